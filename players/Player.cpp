@@ -1,0 +1,107 @@
+#include "players/Player.h"
+
+#include "players/PlayerFiles.h"
+#include "players/Settings.h"
+
+#include <new>
+
+Player currentPlayer;
+
+namespace {
+constexpr const char* kTeacherName = "Teacher";
+constexpr uint32_t kPlayerFileType = fourCharCode("VTPL");
+constexpr uint32_t kPlayerFileCreator = fourCharCode("VTAP");
+} // namespace
+
+void Player::reset() {
+    name_.clear();
+    score_ = 0;
+    lesson_ = 0;
+    activity_ = ActivityCode::PATN;
+    std::vector<TestResult>().swap(results_);
+    chosenList_ = kPreTestList;
+    dirty_ = false;
+}
+
+bool Player::open(const char* name) {
+    file_.setFrom(nullptr);
+    reset();
+    name_.assign(name ? name : "");
+    if (isTeacher()) {
+        lesson_ = -1;
+        activity_ = ActivityCode::DONE;
+        return false;
+    }
+    // Without a data folder there is nowhere to keep the player: the record lives in memory.
+    if (!file_.setFromPath(gSettings.dataPath().text()) || !file_.isFolder()) {
+        file_.setFrom(nullptr);
+        return true;
+    }
+    String fileName = fileNameFor(name_.text());
+    if (file_.child(fileName.text())) {
+        load(file_);
+        return false;
+    }
+    if (file_.createFile(kPlayerFileType, kPlayerFileCreator))
+        store(file_);
+    return true;
+}
+
+void Player::close() {
+    save();
+    file_.setFrom(nullptr);
+    reset();
+}
+
+void Player::save() {
+    if (file_.exists() && dirty_) {
+        store(file_);
+        dirty_ = false;
+    }
+}
+
+void Player::remove() {
+    file_.remove();
+    file_.setFrom(nullptr);
+}
+
+bool Player::isTeacher() const {
+    return name_.compareNoCase(kTeacherName) == 0;
+}
+
+bool Player::isSignedIn() const {
+    return isTeacher() || file_.isFile();
+}
+
+void Player::addResult(uint32_t activity, uint32_t finishedAt, int32_t list, int32_t correct,
+                       int32_t attempted, int32_t elapsedMs) {
+    try {
+        results_.push_back({activity, finishedAt, list, correct, attempted, elapsedMs});
+    } catch (const std::bad_alloc&) {
+        return; // the result is dropped; the record stays as it was
+    }
+    dirty_ = true;
+}
+
+const char* Player::activityName(uint32_t code) {
+    switch (code) {
+    case ActivityCode::PATN:
+        return "Patterns";
+    case ActivityCode::KARA:
+        return "Karaoke";
+    case ActivityCode::RECY:
+        return "Recycler";
+    case ActivityCode::POPW:
+        return "Pop a Word";
+    case ActivityCode::WRIT:
+        return "Write Story";
+    case ActivityCode::READ:
+        return "Read Story";
+    case ActivityCode::DONE:
+        return "Complete";
+    case ActivityCode::TEST:
+        return "Assessment";
+    default:
+        return "Unknown";
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A player: a child known by name, with the place reached in the course and the assessment
+// results, mirrored by one file in the data folder (layout in PlayerFiles.h). `currentPlayer` is
+// the signed-in player; the options scene and the report use short-lived records of their own.
+// The reserved name "Teacher" (any letter case) has no file.
+//
+// Every change that matters is followed by `save` at once; nothing is saved at exit.
+
+#include "foundation/FileSpec.h"
+#include "foundation/String.h"
+
+#include <cstdint>
+#include <vector>
+
+// The four-character activity codes: the six activities of a lesson in lesson order, the
+// finished course, and an assessment result.
+namespace ActivityCode {
+inline constexpr uint32_t PATN = fourCharCode("PATN");
+inline constexpr uint32_t KARA = fourCharCode("KARA");
+inline constexpr uint32_t RECY = fourCharCode("RECY");
+inline constexpr uint32_t POPW = fourCharCode("POPW");
+inline constexpr uint32_t WRIT = fourCharCode("WRIT");
+inline constexpr uint32_t READ = fourCharCode("READ");
+inline constexpr uint32_t DONE = fourCharCode("DONE");
+inline constexpr uint32_t TEST = fourCharCode("TEST");
+} // namespace ActivityCode
+
+// Word lists as chosen and recorded: 0 to 19 a lesson's list, and the two tests.
+constexpr int32_t kPreTestList = -1;
+constexpr int32_t kPostTestList = -2;
+
+struct TestResult {
+    uint32_t activity = 0;
+    uint32_t finishedAt = 0; // packed local date and time
+    int32_t list = 0;
+    int32_t correct = 0;
+    int32_t attempted = 0;
+    int32_t elapsedMs = 0;
+};
+
+class Player {
+  public:
+    Player() = default;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // ---- Signing in and out
+    // Makes this record the named player; true when a new player file was created (also when
+    // making it failed). A stored name replaces the given one, so its letter case wins.
+    bool open(const char* name);
+    void close();  // save, then forget the file and reset
+    void save();   // writes the record when the file exists and something changed
+    void remove(); // deletes the file; the fields stay until close
+    bool isTeacher() const;
+    bool isSignedIn() const;
+
+    // ---- Progress
+    void addResult(uint32_t activity, uint32_t finishedAt, int32_t list, int32_t correct,
+                   int32_t attempted, int32_t elapsedMs);
+    const String& name() const { return name_; }
+    int32_t score() const { return score_; }
+    int32_t lesson() const { return lesson_; } // -1: the course is complete
+    uint32_t activity() const { return activity_; }
+    int32_t chosenList() const { return chosenList_; }
+    void setChosenList(int32_t list) { chosenList_ = list; }
+    const std::vector<TestResult>& results() const { return results_; }
+    bool isDirty() const { return dirty_; }
+
+    static const char* activityName(uint32_t code);
+
+    // ---- The player file (PlayerFiles.cpp)
+    // Writes the whole record over the existing player file `file`. False when nothing was
+    // written; the old file is then untouched.
+    bool store(const FileSpec& file) const;
+    // Reads the record from `file`; a file that cannot be opened changes nothing.
+    void load(FileSpec& file);
+
+    // ---- The report (Report.cpp): the summary line and one line per result.
+    void writeReport(FileSpec& file) const;
+
+  private:
+    void reset();
+
+    FileSpec file_;
+    String name_;
+    int32_t score_ = 0;
+    int32_t lesson_ = 0;
+    uint32_t activity_ = ActivityCode::PATN;
+    std::vector<TestResult> results_;
+    int32_t chosenList_ = kPreTestList;
+    bool dirty_ = false;
+};
+
+extern Player currentPlayer;

@@ -1,0 +1,37 @@
+#pragma once
+// Player files and the player list. Every child is one file in the data folder, named after the
+// player with "!" for each character a file name may not hold, plus ".vtp". The file is a flat
+// little-endian record with no signature:
+//
+//   offset  size  field
+//        0    32  name: its first 32 characters, the rest 0 (no terminator at exactly 32)
+//       32     4  score
+//       36     4  lesson (-1: course complete)
+//       40     4  activity code as an integer, so "PATN" is stored N, T, A, P
+//       44     4  N, the number of results
+//       48  24*N  results, oldest first: activity, finishedAt, list, correct, attempted,
+//                 elapsedMs, 4 bytes each
+//
+// Bytes missing at the end of a damaged file read as 0; a result count larger than the file
+// holds is read only as far as the file goes.
+
+#include "foundation/FileSpec.h"
+#include "foundation/String.h"
+
+#include <vector>
+
+constexpr int32_t kPlayerNameBytes = 32;
+constexpr int32_t kPlayerHeaderBytes = 48;
+constexpr int32_t kTestResultBytes = 24;
+
+// "A.B/C" gives "A!B!C.vtp". The name is not shortened.
+String fileNameFor(const char* name);
+
+// The name stored at the start of a player file; "" when it cannot be read.
+String readStoredName(FileSpec& file);
+
+// The names stored in the player files of the data folder, plus "Teacher" when asked, sorted by
+// compareNoCase. Folders and files with another extension are ignored. The folder is listed
+// once.
+std::vector<String> listPlayers(bool withTeacher);
+std::vector<String> listPlayersIn(const char* folder, bool withTeacher);

@@ -1,0 +1,24 @@
+#pragma once
+// The progress report: tab-separated 8-bit text with CR LF line ends, so it opens as a table in
+// a spreadsheet. Per player one summary line, one line per result, then an empty line:
+//
+//   Anna<TAB>0<TAB>#3<TAB>Karaoke
+//   Tue Mar  5 14:07:09 2002<TAB>Assessment<TAB>Pre-Test<TAB>18<TAB>22<TAB>  95.3
+//
+// Each line holds 255 characters at most.
+
+#include "foundation/FileSpec.h"
+#include "foundation/String.h"
+
+#include <vector>
+
+class Player;
+struct TestResult;
+
+String reportSummaryLine(const Player& player);
+String reportResultLine(const TestResult& result);
+
+// The export proper: for each name, opens a short-lived player, writes its lines and an empty
+// line, and closes it; then closes the file, cutting off what a longer old report left. `file`
+// is open for writing. A name whose file has gone is recreated and reported with reset values.
+void writeReportFor(const std::vector<String>& names, FileSpec& file);

@@ -1,0 +1,42 @@
+#pragma once
+// The two folders start-up needs before anything else: the data folder with the player files and
+// the resource folder where media are looked for first. They come from the optional, read-only
+// settings file "Vocky Tappit.ini" beside the executable:
+//
+//   [general]
+//   VTDataPathWin=/srv/classroom/Vocky Tappit Data
+//   ResourcePathWin=/opt/vocky-tappit-media
+//
+// Without the file the data folder is "Vocky Tappit Data" under the user's data folder, made on
+// the first start. With the file, a data folder that is missing or not a folder is asked of the
+// user with the folder chooser, for this run only (the file is never written).
+
+#include "foundation/String.h"
+
+class Settings {
+  public:
+    // Fills both paths. A relative name is taken from the application's folder. False: the user
+    // cancelled the folder chooser, and start-up ends without a message. Throws an
+    // ErrorDescriptor when the default data folder cannot be made.
+    bool load(const char* fileName);
+
+    const String& dataPath() const { return dataPath_; }
+    const String& resourcePath() const { return resourcePath_; }
+
+    // Reads the keys of a settings file into the paths, without any of load's follow-up
+    // (no folders made, no chooser). A file that cannot be opened changes nothing.
+    void readFile(const char* path);
+
+    // Tests name the folders directly.
+    void setPathsForTesting(const char* dataPath, const char* resourcePath);
+
+  private:
+    bool makeDefaultDataFolder();
+    bool askForDataFolder();
+    void useApplicationFolderForResources();
+
+    String dataPath_;
+    String resourcePath_;
+};
+
+extern Settings gSettings;
