@@ -134,9 +134,12 @@ void Player::load(FileSpec& file) {
     uint8_t header[kPlayerHeaderBytes] = {};
     file.readBytes(header, std::min(size, kPlayerHeaderBytes));
 
+    // The stored name wins over the one asked for (its letter case included), unless damage
+    // left it empty: the player keeps the name it was opened with and the next save mends it.
     char name[kPlayerNameBytes + 1] = {};
     std::memcpy(name, header, kPlayerNameBytes);
-    name_.assign(name);
+    if (name[0] != '\0')
+        name_.assign(name);
     score_ = int32_t(getInteger(header + 32));
     lesson_ = int32_t(getInteger(header + 36));
     activity_ = getInteger(header + 40);
@@ -176,7 +179,8 @@ std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::string entryName = it->path().filename().string();
-        if (String(extensionOf(entryName.c_str())).compareNoCase("vtp") != 0)
+        const char* extension = extensionOf(entryName.c_str());
+        if (String(extension).compareNoCase("vtp") != 0)
             continue;
         std::error_code typeError;
         if (!it->is_regular_file(typeError))
@@ -184,7 +188,11 @@ std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
         FileSpec file;
         if (!file.setFromPath(it->path().c_str()))
             continue;
-        names.push_back(readStoredName(file));
+        String name = readStoredName(file);
+        // A damaged file without a stored name is listed by its file name, which opens it.
+        if (name.length() == 0)
+            name.assign(entryName.c_str(), int32_t(extension - entryName.c_str()) - 1);
+        names.push_back(name);
     }
     if (withTeacher)
         names.push_back(String("Teacher"));

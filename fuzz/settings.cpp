@@ -1,0 +1,35 @@
+// Feeds arbitrary bytes to the settings reader as the file "Vocky Tappit.ini" would hold them.
+#include "players/Settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string temporaryFile() {
+    char pattern[] = "/tmp/vt-fuzz-settings-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd >= 0)
+        close(fd);
+    return pattern;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = temporaryFile();
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    Settings settings;
+    settings.readFile(path.c_str());
+    // Both paths must stay proper texts of at most one line's length.
+    if (settings.dataPath().length() > 255 || settings.resourcePath().length() > 255)
+        std::abort();
+    return 0;
+}

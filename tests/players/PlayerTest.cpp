@@ -1,0 +1,287 @@
+#include "players/Player.h"
+#include "players/PlayerFiles.h"
+#include "players/Settings.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Little-endian bytes as the player file holds them.
+std::string le(uint32_t value) {
+    return {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+}
+
+std::string header(const std::string& name, int32_t score, int32_t lesson, uint32_t activity,
+                   int32_t count) {
+    std::string bytes = name.substr(0, 32);
+    bytes.resize(32, '\0');
+    return bytes + le(uint32_t(score)) + le(uint32_t(lesson)) + le(activity) + le(uint32_t(count));
+}
+
+std::string record(const TestResult& r) {
+    return le(r.activity) + le(r.finishedAt) + le(uint32_t(r.list)) + le(uint32_t(r.correct)) +
+           le(uint32_t(r.attempted)) + le(uint32_t(r.elapsedMs));
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { gSettings.setPathsForTesting(data.path().c_str(), ""); }
+    void TearDown() override { gSettings.setPathsForTesting("", ""); }
+
+    TempFolder data;
+};
+
+} // namespace
+
+TEST_F(PlayerTest, TheTeacherInAnyLetterCaseHasNoFileButPrefixesAndLongerNamesAreChildren) {
+    for (const char* teacher : {"Teacher", "TEACHER", "tEaChEr"}) {
+        Player player;
+        EXPECT_FALSE(player.open(teacher));
+        EXPECT_TRUE(player.isTeacher());
+        EXPECT_TRUE(player.isSignedIn());
+        EXPECT_EQ(player.lesson(), -1);
+        EXPECT_EQ(player.activity(), ActivityCode::DONE);
+        player.close();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+
+    for (const char* child : {"Teach", "Teachers"}) {
+        Player player;
+        EXPECT_TRUE(player.open(child)) << child;
+        EXPECT_FALSE(player.isTeacher());
+        EXPECT_TRUE(player.isSignedIn());
+        player.close();
+    }
+}
+
+TEST_F(PlayerTest, ANewPlayerGets48BytesAtOnceAndReopensWithTheSameValues) {
+    Player player;
+    EXPECT_TRUE(player.open("Anna"));
+    EXPECT_EQ(readBytes(data / "Anna.vtp"), header("Anna", 0, 0, ActivityCode::PATN, 0));
+    // "PATN" is stored last character first.
+    EXPECT_EQ(readBytes(data / "Anna.vtp").substr(40, 4), "NTAP");
+    player.close();
+
+    EXPECT_FALSE(player.open("Anna"));
+    EXPECT_EQ(player.name().text(), std::string("Anna"));
+    EXPECT_EQ(player.score(), 0);
+    EXPECT_EQ(player.lesson(), 0);
+    EXPECT_EQ(player.activity(), ActivityCode::PATN);
+    EXPECT_TRUE(player.results().empty());
+    EXPECT_FALSE(player.isDirty());
+}
+
+TEST_F(PlayerTest, ResultsAreSavedInTheOrderAddedAndReadBack) {
+    const TestResult first{ActivityCode::TEST, 0x12345678u, kPreTestList, 18, 22, 95260};
+    const TestResult second{ActivityCode::TEST, 0x9abcdef0u, 6, 20, 20, 61000};
+    Player player;
+    player.open("Bo");
+    player.addResult(first.activity, first.finishedAt, first.list, first.correct, first.attempted,
+                     first.elapsedMs);
+    EXPECT_TRUE(player.isDirty());
+    player.save();
+    EXPECT_FALSE(player.isDirty());
+    EXPECT_EQ(std::filesystem::file_size(data / "Bo.vtp"), 72u);
+
+    player.addResult(second.activity, second.finishedAt, second.list, second.correct,
+                     second.attempted, second.elapsedMs);
+    player.close();
+    EXPECT_EQ(readBytes(data / "Bo.vtp"),
+              header("Bo", 0, 0, ActivityCode::PATN, 2) + record(first) + record(second));
+    // The save goes through a temporary file that does not outlive it.
+    EXPECT_FALSE(std::filesystem::exists(data / "Bo.vtp.tmp"));
+
+    Player again;
+    again.open("Bo");
+    ASSERT_EQ(again.results().size(), 2u);
+    EXPECT_EQ(record(again.results()[0]), record(first));
+    EXPECT_EQ(record(again.results()[1]), record(second));
+}
+
+TEST_F(PlayerTest, CloseWithoutChangesDoesNotWriteTheFile) {
+    Player player;
+    player.open("Cy");
+    ino_t before = inodeOf(data / "Cy.vtp");
+    player.close();
+    EXPECT_EQ(inodeOf(data / "Cy.vtp"), before); // a save would have renamed a new file over it
+}
+
+TEST_F(PlayerTest, ANameInOtherLettersOpensTheStoredPlayerAndTakesItsName) {
+    data.write("Anna.vtp", header("Anna", 7, 3, ActivityCode::KARA, 0));
+    Player player;
+    EXPECT_FALSE(player.open("ANNA"));
+    EXPECT_EQ(player.name().text(), std::string("Anna"));
+    EXPECT_EQ(player.score(), 7);
+    EXPECT_EQ(player.lesson(), 3);
+    EXPECT_EQ(player.activity(), ActivityCode::KARA);
+    EXPECT_FALSE(std::filesystem::exists(data / "ANNA.vtp"));
+}
+
+TEST_F(PlayerTest, FileNamesReplaceEveryForbiddenCharacterButKeepLengthAndCase) {
+    const struct {
+        std::string name;
+        std::string file;
+    } cases[] = {
+        {"A.B/C", "A!B!C.vtp"},
+        {"a.b/c\\d:e*f?g\"h<i>j|k", "a!b!c!d!e!f!g!h!i!j!k.vtp"},
+        {"tab\there\x1f", "tab!here!.vtp"},
+        {"caf\xc3\xa9", "caf!!.vtp"},
+        {"Mary-Jane O'Neil (2)", "Mary-Jane O'Neil (2).vtp"},
+        {std::string(40, 'x'), std::string(40, 'x') + ".vtp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileNameFor(c.name.c_str()).text(), c.file) << c.name;
+}
+
+TEST_F(PlayerTest, ANameWithForbiddenCharactersIsStoredAndListedAsTyped) {
+    Player player;
+    EXPECT_TRUE(player.open("A.B/C"));
+    player.close();
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "A!B!C.vtp"));
+    std::vector<String> names = listPlayers(false);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].text(), std::string("A.B/C"));
+}
+
+TEST_F(PlayerTest, AFortyCharacterNameKeepsThirtyTwoInTheFileAndAllFortyInItsFileName) {
+    const std::string name = "Abcdefghijklmnopqrstuvwxyz0123456789WXYZ";
+    Player player;
+    player.open(name.c_str());
+    player.close();
+    std::string bytes = readBytes(data / (name + ".vtp"));
+    ASSERT_EQ(bytes.size(), 48u);
+    EXPECT_EQ(bytes.substr(0, 32), name.substr(0, 32)); // no terminator at exactly 32
+    player.open(name.c_str());
+    EXPECT_EQ(player.name().text(), name.substr(0, 32));
+}
+
+TEST_F(PlayerTest, DamagedFilesReadAsFarAsTheyGoWithZerosForMissingBytes) {
+    const TestResult one{ActivityCode::TEST, 1, 2, 3, 4, 5};
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string name;
+        int32_t lesson;
+        uint32_t activity;
+        std::vector<int32_t> correct; // of the results read
+    } cases[] = {
+        {"empty: the name asked for stays", "", "Dee", 0, 0, {}},
+        {"cut after the name", header("Dee", 9, 9, 9, 9).substr(0, 32), "Dee", 0, 0, {}},
+        {"cut inside the lesson", header("Dee", 0, 0x0504, 0, 0).substr(0, 37), "Dee", 4, 0, {}},
+        {"negative count",
+         header("Dee", 0, 1, ActivityCode::READ, -5) + record(one),
+         "Dee",
+         1,
+         ActivityCode::READ,
+         {}},
+        {"count beyond the file",
+         header("Dee", 0, 0, 0, 0x7fffffff) + record(one) + record(one),
+         "Dee",
+         0,
+         0,
+         {3, 3}},
+        {"last result cut short",
+         header("Dee", 0, 0, 0, 2) + record(one) + record(one).substr(0, 14),
+         "Dee",
+         0,
+         0,
+         {3, 0}},
+        {"name without terminator",
+         std::string(32, 'z') + header("", 0, 0, 0, 0).substr(32),
+         std::string(32, 'z'),
+         0,
+         0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.write("Dee.vtp", c.bytes);
+        Player player;
+        EXPECT_FALSE(player.open("Dee"));
+        EXPECT_EQ(player.name().text(), c.name);
+        EXPECT_EQ(player.score(), 0);
+        EXPECT_EQ(player.lesson(), c.lesson);
+        EXPECT_EQ(player.activity(), c.activity);
+        std::vector<int32_t> correct;
+        for (const TestResult& r : player.results())
+            correct.push_back(r.correct);
+        EXPECT_EQ(correct, c.correct);
+    }
+    EXPECT_STREQ(Player::activityName(0), "Unknown");
+}
+
+TEST_F(PlayerTest, AReadOnlyPlayerFileIsLeftAsItIs) {
+    Player player;
+    player.open("Eve");
+    std::filesystem::permissions(data / "Eve.vtp", std::filesystem::perms::owner_read);
+    player.addResult(ActivityCode::TEST, 0, 1, 1, 1, 1);
+    player.close();
+    EXPECT_EQ(std::filesystem::file_size(data / "Eve.vtp"), 48u);
+}
+
+TEST_F(PlayerTest, ASaveKeepsTheFilesPermissionsForOtherAccountsSharingTheFolder) {
+    Player player;
+    player.open("Flo");
+    const auto shared = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                        std::filesystem::perms::group_read | std::filesystem::perms::group_write;
+    std::filesystem::permissions(data / "Flo.vtp", shared);
+    player.addResult(ActivityCode::TEST, 0, 1, 1, 1, 1);
+    player.close();
+    EXPECT_EQ(std::filesystem::status(data / "Flo.vtp").permissions(), shared);
+    EXPECT_EQ(std::filesystem::file_size(data / "Flo.vtp"), 72u);
+}
+
+TEST_F(PlayerTest, RemoveDeletesTheFileAndSignsOut) {
+    Player player;
+    player.open("Gus");
+    player.remove();
+    EXPECT_FALSE(player.isSignedIn());
+    EXPECT_FALSE(std::filesystem::exists(data / "Gus.vtp"));
+    EXPECT_EQ(player.name().text(), std::string("Gus"));
+    player.close();
+    EXPECT_FALSE(std::filesystem::exists(data / "Gus.vtp"));
+}
+
+TEST_F(PlayerTest, WithoutADataFolderThePlayerLivesInMemoryOnly) {
+    gSettings.setPathsForTesting((data / "missing").c_str(), "");
+    Player player;
+    EXPECT_TRUE(player.open("Hal"));
+    EXPECT_FALSE(player.isSignedIn());
+    player.addResult(ActivityCode::TEST, 0, 1, 1, 1, 1);
+    player.close();
+    EXPECT_FALSE(std::filesystem::exists(data / "missing"));
+}
+
+TEST_F(PlayerTest, TheListHoldsOnlyPlayerFilesSortedIgnoringLetterCase) {
+    data.write("bob.vtp", header("bob", 0, 0, 0, 0));
+    data.write("Alice.VTP", header("Alice", 0, 0, 0, 0));
+    data.write("Ann.vtp", header("Ann", 0, 0, 0, 0));
+    data.write("Anna.vtp", header("Anna", 0, 0, 0, 0));
+    data.write("notes.txt", header("Notes", 0, 0, 0, 0));
+    data.write("vtp", header("NoDot", 0, 0, 0, 0)); // a name without '.' is its own extension
+    data.makeFolder("old.vtp");
+    data.write("Bob.vtp.tmp", header("Leftover", 0, 0, 0, 0));
+    data.write("Cal.vtp", ""); // damaged: listed by its file name
+
+    auto texts = [](const std::vector<String>& names) {
+        std::vector<std::string> out;
+        for (const String& n : names)
+            out.push_back(n.text());
+        return out;
+    };
+    EXPECT_EQ(texts(listPlayers(true)),
+              (std::vector<std::string>{"Alice", "Ann", "Anna", "bob", "Cal", "NoDot", "Teacher"}));
+    EXPECT_EQ(texts(listPlayers(false)),
+              (std::vector<std::string>{"Alice", "Ann", "Anna", "bob", "Cal", "NoDot"}));
+    EXPECT_TRUE(listPlayersIn((data / "missing").c_str(), false).empty());
+}

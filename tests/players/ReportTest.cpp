@@ -1,0 +1,76 @@
+#include "players/Report.h"
+
+#include "foundation/Clock.h"
+#include "players/Player.h"
+#include "players/Settings.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportTest : public ::testing::Test {
+  protected:
+    void SetUp() override { gSettings.setPathsForTesting(data.path().c_str(), ""); }
+    void TearDown() override { gSettings.setPathsForTesting("", ""); }
+
+    // Runs the export of `names` into a report file that already holds `old`, as the options
+    // scene does after its save dialog.
+    std::string exportReport(const std::vector<String>& names, const std::string& old = "") {
+        std::string path = out.write("VT Report.txt", old);
+        FileSpec file;
+        EXPECT_TRUE(file.setFromPath(path.c_str()));
+        EXPECT_TRUE(file.open(true));
+        writeReportFor(names, file);
+        return readBytes(path);
+    }
+
+    TempFolder data;
+    TempFolder out;
+};
+
+} // namespace
+
+TEST_F(ReportTest, PlayersGiveASummaryTheirResultsAndAnEmptyLineEachInListOrder) {
+    const uint32_t march5 = packDateTime(2002, 2, 5, 14, 7, 9);
+    const uint32_t nov30 = packDateTime(2011, 10, 30, 9, 0, 59);
+    Player player;
+    player.open("Zoe");
+    player.addResult(ActivityCode::TEST, march5, kPreTestList, 18, 22, 95260);
+    player.addResult(ActivityCode::TEST, nov30, 6, 20, 20, 1234567);
+    player.addResult(ActivityCode::TEST, nov30, kPostTestList, 0, 22, 0);
+    player.close();
+    player.open("Al");
+    player.close();
+    player.open("Teacher");
+
+    EXPECT_EQ(exportReport({String("Zoe"), String("Al"), String("Teacher")}),
+              "Zoe\t0\t#1\tPatterns\r\n"
+              "Tue Mar  5 14:07:09 2002\tAssessment\tPre-Test\t18\t22\t  95.3\r\n"
+              "Wed Nov 30 09:00:59 2011\tAssessment\t#7\t20\t20\t1234.6\r\n"
+              "Wed Nov 30 09:00:59 2011\tAssessment\tPost-Test\t0\t22\t   0.0\r\n"
+              "\r\n"
+              "Al\t0\t#1\tPatterns\r\n"
+              "\r\n"
+              "Teacher\t0\tDone\tComplete\r\n"
+              "\r\n");
+}
+
+TEST_F(ReportTest, ANewExportReplacesALongerOldReport) {
+    EXPECT_EQ(exportReport({String("Al")}, std::string(500, 'x')), "Al\t0\t#1\tPatterns\r\n\r\n");
+}
+
+TEST_F(ReportTest, UnknownCodesAndExtremeValuesAreWrittenInFull) {
+    const std::string name(32, 'n');
+    std::string stored = name + std::string(8, '\0');
+    stored += std::string("\x13\0\0\0", 4) + "ZZZZ" + std::string(4, '\0'); // lesson 19, code ZZZZ
+    data.write(name + ".vtp", stored);
+    Player player;
+    player.open(name.c_str());
+    EXPECT_EQ(std::string(reportSummaryLine(player).text()), name + "\t0\t#20\tUnknown");
+
+    TestResult huge{ActivityCode::WRIT, 0, 19, -1, 2147483647, 2147483647};
+    std::string line = reportResultLine(huge).text();
+    EXPECT_EQ(line.substr(24), "\tWrite Story\t#20\t-1\t2147483647\t2147483.6");
+}

@@ -1,0 +1,128 @@
+#include "players/Settings.h"
+
+#include "foundation/ErrorDescriptor.h"
+#include "platform/UserFolders.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Paths {
+    std::string data;
+    std::string resource;
+};
+
+Paths readSettings(const TempFolder& folder, const std::string& text) {
+    std::string path = folder.write("Vocky Tappit.ini", text);
+    Settings settings;
+    settings.readFile(path.c_str());
+    return {settings.dataPath().text(), settings.resourcePath().text()};
+}
+
+} // namespace
+
+TEST(SettingsFile, LinesAreReadByTheirSectionKeyAndValueRules) {
+    const struct {
+        const char* what;
+        std::string text;
+        Paths expected;
+    } cases[] = {
+        {"plain", "[general]\nVTDataPathWin=/d\nResourcePathWin=/r\n", {"/d", "/r"}},
+        {"header and keys in any letter case",
+         "[GENERAL]\r\nvtdatapathwin=/d\r\nRESOURCEPATHWIN=/r",
+         {"/d", "/r"}},
+        {"lone CR line ends", "[general]\rVTDataPathWin=/d\rResourcePathWin=/r\r", {"/d", "/r"}},
+        {"blanks around key, '=' and value dropped, tabs kept",
+         "[general]\n   VTDataPathWin   =   /my data   \nResourcePathWin=\t/r\t\n",
+         {"/my data", "\t/r\t"}},
+        {"a value keeps everything after the first '='",
+         "[general]\nVTDataPathWin=/a=b=c\n",
+         {"/a=b=c", ""}},
+        {"the last occurrence wins",
+         "[general]\nVTDataPathWin=/one\nVTDataPathWin=/two\n",
+         {"/two", ""}},
+        {"before the first header", "VTDataPathWin=/d\n[general]\n", {"", ""}},
+        {"under another section", "[general]\n[other]\nVTDataPathWin=/d\n", {"", ""}},
+        {"a header with a blank is not a header",
+         "[general]\nVTDataPathWin=/a\n [other]\nVTDataPathWin=/b\n",
+         {"/b", ""}},
+        {"a blank-led general header does not open the section",
+         " [general]\nVTDataPathWin=/d\n",
+         {"", ""}},
+        {"no section at all", "VTDataPathWin=/d\nResourcePathWin=/r\n", {"", ""}},
+        {"comments and lines without '='",
+         "[general]\n;VTDataPathWin=/x\nVTDataPathWin\n",
+         {"", ""}},
+        {"an empty value", "[general]\nResourcePathWin=\n", {"", ""}},
+        {"a key that only begins like a known one", "[general]\nVTDataPathWinX=/d\n", {"", ""}},
+        {"255 characters of a long line count",
+         "[general]\nVTDataPathWin=/" + std::string(300, 'x') + "\nResourcePathWin=/r\n",
+         {"/" + std::string(255 - 15, 'x'), "/r"}},
+        {"binary garbage", std::string("\0\xff[\x01=\x02]\n\r\r\n=\0=", 14), {"", ""}},
+        {"empty file", "", {"", ""}},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        Paths got = readSettings(folder, c.text);
+        EXPECT_EQ(got.data, c.expected.data) << c.what;
+        EXPECT_EQ(got.resource, c.expected.resource) << c.what;
+    }
+}
+
+namespace {
+
+class SettingsLoad : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::setApplicationFolderForTesting(app.path().c_str());
+        platform::setUserDataFolderForTesting((user / "share").c_str());
+    }
+    void TearDown() override {
+        platform::setApplicationFolderForTesting(nullptr);
+        platform::setUserDataFolderForTesting(nullptr);
+    }
+
+    TempFolder app, user;
+    Settings settings;
+};
+
+} // namespace
+
+TEST_F(SettingsLoad, WithoutTheFileTheDefaultDataFolderIsMadeOnceAndReused) {
+    ASSERT_TRUE(settings.load("Vocky Tappit.ini"));
+    EXPECT_EQ(settings.dataPath().text(), user / "share/Vocky Tappit Data");
+    EXPECT_TRUE(std::filesystem::is_directory(settings.dataPath().text()));
+    EXPECT_EQ(settings.resourcePath().text(), app.path());
+
+    user.write("share/Vocky Tappit Data/Anna.vtp", "kept");
+    Settings again;
+    ASSERT_TRUE(again.load("Vocky Tappit.ini"));
+    EXPECT_EQ(again.dataPath().text(), settings.dataPath().text());
+    EXPECT_EQ(readBytes(user / "share/Vocky Tappit Data/Anna.vtp"), "kept");
+}
+
+TEST_F(SettingsLoad, ADefaultDataFolderThatCannotBeMadeEndsStartUpWithItsName) {
+    user.write("share", "a file where the folder should be");
+    try {
+        settings.load("Vocky Tappit.ini");
+        ADD_FAILURE() << "no error";
+    } catch (ErrorDescriptor* error) {
+        std::unique_ptr<ErrorDescriptor> owned(error);
+        EXPECT_EQ(error->code(), 0);
+        EXPECT_STREQ(error->message(), "Failed to create folder \"Vocky Tappit Data\".");
+    }
+}
+
+TEST_F(SettingsLoad, TheFileNamesBothFoldersAndAnEmptyResourcePathMeansTheApplicationFolder) {
+    std::string data = user.makeFolder("class 3");
+    app.write("Vocky Tappit.ini",
+              "[general]\r\nVTDataPathWin = " + data + "\r\nResourcePathWin=\r\n");
+    ASSERT_TRUE(settings.load("Vocky Tappit.ini"));
+    EXPECT_EQ(settings.dataPath().text(), data);
+    EXPECT_EQ(settings.resourcePath().text(), app.path());
+    EXPECT_FALSE(std::filesystem::exists(user / "share")); // no default folder with a file
+}
