@@ -27,7 +27,7 @@ constexpr int32_t kTransferKeyColour = 36;
 class SpriteWorld;
 
 class SpriteEntry {
-public:
+  public:
     // ---- Properties (each marks the old and the new area dirty)
     void setImage(const Pixmap* image); // not owned; null draws nothing
     void setPosition(int32_t x, int32_t y);
@@ -49,7 +49,7 @@ public:
     void invalidate();
     void invalidate(const Rect& imageArea);
 
-private:
+  private:
     friend class SpriteWorld;
     explicit SpriteEntry(SpriteWorld* world) : world_(world) {}
 
@@ -65,7 +65,7 @@ private:
 };
 
 class SpriteWorld {
-public:
+  public:
     SpriteWorld(int32_t width, int32_t height);
     ~SpriteWorld();
     SpriteWorld(const SpriteWorld&) = delete;
@@ -86,14 +86,17 @@ public:
     void invalidate(); // everything
     void invalidate(const Rect& stageArea);
     bool isDirty() const { return !dirty_.empty(); }
+    // The areas waiting for the next idle (merged; a few rectangles at most).
+    const std::vector<Rect>& dirtyAreas() const { return dirty_; }
     // Recomposes the dirty areas; returns the union of what changed (empty: nothing to repaint).
     Rect idle();
     const Pixmap& composed() const { return composed_; }
 
-    // The topmost visible entry whose non-transparent pixel covers (x, y), or null.
+    // The topmost visible entry with a drawn pixel at (x, y) (neither transparent nor left out
+    // by the key colour), or null.
     SpriteEntry* hitTest(int32_t x, int32_t y) const;
 
-private:
+  private:
     friend class SpriteEntry;
     void composeArea(const Rect& area);
 
@@ -102,6 +105,8 @@ private:
     std::vector<std::unique_ptr<SpriteEntry>> entries_;
     std::vector<Rect> dirty_;
     uint64_t nextOrder_ = 0;
+    std::vector<const SpriteEntry*> drawOrder_; // back to front, rebuilt when orderChanged_
+    bool orderChanged_ = true;
 };
 
 } // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// The process's application object and message loop, the screen, the application folder and
+// the single-instance rule, without toolkit types.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Creates the toolkit application once (idempotent). Later calls return at once.
+void startApplication(int argc, char** argv);
+bool applicationRunning();
+
+// Runs the message loop until `requestQuit`; returns at once when a quit was requested before.
+void runMessageLoop();
+// Ends the loop at its next turn; remembered when no loop runs yet.
+void requestQuit();
+bool quitRequested();
+// Forgets a quit request (tests reuse one process for many runs).
+void clearQuitRequest();
+// Runs one turn of the loop: whatever is ready now is handled, without waiting.
+void processEventsOnce();
+
+// ---- Screen
+struct ScreenSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+ScreenSize screenSize();
+// Tests pretend a screen size; {0, 0} restores the real one.
+void setScreenSizeForTesting(ScreenSize size);
+
+// ---- Application folder
+// The folder of the executable, with a trailing '/'.
+std::string applicationFolder();
+// Makes the application folder current; false when that failed.
+bool makeApplicationFolderCurrent();
+
+// ---- Single instance per user
+// True when this process is the only running copy for this user; it then answers later starts
+// by bringing `raiseWindow` to the front. False when another copy runs: that copy was asked to
+// come to the front, and this one should exit. A lock left by a crashed copy is taken over.
+// `key` names the application (tests pass their own).
+bool claimSingleInstance(const char* key, void (*raiseWindow)());
+void releaseSingleInstance();
+
+} // namespace platform

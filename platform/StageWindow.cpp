@@ -1,0 +1,293 @@
+#include "platform/StageWindow.h"
+
+#include "platform/OwnerWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform {
+namespace {
+
+const QEvent::Type kPumpEvent = QEvent::Type(QEvent::registerEventType());
+
+// The characters handlers expect for keys that carry no printable text (or whose text differs
+// between platforms). 0 means: use the key's text.
+uint8_t specialKeyCode(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return 0x1C;
+    case Qt::Key_Right:
+        return 0x1D;
+    case Qt::Key_Up:
+        return 0x1E;
+    case Qt::Key_Down:
+        return 0x1F;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 0x09;
+    case Qt::Key_Escape:
+        return 0x1B;
+    default:
+        return 0;
+    }
+}
+
+class StageWidget : public QWidget {
+  public:
+    StageWidget(int32_t width, int32_t height, const Pixmap* pixels, WindowSink* sink)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowMinimizeButtonHint),
+          pixels_(pixels), sink_(sink) {
+        setFixedSize(width, height);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_QuitOnClose, false);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        frameTimer_.setTimerType(Qt::PreciseTimer);
+        oneShot_.setTimerType(Qt::PreciseTimer);
+        oneShot_.setSingleShot(true);
+        QObject::connect(&frameTimer_, &QTimer::timeout, [this] { sink_->onFrameTimer(); });
+        QObject::connect(&oneShot_, &QTimer::timeout, [this] { sink_->onOneShotTimer(); });
+    }
+
+    QTimer frameTimer_;
+    QTimer oneShot_;
+    Cursor cursor_ = Cursor::Arrow;
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() == kPumpEvent) {
+            sink_->onPosted();
+            return true;
+        }
+        if (e->type() == QEvent::WindowActivate) {
+            sink_->onActivate(true);
+            return true;
+        }
+        if (e->type() == QEvent::WindowDeactivate) {
+            sink_->onActivate(false);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+    // Tab is a character for the handlers, not a focus move.
+    bool focusNextPrevChild(bool) override { return false; }
+
+    void paintEvent(QPaintEvent* e) override {
+        sink_->onPaint();
+        const QImage image(reinterpret_cast<const uchar*>(pixels_->data()), pixels_->width(),
+                           pixels_->height(), pixels_->width() * 4, QImage::Format_RGB32);
+        QPainter painter(this);
+        for (const QRect& r : e->region())
+            painter.drawImage(r, image, r);
+    }
+
+    void closeEvent(QCloseEvent* e) override {
+        // The window is never closed from outside; the handler decides whether to quit.
+        e->ignore();
+        sink_->onClose();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        const Qt::KeyboardModifiers m = e->modifiers();
+        const bool shift = m & Qt::ShiftModifier;
+        const bool control = m & Qt::ControlModifier;
+        const bool alt = m & Qt::AltModifier;
+        if (uint8_t c = specialKeyCode(e->key())) {
+            sink_->onChar(c, shift, control, alt);
+            return;
+        }
+        // Control with a letter types the control character, whatever text the platform gives.
+        if (control && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+            sink_->onChar(uint8_t(e->key() - Qt::Key_A + 1), shift, control, alt);
+            return;
+        }
+        // Characters outside Latin-1 have no 8-bit code and are not typed.
+        for (QChar ch : e->text()) {
+            if (ch.unicode() > 0 && ch.unicode() <= 0xFF)
+                sink_->onChar(uint8_t(ch.unicode()), shift, control, alt);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            const QPoint p = e->position().toPoint();
+            sink_->onMouseDown(p.x(), p.y());
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            const QPoint p = e->position().toPoint();
+            sink_->onMouseUp(p.x(), p.y());
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            const QPoint p = e->position().toPoint();
+            sink_->onDoubleClick(p.x(), p.y());
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const QPoint p = e->position().toPoint();
+        sink_->onMouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
+    }
+
+  private:
+    const Pixmap* pixels_;
+    WindowSink* sink_;
+};
+
+} // namespace
+
+struct StageWindow::Impl {
+    StageWidget widget;
+    Impl(int32_t w, int32_t h, const Pixmap* pixels, WindowSink* sink)
+        : widget(w, h, pixels, sink) {}
+};
+
+StageWindow::StageWindow(const char* title, int32_t width, int32_t height, const Pixmap* pixels,
+                         WindowSink* sink)
+    : impl_(std::make_unique<Impl>(width, height, pixels, sink)) {
+    impl_->widget.setWindowTitle(QString::fromUtf8(title));
+    impl_->widget.setObjectName(QString::fromUtf8(title));
+    QPalette palette = impl_->widget.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    impl_->widget.setPalette(palette);
+    setOwnerWindow(&impl_->widget);
+}
+
+StageWindow::~StageWindow() {
+    if (ownerWindow() == &impl_->widget)
+        setOwnerWindow(nullptr);
+    impl_->widget.frameTimer_.stop();
+    impl_->widget.oneShot_.stop();
+    // Pump events still queued for the widget die with it.
+    QCoreApplication::removePostedEvents(&impl_->widget, kPumpEvent);
+}
+
+void StageWindow::show(bool visible) {
+    if (visible) {
+        impl_->widget.showNormal();
+        impl_->widget.raise();
+        impl_->widget.activateWindow();
+    } else {
+        impl_->widget.hide();
+    }
+}
+
+bool StageWindow::isVisible() const {
+    return impl_->widget.isVisible();
+}
+
+void StageWindow::centerOnScreen() {
+    QWidget& w = impl_->widget;
+    QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    // The frame is only known once the window manager decorated the window; before that it
+    // equals the client area.
+    const QSize outer = w.frameGeometry().size();
+    const int x = area.x() + (area.width() - outer.width()) / 2;
+    const int y = area.y() + (area.height() - outer.height()) / 2;
+    w.move(x, y);
+    w.update();
+}
+
+void StageWindow::bringToFront() {
+    QWidget& w = impl_->widget;
+    if (w.isMinimized())
+        w.showNormal();
+    else if (!w.isVisible())
+        return; // hidden on purpose (starting up or shutting down)
+    w.raise();
+    w.activateWindow();
+}
+
+void StageWindow::setCursor(Cursor cursor) {
+    impl_->widget.cursor_ = cursor;
+    switch (cursor) {
+    case Cursor::Hidden:
+        impl_->widget.setCursor(Qt::BlankCursor);
+        break;
+    case Cursor::Arrow:
+        impl_->widget.setCursor(Qt::ArrowCursor);
+        break;
+    case Cursor::Wait:
+        impl_->widget.setCursor(Qt::WaitCursor);
+        break;
+    }
+}
+
+Cursor StageWindow::cursor() const {
+    return impl_->widget.cursor_;
+}
+
+void StageWindow::repaint(const Rect& area) {
+    if (!area.empty())
+        impl_->widget.update(area.left, area.top, area.width(), area.height());
+}
+
+void StageWindow::activate() {
+    QWidget& w = impl_->widget;
+    if (!w.isVisible())
+        return;
+    w.raise();
+    w.activateWindow();
+}
+
+bool StageWindow::isActive() const {
+    return impl_->widget.isActiveWindow();
+}
+
+Rect StageWindow::clientRect() const {
+    const QRect g = impl_->widget.geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+Rect StageWindow::frameRect() const {
+    const QRect g = impl_->widget.frameGeometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void StageWindow::startFrameTimer(int32_t ms) {
+    impl_->widget.frameTimer_.start(ms);
+}
+void StageWindow::stopFrameTimer() {
+    impl_->widget.frameTimer_.stop();
+}
+void StageWindow::startOneShot(int32_t ms) {
+    impl_->widget.oneShot_.start(std::max(ms, 0));
+}
+void StageWindow::stopOneShot() {
+    impl_->widget.oneShot_.stop();
+}
+bool StageWindow::oneShotRunning() const {
+    return impl_->widget.oneShot_.isActive();
+}
+
+void StageWindow::postPump() {
+    QCoreApplication::postEvent(&impl_->widget, new QEvent(kPumpEvent));
+}
+
+void* StageWindow::nativeWidget() const {
+    return &impl_->widget;
+}
+
+} // namespace platform

@@ -1,0 +1,255 @@
+#include "shell/Dispatch.h"
+
+#include "foundation/ErrorDescriptor.h"
+#include "platform/Application.h"
+#include "platform/MovieTask.h"
+#include "platform/SpriteWorld.h"
+#include "shell/EventHandler.h"
+#include "shell/Messenger.h"
+#include "shell/Stage.h"
+
+#include <cstdlib>
+#include <deque>
+
+ErrorDescriptor* gPendingError = nullptr;
+
+namespace dispatch {
+namespace {
+
+struct Notice {
+    int32_t kind;
+    Sender sender;
+    int32_t value;
+};
+
+std::deque<Notice> gNotices;
+bool gPumpPosted = false;
+bool gUnhandled = false;
+
+// Enough for any real chain of notices; only handlers that post to each other for ever hit it.
+constexpr int kDrainBound = 100000;
+
+void park(ErrorDescriptor* error) {
+    if (gPendingError != error)
+        delete gPendingError;
+    gPendingError = error;
+    gMessenger.quit();
+}
+
+// Every entry from the window runs its work through here: nothing is thrown past it.
+template <typename Work> void guarded(Work&& work) noexcept {
+    try {
+        work();
+    } catch (ErrorDescriptor* error) {
+        park(error);
+    } catch (...) {
+        gUnhandled = true;
+        gMessenger.quit();
+    }
+}
+
+// The handler, when events may reach it now.
+EventHandler* receiver() {
+    return gStage.active() ? gStage.handler() : nullptr;
+}
+
+void postPump() {
+    if (gPumpPosted || gNotices.empty() || !gStage.window() || !gStage.active())
+        return;
+    gPumpPosted = true;
+    gStage.window()->postPump();
+}
+
+void deliver(const Notice& n) {
+    EventHandler* h = gStage.handler();
+    if (!h)
+        return;
+    switch (n.kind) {
+    case ButtonDownMessage:
+        h->buttonDown(n.sender);
+        break;
+    case ButtonClickedMessage:
+        h->buttonClicked(n.sender);
+        break;
+    case FinishedMessage:
+        h->finished(n.sender);
+        break;
+    case CommandMessage:
+        h->command(n.sender, n.value);
+        break;
+    case SceneRequestMessage:
+        h->sceneRequest(n.sender, n.value);
+        break;
+    default:
+        break;
+    }
+}
+
+class Sink final : public platform::WindowSink {
+  public:
+    void onActivate(bool active) override { deliverActivate(active); }
+    void onPaint() override { deliverPaint(); }
+    void onClose() override { deliverClose(); }
+    void onChar(uint8_t c, bool shift, bool control, bool alt) override {
+        deliverKey(c, shift, control, alt);
+    }
+    void onMouseMove(int32_t x, int32_t y, bool leftDown) override {
+        if (leftDown)
+            deliverMouseDrag(x, y);
+        else
+            deliverMouseMove(x, y);
+    }
+    void onMouseDown(int32_t x, int32_t y) override { deliverMouseDown(x, y); }
+    void onMouseUp(int32_t x, int32_t y) override { deliverMouseUp(x, y); }
+    void onDoubleClick(int32_t x, int32_t y) override { deliverDoubleClick(x, y); }
+    void onFrameTimer() override { deliverFrameTick(); }
+    void onOneShotTimer() override { deliverOneShot(); }
+    void onPosted() override {
+        gPumpPosted = false;
+        deliverNextNotice();
+        postPump();
+    }
+};
+
+Sink gSink;
+
+void deliverPoint(void (EventHandler::*op)(int32_t, int32_t), int32_t x, int32_t y) {
+    guarded([=] {
+        if (EventHandler* h = receiver())
+            (h->*op)(x, y);
+    });
+}
+
+} // namespace
+
+platform::WindowSink& windowSink() {
+    return gSink;
+}
+
+void deliverActivate(bool active) {
+    guarded([active] { gStage.setActive(active); });
+    // Notices held while inactive flow again.
+    postPump();
+}
+
+void deliverPaint() {
+    // The composed pixels are kept between paints, so a paint only has to bring them up to
+    // date; the window then copies the part it was asked to paint.
+    guarded([] { gStage.render(); });
+}
+
+void deliverClose() {
+    guarded([] {
+        if (gStage.confirmQuit())
+            gMessenger.quit();
+    });
+}
+
+void deliverFrameTick() {
+    guarded([] {
+        if (EventHandler* h = receiver())
+            h->frameTick();
+        // Movies and sprite animation go on behind another window.
+        gStage.render();
+    });
+}
+
+bool deliverOneShot() {
+    if (gStage.oneShotInterval() == -1)
+        return false;
+    guarded([] {
+        gStage.stopOneShot();
+        if (EventHandler* h = receiver())
+            h->timerFired();
+    });
+    return true;
+}
+
+void deliverKey(uint8_t c, bool shift, bool control, bool alt) {
+    guarded([=] {
+        if (EventHandler* h = receiver())
+            h->keyTyped(c, shift, control, alt);
+    });
+}
+
+void deliverMouseMove(int32_t x, int32_t y) {
+    deliverPoint(&EventHandler::mouseMove, x, y);
+}
+
+void deliverMouseDrag(int32_t x, int32_t y) {
+    deliverPoint(&EventHandler::mouseDrag, x, y);
+}
+
+void deliverMouseDown(int32_t x, int32_t y) {
+    deliverPoint(&EventHandler::mouseDown, x, y);
+}
+
+void deliverMouseUp(int32_t x, int32_t y) {
+    deliverPoint(&EventHandler::mouseUp, x, y);
+}
+
+void deliverDoubleClick(int32_t x, int32_t y) {
+    deliverPoint(&EventHandler::doubleClick, x, y);
+}
+
+void postNotice(int32_t kind, const void* sender, int32_t value) {
+    if (!gStage.window())
+        return;
+    gNotices.push_back({kind, sender, value});
+    postPump();
+}
+
+bool deliverNextNotice() {
+    if (gNotices.empty())
+        return false;
+    // Held, not lost, while the window is inactive.
+    if (gStage.handler() && !gStage.active())
+        return false;
+    const Notice n = gNotices.front();
+    gNotices.pop_front();
+    guarded([&n] { deliver(n); });
+    return true;
+}
+
+int drainNotices() {
+    int count = 0;
+    while (count < kDrainBound && deliverNextNotice())
+        ++count;
+    return count;
+}
+
+size_t pendingNotices() {
+    return gNotices.size();
+}
+
+void discardNotices() {
+    gNotices.clear();
+    gPumpPosted = false;
+}
+
+bool unhandledExceptionCaught() {
+    return gUnhandled;
+}
+
+void clearErrors() {
+    delete gPendingError;
+    gPendingError = nullptr;
+    gUnhandled = false;
+}
+
+void createStageForTesting() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::startApplication(0, nullptr);
+    gStage.create("Vocky Tappit Assessment", 800, 600, 40);
+    gStage.setActive(true);
+}
+
+void destroyStageForTesting() {
+    gStage.setHandler(nullptr);
+    gStage.destroy();
+    discardNotices();
+    clearErrors();
+    platform::clearQuitRequest();
+}
+
+} // namespace dispatch

@@ -1,0 +1,89 @@
+#pragma once
+// The window procedure: how events reach the stage's active handler.
+//
+// Everything runs on the message-loop thread. The window (platform/StageWindow) hands each
+// event, translated, to the dispatch below, which
+//  - delivers input, frame ticks, the one-shot timer and notices only while the stage is active
+//    and has a handler (`activate` itself always goes through);
+//  - services all movies and recomposes the sprite world on every frame tick, active or not, so
+//    movies and sprite animation keep running behind another window;
+//  - delivers posted notices (shell/Messenger.h) one per turn of the loop, in posting order:
+//    they wait in our own FIFO, and one pump event is posted to the window per notice to be
+//    delivered, so timers and input get their turn between two notices. While the window is
+//    inactive the notices stay queued and flow again on reactivation;
+//  - guards every entry: an ErrorDescriptor* thrown by a handler is parked in `gPendingError`
+//    (a later one replaces and deletes an earlier one) and a quit is posted; any other exception
+//    is remembered as unhandled and also posts a quit. Nothing escapes into the toolkit.
+//
+// Test-driving seam. Tests (and the scene tests above this layer) drive time and input without
+// the toolkit's loop, through exactly the guarded paths the window uses:
+//
+//     dispatch::createStageForTesting();         // offscreen stage, active, no handler
+//     gStage.setHandler(&recorder);
+//     dispatch::deliverFrameTick();               // one 40 ms frame
+//     dispatch::deliverKey('a');
+//     gMessenger.postButtonClicked(&button);
+//     dispatch::deliverNextNotice();              // exactly one notice
+//     dispatch::deliverOneShot();                 // fires the armed one-shot now
+//     dispatch::destroyStageForTesting();         // and forget pending notices, errors, quit
+//
+// Nothing sleeps: a test that wants 3 seconds to pass calls deliverFrameTick 75 times and
+// deliverOneShot when the delay it armed would have run out.
+
+#include "platform/StageWindow.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ErrorDescriptor;
+
+// An error caught while an event was handled; non-null means the run ends because of it.
+// Owned here; whoever takes it (the entry point) deletes it.
+extern ErrorDescriptor* gPendingError;
+
+namespace dispatch {
+
+// ---- The window procedure (what the stage window calls)
+platform::WindowSink& windowSink();
+
+// ---- Deliveries, each guarded as above
+void deliverActivate(bool active);
+void deliverPaint();
+void deliverClose(); // asks the quit question; quits on OK
+void deliverFrameTick();
+// Fires the one-shot if one is armed (returns false when none is): stops it and delivers
+// `timerFired` when active.
+bool deliverOneShot();
+void deliverKey(uint8_t c, bool shift = false, bool control = false, bool alt = false);
+void deliverMouseMove(int32_t x, int32_t y); // left button up
+void deliverMouseDrag(int32_t x, int32_t y); // left button held
+void deliverMouseDown(int32_t x, int32_t y);
+void deliverMouseUp(int32_t x, int32_t y);
+void deliverDoubleClick(int32_t x, int32_t y);
+
+// ---- Notices
+// Queues a notice (from gMessenger). Dropped when no stage window exists.
+void postNotice(int32_t kind, const void* sender, int32_t value);
+// Delivers the oldest notice if one can be delivered now; true when one was taken from the
+// queue (a notice taken while no handler is set is dropped).
+bool deliverNextNotice();
+// Delivers notices until none is left (including ones posted while delivering, up to a bound
+// that stops a pair of handlers posting to each other for ever); returns how many.
+int drainNotices();
+size_t pendingNotices();
+void discardNotices();
+
+// ---- Errors
+// True when something other than an ErrorDescriptor* was thrown by a handler.
+bool unhandledExceptionCaught();
+// Deletes the pending error and forgets an unhandled exception.
+void clearErrors();
+
+// ---- Offscreen stage for tests
+// Starts the application (offscreen unless a platform was chosen), creates gStage at 800 x 600
+// with a 40 ms frame and makes it active.
+void createStageForTesting();
+// Destroys gStage and forgets handler, notices, errors and the quit request.
+void destroyStageForTesting();
+
+} // namespace dispatch

@@ -1,0 +1,170 @@
+#include "shell/Stage.h"
+
+#include "foundation/Alerts.h"
+#include "foundation/ErrorDescriptor.h"
+#include "platform/Application.h"
+#include "platform/MovieTask.h"
+#include "platform/OwnerWindow.h"
+#include "platform/SpriteWorld.h"
+#include "platform/StageWindow.h"
+#include "shell/Dispatch.h"
+#include "shell/EventHandler.h"
+
+#include <algorithm>
+
+Stage gStage;
+
+namespace {
+
+constexpr int32_t kDefaultFramePeriod = 40;
+
+platform::Cursor cursorFor(int32_t mode) {
+    return mode == CursorWait ? platform::Cursor::Wait : platform::Cursor::Arrow;
+}
+
+} // namespace
+
+Stage::Stage() = default;
+Stage::~Stage() = default;
+
+void Stage::create(const char* title, int32_t width, int32_t height, int32_t framePeriod) {
+    const platform::ScreenSize screen = platform::screenSize();
+    if (screen.width < width || screen.height < height)
+        throw new ErrorDescriptor(0, "The screen must be set to at least %d x %d.", width, height);
+    if (!platform::applicationRunning())
+        throw new ErrorDescriptor(0, "Failed to create stage window.");
+
+    width_ = width;
+    height_ = height;
+    world_ = std::make_unique<platform::SpriteWorld>(width, height);
+    window_ = std::make_unique<platform::StageWindow>(title, width, height, &world_->composed(),
+                                                      &dispatch::windowSink());
+    // Without a window manager nobody gives the activation back when a box closes.
+    platform::setAfterModalHook([] {
+        if (gStage.window_)
+            gStage.window_->activate();
+    });
+    clearBackground(0);
+    framePeriod_ = framePeriod;
+    window_->startFrameTimer(framePeriod);
+}
+
+void Stage::destroy() {
+    stopOneShot();
+    if (window_)
+        window_->stopFrameTimer();
+    platform::setAfterModalHook(nullptr);
+    // The window shows the world's pixels, so it goes first.
+    window_.reset();
+    world_.reset();
+    dispatch::discardNotices();
+    active_ = false;
+    placed_ = false;
+    cursorHidden_ = false;
+}
+
+void Stage::clearBackground(uint32_t colour) {
+    if (!world_)
+        return;
+    world_->background().fill(platform::kOpaque | platform::rgbOf(colour));
+    world_->invalidate();
+}
+
+void Stage::drawIntoBackground(const platform::Pixmap& image, int32_t width, int32_t height) {
+    if (!world_)
+        return;
+    platform::Pixmap& bg = world_->background();
+    const int32_t w = std::min({width, image.width(), bg.width()});
+    const int32_t h = std::min({height, image.height(), bg.height()});
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* src = image.row(y);
+        uint32_t* dst = bg.row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            if (!platform::isTransparent(src[x]))
+                dst[x] = src[x] | platform::kOpaque;
+        }
+    }
+    world_->invalidate();
+}
+
+void Stage::render() {
+    platform::serviceAllMovies();
+    if (!world_)
+        return;
+    const platform::Rect changed = world_->idle();
+    if (window_)
+        window_->repaint(changed);
+}
+
+void Stage::show(bool visible) {
+    if (window_)
+        window_->show(visible);
+}
+
+void Stage::setCursorMode(int32_t mode) {
+    if (mode == CursorHidden) {
+        if (!cursorHidden_) {
+            if (window_)
+                window_->setCursor(platform::Cursor::Hidden);
+            cursorHidden_ = true;
+        }
+        return;
+    }
+    if (mode == CursorArrow || mode == CursorWait)
+        shape_ = cursorFor(mode);
+    // The shape shows at once unless hidden; any mode brings a hidden cursor back.
+    if (window_ && (mode == CursorArrow || mode == CursorWait || cursorHidden_))
+        window_->setCursor(shape_);
+    cursorHidden_ = false;
+}
+
+void Stage::centerOnScreen() {
+    if (window_)
+        window_->centerOnScreen();
+}
+
+bool Stage::confirmQuit() {
+    return gAlerts.question("Are you sure you want to quit?");
+}
+
+int32_t Stage::msToFrames(int32_t ms) const {
+    const int32_t period = framePeriod_ > 0 ? framePeriod_ : kDefaultFramePeriod;
+    return (ms - 1) / period + 1;
+}
+
+void Stage::startOneShot(int32_t ms) {
+    oneShotInterval_ = ms;
+    // Only an active window runs the timer; an inactive one keeps the interval and starts it
+    // in full on activation, so the delay is never spent (and its event lost) while nobody
+    // can receive it.
+    if (window_ && active_)
+        window_->startOneShot(ms);
+}
+
+void Stage::stopOneShot() {
+    if (window_)
+        window_->stopOneShot();
+    oneShotInterval_ = -1;
+}
+
+bool Stage::oneShotRunning() const {
+    return window_ && window_->oneShotRunning();
+}
+
+void Stage::setActive(bool active) {
+    if (!placed_) {
+        centerOnScreen();
+        placed_ = true;
+    }
+    if (active && world_)
+        world_->invalidate();
+    if (oneShotInterval_ != -1 && window_) {
+        if (active)
+            window_->startOneShot(oneShotInterval_);
+        else
+            window_->stopOneShot();
+    }
+    if (handler_)
+        handler_->activate(active);
+    active_ = active;
+}
