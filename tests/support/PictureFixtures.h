@@ -1,0 +1,214 @@
+#pragma once
+// Tiny pictures made in code for the picture, sprite and text tests, the benchmarks and the
+// fuzzer's seeds: a GIF writer (frames with or without a graphic control, transparency, local
+// colour tables, offsets inside the logical screen, an application extension) and an
+// uncompressed 24-bit BMP writer.
+//
+// The GIF writer's LZW stream uses literal codes only and restarts the code table before it can
+// grow, so every code keeps the starting width: simple, valid, and easy to cut at any byte.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+struct GifFrame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;        // colour indexes, row by row
+    bool graphicControl = true;         // false: the frame starts at its image descriptor
+    int transparent = -1;               // transparent index, or -1
+    std::vector<uint32_t> localColours; // 0xRRGGBB; empty: the global table
+    std::string comment;     // a comment extension between the graphic control and the image
+    bool interlaced = false; // rows stored in the four interlace passes
+};
+
+struct Gif {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> colours = {0xFFFFFF, 0x000000}; // global table, 0xRRGGBB
+    int background = 0;
+    bool applicationExtension = false; // a looping block before the first frame
+    std::vector<GifFrame> frames;
+    bool trailer = true;
+
+    std::vector<uint8_t> encode() const;
+};
+
+// A frame covering the screen, every pixel `index`.
+inline GifFrame solidFrame(int width, int height, uint8_t index) {
+    GifFrame f;
+    f.width = width;
+    f.height = height;
+    f.pixels.assign(size_t(width) * size_t(height), index);
+    return f;
+}
+
+namespace detail {
+
+inline int tableBits(size_t entries) {
+    int bits = 1;
+    while ((size_t(1) << bits) < entries && bits < 8)
+        ++bits;
+    return bits;
+}
+
+inline void putColourTable(std::vector<uint8_t>& out, const std::vector<uint32_t>& colours,
+                           int bits) {
+    for (size_t i = 0; i < (size_t(1) << bits); ++i) {
+        uint32_t c = i < colours.size() ? colours[i] : 0;
+        out.push_back(uint8_t(c >> 16));
+        out.push_back(uint8_t(c >> 8));
+        out.push_back(uint8_t(c));
+    }
+}
+
+inline void putWord(std::vector<uint8_t>& out, int v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+inline void putSubBlocks(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i < bytes.size(); i += 255) {
+        size_t n = std::min<size_t>(255, bytes.size() - i);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), bytes.begin() + long(i), bytes.begin() + long(i + n));
+    }
+    out.push_back(0);
+}
+
+inline std::vector<uint8_t> lzwLiteral(const std::vector<uint8_t>& pixels, int minCodeSize) {
+    const unsigned clear = 1u << minCodeSize;
+    const unsigned end = clear + 1;
+    const int width = minCodeSize + 1;
+    const size_t run = (size_t(1) << minCodeSize) - 3; // at least 1: minCodeSize >= 2
+    std::vector<uint8_t> bytes;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](unsigned code) {
+        acc |= uint32_t(code) << bits;
+        bits += width;
+        while (bits >= 8) {
+            bytes.push_back(uint8_t(acc));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i % run == 0)
+            put(clear);
+        put(pixels[i]);
+    }
+    put(end);
+    if (bits > 0)
+        bytes.push_back(uint8_t(acc));
+    return bytes;
+}
+
+} // namespace detail
+
+inline std::vector<uint8_t> Gif::encode() const {
+    using namespace detail;
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    putWord(out, width);
+    putWord(out, height);
+    int bits = colours.empty() ? 0 : tableBits(colours.size());
+    out.push_back(uint8_t(colours.empty() ? 0 : (0x80 | 0x70 | (bits - 1))));
+    out.push_back(uint8_t(background));
+    out.push_back(0);
+    if (!colours.empty())
+        putColourTable(out, colours, bits);
+    if (applicationExtension) {
+        out.insert(out.end(), {0x21, 0xFF, 11});
+        for (char c : std::string("LOOPBLOCK01"))
+            out.push_back(uint8_t(c));
+        out.insert(out.end(), {3, 1, 0, 0, 0});
+    }
+    for (const GifFrame& f : frames) {
+        if (f.graphicControl) {
+            out.insert(out.end(), {0x21, 0xF9, 4});
+            out.push_back(f.transparent >= 0 ? 0x01 : 0x00);
+            putWord(out, 10);
+            out.push_back(uint8_t(f.transparent >= 0 ? f.transparent : 0));
+            out.push_back(0);
+        }
+        if (!f.comment.empty()) {
+            out.insert(out.end(), {0x21, 0xFE});
+            putSubBlocks(out, std::vector<uint8_t>(f.comment.begin(), f.comment.end()));
+        }
+        out.push_back(0x2C);
+        putWord(out, f.left);
+        putWord(out, f.top);
+        putWord(out, f.width);
+        putWord(out, f.height);
+        int localBits = f.localColours.empty() ? 0 : tableBits(f.localColours.size());
+        out.push_back(uint8_t((f.localColours.empty() ? 0 : (0x80 | (localBits - 1))) |
+                              (f.interlaced ? 0x40 : 0)));
+        if (!f.localColours.empty())
+            putColourTable(out, f.localColours, localBits);
+        int codeSize = std::max(2, f.localColours.empty() ? bits : localBits);
+        out.push_back(uint8_t(codeSize));
+        std::vector<uint8_t> stored = f.pixels;
+        if (f.interlaced) {
+            stored.clear();
+            static const int start[] = {0, 4, 2, 1};
+            static const int step[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < f.height; y += step[pass])
+                    stored.insert(stored.end(), f.pixels.begin() + long(y) * f.width,
+                                  f.pixels.begin() + long(y + 1) * f.width);
+        }
+        putSubBlocks(out, lzwLiteral(stored, codeSize));
+    }
+    if (trailer)
+        out.push_back(0x3B);
+    return out;
+}
+
+// An uncompressed 24-bit bottom-up BMP; `pixels` are 0xRRGGBB, row by row from the top.
+inline std::vector<uint8_t> bmp24(int width, int height, const std::vector<uint32_t>& pixels) {
+    const int stride = (width * 3 + 3) & ~3;
+    const uint32_t dataSize = uint32_t(stride * height);
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put32(54 + dataSize);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(uint32_t(width));
+    put32(uint32_t(height));
+    put16(1);
+    put16(24);
+    put32(0); // no compression
+    put32(dataSize);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = pixels[size_t(y) * size_t(width) + size_t(x)];
+            out.push_back(uint8_t(c));
+            out.push_back(uint8_t(c >> 8));
+            out.push_back(uint8_t(c >> 16));
+        }
+        for (int pad = width * 3; pad < stride; ++pad)
+            out.push_back(0);
+    }
+    return out;
+}
+
+} // namespace fixtures
