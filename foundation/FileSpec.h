@@ -5,21 +5,26 @@
 // No operation throws or shows anything: results are reported through the return values.
 //
 // Letter case: a child step that finds no entry of exactly that name takes the entry whose name
-// matches ignoring letter case, so "ANNA.vtp" opens "Anna.vtp" as on the original file system.
+// matches ignoring letter case, so "ANNA.vtp" opens "Anna.vtp" as on a case-blind file system.
+//
+// An open file is not shared: open takes an exclusive advisory lock (flock), so a second open of
+// the same file, from this process or another copy of the program, fails while the first is
+// open. Programs that do not ask for the lock are not kept out; Unix has no mandatory locks.
 
 #include "foundation/String.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
 class FileSpec {
-public:
+  public:
     FileSpec();
     ~FileSpec(); // closes the file
     FileSpec(const FileSpec&) = delete;
     FileSpec& operator=(const FileSpec&) = delete;
 
     // ---- Designating
+    // Both close an open file first (writing it out as close does).
     bool setFromPath(const char* path); // null: the current folder
     bool setFrom(const FileSpec* other);
     bool child(const char* name);
@@ -41,13 +46,16 @@ public:
 
     // ---- Reading and writing
     bool open(bool forWriting);
-    bool isOpen() const { return file_ != nullptr; }
-    int32_t size() const;
-    int32_t position() const;
+    bool isOpen() const { return fd_ >= 0; }
+    int32_t size() const;     // 0 when closed
+    int32_t position() const; // -1 when closed
+    // Bytes past the end of the file are read as zeros.
     void readBytes(void* buffer, int32_t count);
     void writeBytes(const void* buffer, int32_t count);
     int32_t readInteger();
     void writeInteger(int32_t value);
+    // One line ended by CR LF, LF or a lone CR; a longer line is cut to size - 1 characters and
+    // the rest of it skipped. The buffer is always terminated (when size > 0).
     void readLine(char* buffer, int32_t size);
     void writeLine(const char* text);
     void close(); // a file opened for writing is cut at the current position
@@ -56,16 +64,17 @@ public:
     bool chooseFolder(const char* title);
     bool chooseSaveFile(uint32_t fileType, uint32_t creator, const char* title);
 
-private:
-    void designate(const char* path);
+  private:
+    void designate(const String& path);
     void refresh();
+    bool listEntries(std::vector<String>& names) const;
 
     String path_;
     String name_;
     bool exists_ = false;
     bool isFolder_ = false;
     bool writeMode_ = false;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
 };
 
 // Four-character codes such as 'TEXT'.

@@ -1,0 +1,384 @@
+#include "foundation/FileSpec.h"
+#include "platform/FileDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class FileSpecTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vt-filespec-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::string at(const std::string& name) const { return (root / name).string(); }
+    void writeFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(at(name), std::ios::binary) << bytes;
+    }
+    std::string readFile(const std::string& name) const {
+        std::ifstream in(at(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path root;
+};
+
+std::string currentFolder() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+} // namespace
+
+TEST_F(FileSpecTest, SetFromPathDesignatesWhetherOrNotTheObjectExists) {
+    FileSpec spec;
+    EXPECT_FALSE(spec.exists());
+    EXPECT_STREQ(spec.name(), "");
+
+    EXPECT_TRUE(spec.setFromPath(nullptr));
+    EXPECT_EQ(std::string(spec.path().text()), currentFolder());
+    EXPECT_TRUE(spec.isFolder());
+
+    EXPECT_TRUE(spec.setFromPath((root.string() + "/./").c_str()));
+    EXPECT_EQ(std::string(spec.path().text()), root.string());
+
+    EXPECT_FALSE(spec.setFromPath(at("missing.txt").c_str()));
+    EXPECT_STREQ(spec.name(), "missing.txt");
+    EXPECT_FALSE(spec.exists());
+    EXPECT_FALSE(spec.isFile());
+
+    EXPECT_FALSE(spec.setFromPath(""));
+    EXPECT_EQ(spec.path().length(), 0);
+
+    // Names are not limited to the 63 characters of older file systems.
+    const std::string longName(120, 'n');
+    writeFile(longName, "x");
+    EXPECT_TRUE(spec.setFromPath(at(longName).c_str()));
+    EXPECT_EQ(std::string(spec.name()), longName);
+    EXPECT_TRUE(spec.isFile());
+
+    FileSpec other;
+    EXPECT_TRUE(other.setFrom(&spec));
+    EXPECT_EQ(std::string(other.path().text()), at(longName));
+    EXPECT_TRUE(other.setFrom(&other));
+    EXPECT_FALSE(other.setFrom(nullptr));
+    EXPECT_EQ(other.path().length(), 0);
+}
+
+TEST_F(FileSpecTest, ChildAndParentSteps) {
+    fs::create_directory(root / "Sub");
+    writeFile("Anna.vtp", "a");
+    FileSpec spec;
+    ASSERT_TRUE(spec.setFromPath(root.c_str()));
+
+    // A missing child is designated anyway, so that it can be created.
+    EXPECT_FALSE(spec.child("new.vtp"));
+    EXPECT_EQ(std::string(spec.path().text()), at("new.vtp"));
+    EXPECT_TRUE(spec.createFile(fourCharCode("VTPL"), fourCharCode("VTAP")));
+
+    // From a file the step fails and changes nothing.
+    EXPECT_FALSE(spec.child("x"));
+    EXPECT_EQ(std::string(spec.path().text()), at("new.vtp"));
+
+    spec.parent();
+    EXPECT_EQ(std::string(spec.path().text()), root.string());
+    EXPECT_FALSE(spec.child(nullptr));
+    EXPECT_FALSE(spec.child(""));
+    EXPECT_TRUE(spec.child("sub")); // letter case is ignored when no exact name exists
+    EXPECT_TRUE(spec.isFolder());
+    EXPECT_STREQ(spec.name(), "Sub");
+
+    spec.parent();
+    EXPECT_TRUE(spec.child("ANNA.VTP"));
+    EXPECT_STREQ(spec.name(), "Anna.vtp");
+
+    FileSpec top;
+    top.setFromPath("/");
+    top.parent();
+    EXPECT_EQ(std::string(top.path().text()), "/");
+    top.setFromPath("/tmp");
+    top.parent();
+    EXPECT_EQ(std::string(top.path().text()), "/");
+}
+
+TEST_F(FileSpecTest, ExactNameWinsOverACaseBlindMatch) {
+    writeFile("name.txt", "lower");
+    writeFile("NAME.txt", "upper");
+    FileSpec spec;
+    spec.setFromPath(root.c_str());
+    EXPECT_TRUE(spec.child("NAME.txt"));
+    EXPECT_STREQ(spec.name(), "NAME.txt");
+    spec.parent();
+    EXPECT_TRUE(spec.child("Name.TXT"));
+    EXPECT_STREQ(spec.name(), "NAME.txt"); // the first in name order
+}
+
+TEST_F(FileSpecTest, FullPathIsCutToTheBuffer) {
+    FileSpec spec;
+    spec.setFromPath("/tmp");
+    char buffer[4] = {'#', '#', '#', '#'};
+    spec.fullPath(buffer, 4);
+    EXPECT_STREQ(buffer, "/tm");
+    spec.fullPath(buffer, 0);
+    spec.fullPath(buffer, -1);
+    spec.fullPath(nullptr, 10);
+    EXPECT_STREQ(buffer, "/tm");
+}
+
+TEST_F(FileSpecTest, EntriesIncludeTheDotEntriesInNameOrder) {
+    FileSpec spec;
+    spec.setFromPath(root.c_str());
+    EXPECT_EQ(spec.entryCount(), 2);
+
+    writeFile("b", "");
+    writeFile("a", "");
+    fs::create_directory(root / "c");
+    ASSERT_EQ(spec.entryCount(), 5);
+
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < spec.entryCount(); ++i) {
+        FileSpec entry;
+        entry.setFrom(&spec);
+        EXPECT_TRUE(entry.selectEntry(i));
+        names.push_back(entry.name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a", "b", "c"}));
+
+    FileSpec last;
+    last.setFrom(&spec);
+    EXPECT_TRUE(last.selectEntry(10)); // past the end: the last entry
+    EXPECT_STREQ(last.name(), "c");
+    EXPECT_TRUE(last.isFolder());
+    EXPECT_FALSE(last.child("nothing"));
+    last.parent();
+    last.child("a");
+    EXPECT_EQ(last.entryCount(), 0); // a file has no entries
+    EXPECT_FALSE(last.selectEntry(0));
+    EXPECT_STREQ(last.name(), "a");
+
+    FileSpec first;
+    first.setFrom(&spec);
+    first.selectEntry(-3);
+    EXPECT_STREQ(first.name(), ".");
+}
+
+TEST_F(FileSpecTest, CreateAndRemove) {
+    FileSpec folder;
+    folder.setFromPath(at("Data").c_str());
+    EXPECT_TRUE(folder.createFolder());
+    EXPECT_TRUE(folder.createFolder()); // already there
+    EXPECT_FALSE(folder.createFile(0, 0));
+
+    FileSpec file;
+    file.setFrom(&folder);
+    file.child("p.vtp");
+    EXPECT_TRUE(file.createFile(0, 0));
+    EXPECT_TRUE(file.isFile());
+    EXPECT_FALSE(file.createFolder());
+
+    EXPECT_FALSE(folder.remove()); // not empty
+    EXPECT_TRUE(folder.isFolder());
+    EXPECT_TRUE(file.remove());
+    EXPECT_FALSE(file.exists());
+    EXPECT_TRUE(file.remove()); // nothing there any more
+    EXPECT_TRUE(folder.remove());
+    EXPECT_FALSE(fs::exists(root / "Data"));
+
+    FileSpec nowhere;
+    nowhere.setFromPath(at("no/such/folder").c_str());
+    EXPECT_FALSE(nowhere.createFolder());
+    EXPECT_FALSE(nowhere.createFile(0, 0));
+}
+
+TEST_F(FileSpecTest, IntegersAreLittleEndianAndLinesEndInCRLF) {
+    writeFile("f", "");
+    FileSpec spec;
+    spec.setFromPath(at("f").c_str());
+    ASSERT_TRUE(spec.open(true));
+    spec.writeInteger(0x01020304);
+    spec.writeInteger(-2);
+    spec.writeLine("ab");
+    spec.writeLine(nullptr);
+    spec.writeBytes("xyz", 2);
+    EXPECT_EQ(spec.position(), 8 + 4 + 2 + 2);
+    EXPECT_EQ(spec.size(), 16);
+    spec.close();
+    EXPECT_EQ(readFile("f"), std::string("\x04\x03\x02\x01\xFE\xFF\xFF\xFF"
+                                         "ab\r\n\r\nxy",
+                                         16));
+
+    ASSERT_TRUE(spec.open(false));
+    EXPECT_EQ(spec.readInteger(), 0x01020304);
+    EXPECT_EQ(spec.readInteger(), -2);
+    spec.writeInteger(7); // opened for reading: nothing is written
+    spec.close();
+    EXPECT_EQ(readFile("f").size(), 16u);
+}
+
+TEST_F(FileSpecTest, ReadLineAcceptsEveryLineEnd) {
+    writeFile("lines", "a\r\nb\nc\rd");
+    FileSpec spec;
+    spec.setFromPath(at("lines").c_str());
+    ASSERT_TRUE(spec.open(false));
+    std::vector<std::string> lines;
+    char buffer[16];
+    while (spec.position() < spec.size()) {
+        spec.readLine(buffer, sizeof buffer);
+        lines.push_back(buffer);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(spec.position(), spec.size());
+    spec.readLine(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, ""); // at the end: empty
+}
+
+TEST_F(FileSpecTest, LongLinesAreCutAndTheRestSkipped) {
+    writeFile("long", std::string(300, 'L') + "\r\nnext\rlast");
+    FileSpec spec;
+    spec.setFromPath(at("long").c_str());
+    ASSERT_TRUE(spec.open(false));
+    char buffer[256];
+    spec.readLine(buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), std::string(255, 'L'));
+
+    // No room at all: the line is still consumed and nothing is written.
+    char guard = '#';
+    spec.readLine(&guard, 0);
+    EXPECT_EQ(guard, '#');
+    spec.readLine(nullptr, 50);
+    EXPECT_EQ(spec.position(), spec.size());
+}
+
+TEST_F(FileSpecTest, ClosingAFileOpenedForWritingCutsIt) {
+    writeFile("player", std::string(100, 'p'));
+    FileSpec spec;
+    spec.setFromPath(at("player").c_str());
+    ASSERT_TRUE(spec.open(true));
+    spec.writeBytes(std::string(40, 'q').data(), 40);
+    spec.close();
+    EXPECT_EQ(readFile("player"), std::string(40, 'q'));
+
+    // Reading never cuts.
+    ASSERT_TRUE(spec.open(false));
+    char buffer[10];
+    spec.readBytes(buffer, 10);
+    spec.close();
+    EXPECT_EQ(fs::file_size(root / "player"), 40u);
+}
+
+TEST_F(FileSpecTest, BadCountsBuffersAndClosedFilesAreHarmless) {
+    writeFile("short", "abc");
+    FileSpec spec;
+    spec.setFromPath(at("short").c_str());
+    EXPECT_EQ(spec.size(), 0);
+    EXPECT_EQ(spec.position(), -1);
+    EXPECT_EQ(spec.readInteger(), 0);
+    char line[4] = {'#', '#', '#', 0};
+    spec.readLine(line, sizeof line);
+    EXPECT_STREQ(line, "");
+
+    ASSERT_TRUE(spec.open(true));
+    EXPECT_FALSE(spec.open(true)); // already open
+    spec.readBytes(nullptr, 10);
+    spec.readBytes(line, -1);
+    spec.writeBytes(nullptr, 10);
+    spec.writeBytes("zz", -5);
+    EXPECT_EQ(spec.position(), 0);
+
+    // Past the end the bytes read are zeros, never stale memory.
+    char buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    spec.readBytes(buffer, 8);
+    EXPECT_EQ(std::string(buffer, 8), std::string("abc\0\0\0\0\0", 8));
+    spec.close();
+    EXPECT_EQ(readFile("short"), "abc");
+
+    FileSpec folder;
+    folder.setFromPath(root.c_str());
+    EXPECT_FALSE(folder.open(false));
+    FileSpec missing;
+    missing.setFromPath(at("none").c_str());
+    EXPECT_FALSE(missing.open(false));
+}
+
+TEST_F(FileSpecTest, AnOpenFileIsNotShared) {
+    writeFile("locked", "data");
+    FileSpec first;
+    FileSpec second;
+    first.setFromPath(at("locked").c_str());
+    second.setFromPath(at("locked").c_str());
+    ASSERT_TRUE(first.open(false));
+    EXPECT_FALSE(second.open(false));
+    EXPECT_FALSE(second.open(true));
+    first.close();
+    EXPECT_TRUE(second.open(true));
+
+    // Designating something else closes the file: the lock goes, and what was written stays cut.
+    second.writeBytes("ab", 2);
+    second.setFromPath(root.c_str());
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(readFile("locked"), "ab");
+    EXPECT_TRUE(first.open(false));
+}
+
+TEST_F(FileSpecTest, DialogsDesignateTheAnswerAndKeepTheCurrentFolder) {
+    const std::string before = currentFolder();
+    std::vector<std::string> asked;
+    platform::setFolderDialogHook([&](const std::string& title) -> std::optional<std::string> {
+        asked.push_back(title);
+        return asked.size() == 1 ? std::nullopt : std::optional<std::string>(root.string());
+    });
+    FileSpec spec;
+    spec.setFromPath(at("unchanged").c_str());
+    EXPECT_FALSE(spec.chooseFolder("Select the data folder."));
+    EXPECT_STREQ(spec.name(), "unchanged");
+    EXPECT_TRUE(spec.chooseFolder(nullptr));
+    EXPECT_EQ(std::string(spec.path().text()), root.string());
+    platform::setFolderDialogHook(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Select the data folder.", ""}));
+
+    struct SaveCall {
+        std::string title, proposed;
+        bool textFilter;
+    };
+    std::vector<SaveCall> calls;
+    std::optional<std::string> answer;
+    platform::setSaveDialogHook(
+        [&](const std::string& title, const std::string& proposed, bool textFilter) {
+            calls.push_back({title, proposed, textFilter});
+            return answer;
+        });
+    FileSpec report;
+    report.setFromPath(at("VT Report.txt").c_str());
+    EXPECT_FALSE(report.chooseSaveFile(fourCharCode("TEXT"), 0, "Save report"));
+    answer = at("chosen.txt");
+    EXPECT_TRUE(report.chooseSaveFile(fourCharCode("TEXT"), 0, "Save report"));
+    EXPECT_TRUE(fs::is_regular_file(root / "chosen.txt")); // created when new
+    writeFile("other", "keep");
+    answer = at("other");
+    EXPECT_TRUE(report.chooseSaveFile(fourCharCode("DATA"), 0, "Save"));
+    EXPECT_EQ(readFile("other"), "keep"); // an existing file is not touched until written
+    platform::setSaveDialogHook(nullptr);
+
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].proposed, at("VT Report.txt"));
+    EXPECT_TRUE(calls[0].textFilter);
+    EXPECT_EQ(calls[1].title, "Save report");
+    EXPECT_FALSE(calls[2].textFilter);
+    EXPECT_EQ(currentFolder(), before);
+}
