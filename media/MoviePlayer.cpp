@@ -1,0 +1,124 @@
+#include "media/MoviePlayer.h"
+
+#include "foundation/ErrorDescriptor.h"
+#include "foundation/FileSpec.h"
+
+MoviePlayer::~MoviePlayer() {
+    close();
+}
+
+void MoviePlayer::open(const FileSpec& file) {
+    close();
+    platform::Movie::OpenResult result = movie_.open(file.path().text());
+    if (result.failure == platform::Movie::Failure::cannotOpen)
+        throw new ErrorDescriptor(result.code, "Cannot open movie: %s.", file.name());
+    if (result.failure != platform::Movie::Failure::none)
+        throw new ErrorDescriptor(result.code, "Cannot create movie: %s.", file.name());
+    platform::addServiced(this);
+}
+
+void MoviePlayer::close() {
+    stop();
+    if (!movie_.isOpen())
+        return;
+    platform::removeServiced(this);
+    movie_.close();
+}
+
+void MoviePlayer::preloadIfShort(int32_t ms) {
+    if (!movie_.isOpen() || movie_.durationMicros() > int64_t(ms) * 1000)
+        return;
+    movie_.loadIntoMemory();
+    service();
+}
+
+void MoviePlayer::setOrigin(int32_t x, int32_t y) {
+    movie_.setOrigin(x, y);
+}
+void MoviePlayer::setVideoLayer(int32_t layer) {
+    movie_.setVideoLayer(layer);
+}
+
+void MoviePlayer::videoTransferMode(int32_t& mode, uint32_t& keyColour) const {
+    mode = movie_.videoMode();
+    keyColour = movie_.videoKeyColour();
+}
+
+void MoviePlayer::setVideoTransferMode(int32_t mode, uint32_t keyColour) {
+    movie_.setVideoMode(mode, keyColour);
+}
+
+void MoviePlayer::attachTo(platform::Pixmap* target) {
+    movie_.attach(target);
+}
+
+void MoviePlayer::play() {
+    stop();
+    start(0);
+}
+
+void MoviePlayer::playLooped(int32_t passes) {
+    stop();
+    start(passes);
+}
+
+void MoviePlayer::start(int32_t loops) {
+    if (!movie_.isOpen())
+        return;
+    loopsLeft_ = loops;
+    movie_.start(loops == 0 ? 1 : loops);
+    // Playing before the first service step, so that a movie short enough to end within it
+    // is stopped and reported like any other.
+    playing_ = true;
+    service();
+}
+
+void MoviePlayer::pause(bool on) {
+    if (!playing_)
+        return;
+    if (on)
+        movie_.pause();
+    else
+        movie_.resume();
+    service();
+}
+
+void MoviePlayer::stop() {
+    if (!playing_)
+        return;
+    playing_ = false;
+    movie_.stop();
+    loopsLeft_ = 0;
+    service();
+}
+
+void MoviePlayer::service() {
+    if (!movie_.isOpen())
+        return;
+    platform::Movie::TaskResult result = movie_.task();
+    if (result.drew && onDrawn_)
+        onDrawn_(this, drawnContext_);
+    if (!playing_)
+        return;
+    // Each pass that ended counts down the passes still to play; the last one ends playback.
+    for (int32_t i = 0; i < result.passesEnded; ++i) {
+        if (loopsLeft_ < 0)
+            return; // loops until stopped
+        if (loopsLeft_ > 0 && --loopsLeft_ > 0)
+            continue;
+        stop();
+        if (onEnd_)
+            onEnd_(this, endContext_); // may play, close or reopen this player
+        return;
+    }
+}
+
+void MoviePlayer::setOnDrawn(Notify notify, void* context) {
+    onDrawn_ = notify;
+    drawnContext_ = notify ? context : nullptr;
+}
+
+void MoviePlayer::setOnEnd(Notify notify, void* context) {
+    onEnd_ = notify;
+    endContext_ = notify ? context : nullptr;
+}

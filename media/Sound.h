@@ -1,0 +1,27 @@
+#pragma once
+// A sound effect or spoken word: a movie player for audio files that announces each end of
+// playback with a FinishedMessage whose sender is the sound itself. Sounds of at most one
+// second are held in memory from `load` on, so clicks and key sounds start without file access.
+
+#include "media/MoviePlayer.h"
+
+class FileSpec;
+
+class Sound : private MoviePlayer {
+  public:
+    Sound() = default;
+    ~Sound() { unload(); }
+
+    // Throws as MoviePlayer::open does.
+    void load(const FileSpec& file);
+    void unload();
+
+    // Playing a sound that is already playing starts it again from the beginning; only the new
+    // playback is announced.
+    using MoviePlayer::isPlaying;
+    using MoviePlayer::pause;
+    using MoviePlayer::play;
+
+  private:
+    static void ended(MoviePlayer* player, void* context);
+};

@@ -1,0 +1,241 @@
+#include "platform/AudioSystem.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+namespace {
+
+ALCdevice* gDevice = nullptr;
+ALCcontext* gContext = nullptr;
+bool gStarted = false;
+// Bumped whenever the context goes away, so voices made in an old context never touch
+// handles that no longer exist.
+uint64_t gGeneration = 1;
+std::vector<const Voice*> gVoices;
+
+bool librariesMatch() {
+    return (avformat_version() >> 16) == LIBAVFORMAT_VERSION_MAJOR &&
+           (avcodec_version() >> 16) == LIBAVCODEC_VERSION_MAJOR &&
+           (swresample_version() >> 16) == LIBSWRESAMPLE_VERSION_MAJOR &&
+           (swscale_version() >> 16) == LIBSWSCALE_VERSION_MAJOR;
+}
+
+// Audio queued ahead of the mixer. A service step comes every 40 ms; two seconds leave a wide
+// margin for a stalled frame without holding many queue entries for a short click.
+constexpr int64_t kAheadMicros = 2000000;
+constexpr int32_t kMaxAhead = 256;
+
+} // namespace
+
+int32_t AudioSystem::start() {
+    if (gStarted)
+        return 0;
+    if (!librariesMatch())
+        return kLibraryMismatch;
+    gDevice = alcOpenDevice(nullptr);
+    if (gDevice) {
+        gContext = alcCreateContext(gDevice, nullptr);
+        if (!gContext || !alcMakeContextCurrent(gContext)) {
+            if (gContext)
+                alcDestroyContext(gContext);
+            alcCloseDevice(gDevice);
+            gContext = nullptr;
+            gDevice = nullptr;
+        }
+    }
+    gStarted = true;
+    return 0;
+}
+
+void AudioSystem::stop() {
+    if (!gStarted)
+        return;
+    if (gContext) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(gContext);
+    }
+    if (gDevice)
+        alcCloseDevice(gDevice);
+    gContext = nullptr;
+    gDevice = nullptr;
+    gStarted = false;
+    ++gGeneration;
+    gVoices.clear();
+}
+
+bool AudioSystem::started() {
+    return gStarted;
+}
+bool AudioSystem::hasDevice() {
+    return gContext != nullptr;
+}
+
+int32_t AudioSystem::soundingVoices() {
+    int32_t count = 0;
+    for (const Voice* voice : gVoices)
+        if (voice->live() && !voice->finished())
+            ++count;
+    return count;
+}
+
+Voice::~Voice() {
+    unload();
+}
+
+bool Voice::current() const {
+    return generation_ == gGeneration && gContext;
+}
+
+bool Voice::load(const int16_t* samples, int64_t frames, int32_t channels, int32_t rate) {
+    unload();
+    if (!gContext || frames <= 0 || rate <= 0 || (channels != 1 && channels != 2))
+        return false;
+    int64_t bytes = frames * channels * int64_t(sizeof(int16_t));
+    if (bytes > INT32_MAX)
+        return false;
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return false;
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+                 ALsizei(bytes), rate);
+    ALuint source = 0;
+    if (alGetError() == AL_NO_ERROR)
+        alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        // Out of sources or memory: this voice stays silent and its player keeps time alone.
+        alDeleteBuffers(1, &buffer);
+        return false;
+    }
+    buffer_ = buffer;
+    source_ = source;
+    hasBuffer_ = hasSource_ = true;
+    generation_ = gGeneration;
+    int64_t passMicros = frames * 1000000 / rate;
+    ahead_ = int32_t(
+        std::clamp<int64_t>(kAheadMicros / std::max<int64_t>(passMicros, 1) + 1, 2, kMaxAhead));
+    gVoices.push_back(this);
+    return true;
+}
+
+void Voice::unload() {
+    if (current()) {
+        if (hasSource_) {
+            alSourceStop(source_);
+            alDeleteSources(1, &source_);
+        }
+        if (hasBuffer_)
+            alDeleteBuffers(1, &buffer_);
+    }
+    gVoices.erase(std::remove(gVoices.begin(), gVoices.end(), this), gVoices.end());
+    hasSource_ = hasBuffer_ = false;
+    source_ = buffer_ = 0;
+    passes_ = queued_ = 0;
+}
+
+bool Voice::live() const {
+    return hasSource_ && current();
+}
+
+void Voice::queue(int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        alSourceQueueBuffers(source_, 1, &buffer_);
+    queued_ += count;
+}
+
+void Voice::start(int32_t passes) {
+    if (!live())
+        return;
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    passes_ = passes == 0 ? 1 : passes;
+    queued_ = 0;
+    if (passes_ < 0) {
+        // Endless: the mixer wraps the one buffer by itself, without a seam.
+        alSourcei(source_, AL_BUFFER, ALint(buffer_));
+        alSourcei(source_, AL_LOOPING, AL_TRUE);
+    } else {
+        alSourcei(source_, AL_LOOPING, AL_FALSE);
+        queue(std::min(passes_, ahead_));
+    }
+    alSourcePlay(source_);
+}
+
+void Voice::pause() {
+    if (live())
+        alSourcePause(source_);
+}
+
+void Voice::resume() {
+    if (!live())
+        return;
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED)
+        alSourcePlay(source_);
+}
+
+void Voice::halt() {
+    if (!live())
+        return;
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    passes_ = queued_ = 0;
+}
+
+void Voice::topUp() {
+    if (!live() || passes_ <= 0)
+        return;
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    ALint waiting = 0;
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &waiting);
+    waiting -= processed;
+    if (queued_ >= passes_ || state == AL_PAUSED)
+        return;
+    // Played-out entries are removed only while more passes follow, so that the last pass
+    // stays on the queue and the stopped state below means "all played".
+    for (ALint i = 0; i < processed; ++i) {
+        ALuint done = 0;
+        alSourceUnqueueBuffers(source_, 1, &done);
+    }
+    int32_t more = std::min(passes_ - queued_, ahead_ - waiting);
+    if (more > 0)
+        queue(more);
+    // The mixer ran dry between two service steps: carry on (with a gap) rather than end early.
+    if (state == AL_STOPPED)
+        alSourcePlay(source_);
+}
+
+bool Voice::finished() const {
+    if (!live() || passes_ == 0)
+        return true;
+    if (passes_ < 0)
+        return false;
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED && queued_ >= passes_;
+}
+
+int64_t Voice::playedFrames() const {
+    if (!live())
+        return 0;
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    return offset;
+}
+
+} // namespace platform

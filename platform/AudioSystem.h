@@ -1,0 +1,75 @@
+#pragma once
+// Audio output: one OpenAL device and context for the whole process, opened when the media
+// platform starts and closed when it stops. Each playing sound or movie soundtrack is one
+// OpenAL source (a `Voice`); OpenAL mixes them, so any number up to the device's source limit
+// (well above the dozen the program needs) sound at once.
+//
+// Without an audio device (no sound card, no sound server, or ALSOFT_DRIVERS pointing nowhere)
+// start still succeeds and the program runs silent: voices are inert, and players measure
+// their ends by the media clock (MediaClock.h) alone. The same happens for a voice that cannot
+// get a source. Everything here runs on the message-loop thread.
+
+#include <cstdint>
+
+namespace platform {
+
+class AudioSystem {
+  public:
+    // Version of this media layer, encoded one digit per 4-bit field from bit 24 down ("7.0"
+    // is 0x07000000), so it compares directly with an encoded required version.
+    static constexpr int32_t kVersion = 0x07000000;
+    // Failure code of start when the decoding libraries found at run time are not the ones
+    // the program was built against.
+    static constexpr int32_t kLibraryMismatch = -1;
+
+    // 0 on success, else a failure code. A missing audio device is not a failure.
+    static int32_t start();
+    // Closes the device; voices still open go silent. Safe without start and twice.
+    static void stop();
+    static bool started();
+    static bool hasDevice();
+    // Number of voices currently sounding (for tests and measurements).
+    static int32_t soundingVoices();
+};
+
+// One source over one buffer of 16-bit samples. Inert (and `live` false) without a device.
+class Voice {
+  public:
+    Voice() = default;
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    // Interleaved samples, 1 or 2 channels. False (voice stays silent) without a device.
+    bool load(const int16_t* samples, int64_t frames, int32_t channels, int32_t rate);
+    void unload();
+    bool live() const;
+
+    // ---- Playback control
+    // From the start; `passes` passes back to back without a gap, negative: until halted.
+    void start(int32_t passes);
+    void pause();
+    void resume();
+    void halt();
+    // Keeps enough passes queued ahead of the mixer; called on every service step.
+    void topUp();
+    // All passes have left the mixer (always true when not live).
+    bool finished() const;
+    // Sample frames of the current pass already played by the mixer.
+    int64_t playedFrames() const;
+
+  private:
+    bool current() const;
+    void queue(int32_t count);
+
+    uint32_t source_ = 0;
+    uint32_t buffer_ = 0;
+    uint64_t generation_ = 0;
+    int32_t passes_ = 0;
+    int32_t queued_ = 0; // passes put on the queue since start
+    int32_t ahead_ = 2;  // passes kept queued ahead
+    bool hasSource_ = false;
+    bool hasBuffer_ = false;
+};
+
+} // namespace platform
