@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/UserFolders.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -110,14 +112,6 @@ ScreenSize screenSize() {
 
 void setScreenSizeForTesting(ScreenSize size) {
     gScreenOverride = size;
-}
-
-std::string applicationFolder() {
-    QString dir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir.toStdString();
 }
 
 bool makeApplicationFolderCurrent() {

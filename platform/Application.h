@@ -3,7 +3,6 @@
 // the single-instance rule, without toolkit types.
 
 #include <cstdint>
-#include <string>
 
 namespace platform {
 
@@ -30,9 +29,7 @@ ScreenSize screenSize();
 // Tests pretend a screen size; {0, 0} restores the real one.
 void setScreenSizeForTesting(ScreenSize size);
 
-// ---- Application folder
-// The folder of the executable, with a trailing '/'.
-std::string applicationFolder();
+// ---- Application folder (platform/UserFolders.h names it)
 // Makes the application folder current; false when that failed.
 bool makeApplicationFolderCurrent();
 
