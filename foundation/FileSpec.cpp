@@ -23,34 +23,29 @@ int32_t clampToInt32(off_t value) {
     return value > off_t(INT32_MAX) ? INT32_MAX : int32_t(value);
 }
 
-// Reads up to count bytes, retrying after signals; returns how many arrived.
-size_t readFully(int fd, uint8_t* buffer, size_t count) {
+// Moves up to count bytes with read or write, retrying after signals; returns how many moved.
+template <typename Byte, typename Transfer>
+size_t transferFully(int fd, Byte* bytes, size_t count, Transfer transfer) {
     size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::read(fd, buffer + done, count - done);
-        if (got < 0 && errno == EINTR) {
+        const ssize_t moved = transfer(fd, bytes + done, count - done);
+        if (moved < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (moved <= 0) {
             break;
         }
-        done += size_t(got);
+        done += size_t(moved);
     }
     return done;
 }
 
+size_t readFully(int fd, uint8_t* buffer, size_t count) {
+    return transferFully(fd, buffer, count, ::read);
+}
+
 void writeFully(int fd, const uint8_t* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(fd, bytes + done, count - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            break;
-        }
-        done += size_t(put);
-    }
+    transferFully(fd, bytes, count, ::write);
 }
 
 String joined(const String& folder, const char* name) {
