@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fixtures {
 
@@ -210,5 +214,30 @@ inline std::vector<uint8_t> bmp24(int width, int height, const std::vector<uint3
     }
     return out;
 }
+
+// A file with the given bytes in the temporary folder, removed again with the object.
+class TempFile {
+  public:
+    TempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        static int serial = 0;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vt-pictures-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(folder_);
+        path_ = (folder_ / name).string();
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    ~TempFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::string path_;
+};
 
 } // namespace fixtures
