@@ -282,6 +282,10 @@ bool StageWindow::oneShotRunning() const {
     return impl_->widget.oneShot_.isActive();
 }
 
+int32_t StageWindow::oneShotRemaining() const {
+    return impl_->widget.oneShot_.isActive() ? impl_->widget.oneShot_.remainingTime() : -1;
+}
+
 void StageWindow::postPump() {
     QCoreApplication::postEvent(&impl_->widget, new QEvent(kPumpEvent));
 }

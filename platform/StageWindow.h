@@ -76,6 +76,8 @@ class StageWindow {
     void startOneShot(int32_t ms);
     void stopOneShot();
     bool oneShotRunning() const;
+    // Milliseconds until the one-shot fires; -1 when it is not running.
+    int32_t oneShotRemaining() const;
 
     // ---- Posted work: one pump event per call, delivered as onPosted on a later turn.
     void postPump();

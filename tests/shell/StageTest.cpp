@@ -1,0 +1,337 @@
+// The stage window driven with real toolkit events on the offscreen platform, and the dispatch
+// driven directly, all checked against a handler that records what reaches it.
+
+#include "shell/Stage.h"
+#include "foundation/ErrorDescriptor.h"
+#include "platform/Application.h"
+#include "platform/MovieTask.h"
+#include "platform/SpriteWorld.h"
+#include "shell/Dispatch.h"
+#include "shell/EventHandler.h"
+#include "shell/Messenger.h"
+#include "support/AlertRecorder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Recorder : EventHandler {
+    std::vector<std::string> events;
+    void add(std::string s) { events.push_back(std::move(s)); }
+    static std::string xy(int32_t x, int32_t y) {
+        return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    }
+    void frameTick() override { add("frameTick"); }
+    void timerFired() override { add("timerFired"); }
+    void mouseDown(int32_t x, int32_t y) override { add("mouseDown" + xy(x, y)); }
+    void mouseUp(int32_t x, int32_t y) override { add("mouseUp" + xy(x, y)); }
+    void mouseMove(int32_t x, int32_t y) override { add("mouseMove" + xy(x, y)); }
+    void mouseDrag(int32_t x, int32_t y) override { add("mouseDrag" + xy(x, y)); }
+    void doubleClick(int32_t x, int32_t y) override { add("doubleClick" + xy(x, y)); }
+    void keyTyped(uint8_t c, bool shift, bool control, bool alt) override {
+        char buf[40];
+        snprintf(buf, sizeof buf, "key %02X%s%s%s", c, shift ? " shift" : "",
+                 control ? " control" : "", alt ? " alt" : "");
+        add(buf);
+    }
+    void buttonDown(Sender s) override { add("buttonDown " + name(s)); }
+    void buttonClicked(Sender s) override { add("buttonClicked " + name(s)); }
+    void finished(Sender s) override { add("finished " + name(s)); }
+    void command(Sender s, int32_t c) override { add("command " + name(s) + std::to_string(c)); }
+    void sceneRequest(Sender s, int32_t v) override {
+        add("sceneRequest " + name(s) + std::to_string(v));
+    }
+    void activate(bool a) override { add(a ? "activate" : "deactivate"); }
+
+    // Senders are the addresses of these two.
+    char a = 0, b = 0;
+    std::string name(Sender s) const { return s == &a ? "A" : s == &b ? "B" : "?"; }
+};
+
+// Runs the loop for a few milliseconds (real timers fire in that time).
+void runLoopFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class StageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dispatch::createStageForTesting();
+        gStage.setHandler(&rec);
+        rec.events.clear();
+    }
+    void TearDown() override { dispatch::destroyStageForTesting(); }
+    QWidget* widget() { return static_cast<QWidget*>(gStage.window()->nativeWidget()); }
+    // One turn of the loop.
+    void turn() { platform::processEventsOnce(); }
+
+    Recorder rec;
+};
+
+TEST_F(StageTest, KeysArriveAsTheCharactersHandlersExpect) {
+    struct Case {
+        Qt::Key key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        const char* expected;
+    } cases[] = {
+        {Qt::Key_Left, "", Qt::NoModifier, "key 1C"},
+        {Qt::Key_Right, "", Qt::NoModifier, "key 1D"},
+        {Qt::Key_Up, "", Qt::NoModifier, "key 1E"},
+        {Qt::Key_Down, "", Qt::NoModifier, "key 1F"},
+        {Qt::Key_Return, "\r", Qt::NoModifier, "key 0D"},
+        {Qt::Key_Enter, "\r", Qt::KeypadModifier, "key 0D"},
+        {Qt::Key_Backspace, "\b", Qt::NoModifier, "key 08"},
+        {Qt::Key_Tab, "\t", Qt::NoModifier, "key 09"},
+        {Qt::Key_Escape, "\x1b", Qt::NoModifier, "key 1B"},
+        {Qt::Key_A, "a", Qt::NoModifier, "key 61"},
+        {Qt::Key_A, "A", Qt::ShiftModifier, "key 41 shift"},
+        {Qt::Key_Eacute, QString(QChar(0xE9)), Qt::NoModifier, "key E9"},
+        {Qt::Key_C, "c", Qt::ControlModifier, "key 03 control"},
+        {Qt::Key_X, "x", Qt::AltModifier, "key 78 alt"},
+        {Qt::Key_Shift, "", Qt::ShiftModifier, nullptr}, // a modifier alone types nothing
+        {Qt::Key_unknown, QString(QChar(0x20AC)), Qt::NoModifier, nullptr}, // not Latin-1
+    };
+    for (const Case& c : cases) {
+        rec.events.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(widget(), &press);
+        if (c.expected)
+            EXPECT_EQ(rec.events, std::vector<std::string>{c.expected}) << c.expected;
+        else
+            EXPECT_TRUE(rec.events.empty()) << rec.events.front();
+    }
+}
+
+TEST_F(StageTest, MouseArrivesInStageCoordinates) {
+    QWidget* w = widget();
+    const auto none = Qt::NoButton;
+    const auto left = Qt::LeftButton;
+    sendMouse(w, QEvent::MouseMove, {10, 20}, none, none);
+    sendMouse(w, QEvent::MouseButtonPress, {11, 21}, left, left);
+    sendMouse(w, QEvent::MouseMove, {15, 25}, none, left);
+    sendMouse(w, QEvent::MouseButtonRelease, {15, 25}, left, none);
+    sendMouse(w, QEvent::MouseButtonPress, {3, 4}, left, left);
+    sendMouse(w, QEvent::MouseButtonRelease, {3, 4}, left, none);
+    sendMouse(w, QEvent::MouseButtonDblClick, {3, 4}, left, left);
+    sendMouse(w, QEvent::MouseButtonRelease, {3, 4}, left, none);
+    sendMouse(w, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton); // unused
+    sendMouse(w, QEvent::MouseButtonRelease, {5, 5}, Qt::RightButton, none);
+    const std::vector<std::string> expected = {
+        "mouseMove(10,20)", "mouseDown(11,21)", "mouseDrag(15,25)", "mouseUp(15,25)",
+        "mouseDown(3,4)",   "mouseUp(3,4)",     "doubleClick(3,4)", "mouseUp(3,4)"};
+    EXPECT_EQ(rec.events, expected);
+}
+
+TEST_F(StageTest, NoticesArriveOnePerTurnInPostingOrder) {
+    gMessenger.postButtonDown(&rec.a);
+    gMessenger.postButtonClicked(&rec.b);
+    gMessenger.postFinished(&rec.a);
+    gMessenger.postCommand(&rec.b, 7);
+    gMessenger.postSceneRequest(&rec.a, 8);
+    const std::vector<std::string> all = {"buttonDown A", "buttonClicked B", "finished A",
+                                          "command B7", "sceneRequest A8"};
+    for (size_t n = 1; n <= all.size(); ++n) {
+        turn();
+        EXPECT_EQ(rec.events, std::vector<std::string>(all.begin(), all.begin() + n));
+    }
+    turn();
+    EXPECT_EQ(rec.events.size(), all.size());
+    EXPECT_EQ(dispatch::pendingNotices(), 0u);
+}
+
+TEST_F(StageTest, InactiveWindowGetsNoEventsButKeepsAnimatingAndHoldsNotices) {
+    struct Counter : platform::Serviced {
+        int count = 0;
+        void service() override { ++count; }
+    } movie;
+    platform::addServiced(&movie);
+    dispatch::deliverActivate(false);
+    gMessenger.postButtonClicked(&rec.a);
+    dispatch::deliverFrameTick();
+    dispatch::deliverKey('a');
+    dispatch::deliverMouseDown(1, 1);
+    turn();
+    EXPECT_EQ(rec.events, std::vector<std::string>{"deactivate"});
+    EXPECT_EQ(movie.count, 1); // the frame still serviced the movie
+    EXPECT_EQ(dispatch::pendingNotices(), 1u);
+
+    dispatch::deliverActivate(true);
+    turn();
+    dispatch::deliverFrameTick();
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"deactivate", "activate", "buttonClicked A", "frameTick"}));
+    platform::removeServiced(&movie);
+
+    // Without a handler nothing is delivered and notices are dropped.
+    gStage.setHandler(nullptr);
+    gMessenger.postFinished(&rec.a);
+    EXPECT_TRUE(dispatch::deliverNextNotice());
+    EXPECT_EQ(dispatch::pendingNotices(), 0u);
+}
+
+TEST_F(StageTest, OneShotFiresOnceAndRestartsInFullAfterReactivation) {
+    gStage.startOneShot(3000);
+    EXPECT_TRUE(gStage.oneShotRunning());
+    dispatch::deliverActivate(false);
+    EXPECT_FALSE(gStage.oneShotRunning());
+    EXPECT_EQ(gStage.oneShotInterval(), 3000);
+    dispatch::deliverActivate(true);
+    EXPECT_GT(gStage.window()->oneShotRemaining(), 2900); // the whole delay again
+
+    // Armed while inactive: the delay starts with the activation, not before.
+    dispatch::deliverActivate(false);
+    gStage.startOneShot(500);
+    EXPECT_FALSE(gStage.oneShotRunning());
+    dispatch::deliverActivate(true);
+    EXPECT_TRUE(gStage.oneShotRunning());
+
+    EXPECT_TRUE(dispatch::deliverOneShot());
+    EXPECT_EQ(gStage.oneShotInterval(), -1);
+    EXPECT_FALSE(gStage.oneShotRunning());
+    EXPECT_FALSE(dispatch::deliverOneShot()); // once per arming
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "timerFired"), 1);
+
+    // The real timer goes through the same path.
+    rec.events.clear();
+    gStage.startOneShot(1);
+    runLoopFor(30);
+    EXPECT_EQ(rec.events, std::vector<std::string>{"timerFired"});
+    gStage.startOneShot(1);
+    gStage.stopOneShot();
+    runLoopFor(20);
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "timerFired"), 1);
+}
+
+TEST_F(StageTest, ErrorsInHandlersAreParkedAndEndTheRun) {
+    struct Thrower : EventHandler {
+        int code = 0;
+        void keyTyped(uint8_t, bool, bool, bool) override {
+            ++code;
+            throw new ErrorDescriptor(code, "Broken %d", code);
+        }
+        void frameTick() override { throw 42; }
+    } thrower;
+    gStage.setHandler(&thrower);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(widget(), &press); // must not reach the toolkit
+    dispatch::deliverKey('b');
+    ASSERT_NE(gPendingError, nullptr);
+    EXPECT_EQ(gPendingError->code(), 2); // the later error replaces the earlier
+    EXPECT_STREQ(gPendingError->message(), "Broken 2");
+    EXPECT_TRUE(platform::quitRequested());
+    EXPECT_FALSE(dispatch::unhandledExceptionCaught());
+    dispatch::deliverFrameTick();
+    EXPECT_TRUE(dispatch::unhandledExceptionCaught());
+}
+
+TEST_F(StageTest, CloseRequestAsksAndQuitsOnlyOnOk) {
+    AlertRecorder alerts;
+    alerts.answer(false);
+    widget()->close();
+    EXPECT_FALSE(platform::quitRequested());
+    ASSERT_EQ(alerts.boxes().size(), 1u);
+    EXPECT_EQ(alerts.boxes()[0].kind, platform::BoxKind::Question);
+    EXPECT_EQ(alerts.boxes()[0].text, "Are you sure you want to quit?");
+    alerts.answer(true);
+    widget()->close();
+    EXPECT_TRUE(platform::quitRequested());
+    EXPECT_TRUE(gStage.exists()); // the window stays until shutdown destroys it
+}
+
+TEST_F(StageTest, CursorModesDoNotStack) {
+    gStage.setCursorMode(CursorHidden);
+    gStage.setCursorMode(CursorHidden);
+    EXPECT_EQ(gStage.window()->cursor(), platform::Cursor::Hidden);
+    gStage.setCursorMode(CursorArrow);
+    EXPECT_FALSE(gStage.cursorHidden());
+    EXPECT_EQ(gStage.window()->cursor(), platform::Cursor::Arrow);
+    gStage.setCursorMode(CursorWait);
+    EXPECT_EQ(gStage.window()->cursor(), platform::Cursor::Wait);
+    gStage.setCursorMode(CursorHidden);
+    gStage.setCursorMode(99); // any other mode only shows the cursor again, as it was
+    EXPECT_EQ(gStage.window()->cursor(), platform::Cursor::Wait);
+    EXPECT_FALSE(gStage.cursorHidden());
+}
+
+TEST_F(StageTest, BackgroundDrawingShowsAfterTheNextFrame) {
+    gStage.clearBackground(0x102030);
+    platform::Pixmap picture(2, 2, platform::kOpaque | 0xABCDEF);
+    picture.setPixel(1, 1, 0);                // transparent: the background stays
+    gStage.drawIntoBackground(picture, 1, 2); // the set's own width
+    const platform::Pixmap& shown = gStage.spriteWorld()->composed();
+    EXPECT_EQ(shown.pixel(0, 0), platform::kOpaque | 0x000000u); // not yet composed
+    dispatch::deliverFrameTick();
+    EXPECT_EQ(shown.pixel(0, 1), platform::kOpaque | 0xABCDEFu);
+    EXPECT_EQ(shown.pixel(1, 0), platform::kOpaque | 0x102030u);
+    EXPECT_FALSE(gStage.spriteWorld()->isDirty());
+}
+
+TEST(StageSizes, MsToFramesRoundsUpToWholeFrames) {
+    Stage stage; // not created: the default 40 ms frame
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1},  {1, 1},  {40, 1},   {41, 2},
+                                                 {80, 2}, {81, 3}, {2500, 63}};
+    for (auto [ms, frames] : cases)
+        EXPECT_EQ(stage.msToFrames(ms), frames) << ms;
+}
+
+TEST(StageCreate, ScreenSmallerThanTheStageIsRefused) {
+    platform::startApplication(0, nullptr);
+    const std::pair<platform::ScreenSize, bool> cases[] = {
+        {{640, 480}, false}, {{800, 599}, false}, {{799, 600}, false}, {{800, 600}, true}};
+    for (auto [screen, fits] : cases) {
+        platform::setScreenSizeForTesting(screen);
+        try {
+            gStage.create("Vocky Tappit Assessment", 800, 600, 40);
+            EXPECT_TRUE(fits);
+            EXPECT_EQ(gStage.spriteWorld()->width(), 800);
+        } catch (ErrorDescriptor* e) {
+            EXPECT_FALSE(fits);
+            EXPECT_EQ(e->code(), 0);
+            EXPECT_STREQ(e->message(), "The screen must be set to at least 800 x 600.");
+            delete e;
+        }
+        gStage.destroy();
+        EXPECT_EQ(gStage.spriteWorld(), nullptr);
+    }
+    platform::setScreenSizeForTesting({});
+    gStage.destroy(); // twice is harmless
+}
+
+TEST(StageWindowPlacement, FirstActivationCentresOnceWithAnExactClientArea) {
+    dispatch::createStageForTesting(); // activates: placed
+    EXPECT_TRUE(gStage.placed());
+    gStage.show(true);
+    QWidget* w = static_cast<QWidget*>(gStage.window()->nativeWidget());
+    runLoopFor(20);
+    const platform::Rect client = gStage.window()->clientRect();
+    EXPECT_EQ(client.width(), 800);
+    EXPECT_EQ(client.height(), 600);
+    EXPECT_EQ(QString::fromUtf8("Vocky Tappit Assessment"), w->windowTitle());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    w->move(5, 7);
+    dispatch::deliverActivate(false);
+    dispatch::deliverActivate(true);
+    EXPECT_EQ(w->pos(), QPoint(5, 7)); // later activations leave it where the user put it
+    dispatch::destroyStageForTesting();
+}
+
+} // namespace
