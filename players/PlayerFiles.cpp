@@ -50,7 +50,10 @@ bool writeAll(int fd, const uint8_t* bytes, size_t count) {
 // kept, so a folder shared by several accounts stays writable for all of them.
 bool replaceFileContents(const char* path, const std::vector<uint8_t>& bytes) {
     struct stat original;
-    if (::stat(path, &original) != 0 || !S_ISREG(original.st_mode) || ::access(path, W_OK) != 0)
+    if (::stat(path, &original) != 0 || !S_ISREG(original.st_mode))
+        return false;
+    // A file marked read-only stays as it is, even for an account that could replace it.
+    if ((original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0)
         return false;
     // Player file names hold no '.', so this name can never be another player's file.
     std::string temporary = std::string(path) + ".tmp";

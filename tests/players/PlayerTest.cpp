@@ -108,6 +108,25 @@ TEST_F(PlayerTest, ResultsAreSavedInTheOrderAddedAndReadBack) {
     EXPECT_EQ(record(again.results()[1]), record(second));
 }
 
+TEST_F(PlayerTest, ASaveThatCannotFinishLeavesTheOldRecordWholeAndALeftoverIsReplaced) {
+    Player player;
+    player.open("Di");
+    const std::string before = readBytes(data / "Di.vtp");
+    // The temporary file cannot be made (a folder is in its place): the save is dropped.
+    data.makeFolder("Di.vtp.tmp");
+    player.addResult(ActivityCode::TEST, 0, 1, 1, 1, 1);
+    player.save();
+    EXPECT_EQ(readBytes(data / "Di.vtp"), before);
+
+    // A leftover from a save cut short by a crash is simply overwritten by the next one.
+    std::filesystem::remove(data / "Di.vtp.tmp");
+    data.write("Di.vtp.tmp", std::string(1000, '?'));
+    player.addResult(ActivityCode::TEST, 0, 2, 2, 2, 2);
+    player.close();
+    EXPECT_EQ(std::filesystem::file_size(data / "Di.vtp"), 48u + 2 * 24);
+    EXPECT_FALSE(std::filesystem::exists(data / "Di.vtp.tmp"));
+}
+
 TEST_F(PlayerTest, CloseWithoutChangesDoesNotWriteTheFile) {
     Player player;
     player.open("Cy");
@@ -191,7 +210,7 @@ TEST_F(PlayerTest, DamagedFilesReadAsFarAsTheyGoWithZerosForMissingBytes) {
          0,
          {3, 3}},
         {"last result cut short",
-         header("Dee", 0, 0, 0, 2) + record(one) + record(one).substr(0, 14),
+         header("Dee", 0, 0, 0, 2) + record(one) + record(one).substr(0, 10),
          "Dee",
          0,
          0,

@@ -63,7 +63,7 @@ TEST_F(ReportTest, ANewExportReplacesALongerOldReport) {
 
 TEST_F(ReportTest, UnknownCodesAndExtremeValuesAreWrittenInFull) {
     const std::string name(32, 'n');
-    std::string stored = name + std::string(8, '\0');
+    std::string stored = name + std::string(4, '\0');
     stored += std::string("\x13\0\0\0", 4) + "ZZZZ" + std::string(4, '\0'); // lesson 19, code ZZZZ
     data.write(name + ".vtp", stored);
     Player player;

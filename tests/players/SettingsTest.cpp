@@ -1,6 +1,7 @@
 #include "players/Settings.h"
 
 #include "foundation/ErrorDescriptor.h"
+#include "platform/FileDialogs.h"
 #include "platform/UserFolders.h"
 
 #include "TempFolder.h"
@@ -84,16 +85,28 @@ class SettingsLoad : public ::testing::Test {
     void TearDown() override {
         platform::setApplicationFolderForTesting(nullptr);
         platform::setUserDataFolderForTesting(nullptr);
+        platform::setFolderDialogHook(nullptr);
+    }
+
+    // The folder chooser answers `answer` (nothing: cancelled) and records its titles.
+    void chooserAnswers(std::optional<std::string> answer) {
+        platform::setFolderDialogHook([this, answer](const std::string& title) {
+            chooserTitles.push_back(title);
+            return answer;
+        });
     }
 
     TempFolder app, user;
     Settings settings;
+    std::vector<std::string> chooserTitles;
 };
 
 } // namespace
 
 TEST_F(SettingsLoad, WithoutTheFileTheDefaultDataFolderIsMadeOnceAndReused) {
+    chooserAnswers(std::nullopt);
     ASSERT_TRUE(settings.load("Vocky Tappit.ini"));
+    EXPECT_TRUE(chooserTitles.empty());
     EXPECT_EQ(settings.dataPath().text(), user / "share/Vocky Tappit Data");
     EXPECT_TRUE(std::filesystem::is_directory(settings.dataPath().text()));
     EXPECT_EQ(settings.resourcePath().text(), app.path());
@@ -101,7 +114,7 @@ TEST_F(SettingsLoad, WithoutTheFileTheDefaultDataFolderIsMadeOnceAndReused) {
     user.write("share/Vocky Tappit Data/Anna.vtp", "kept");
     Settings again;
     ASSERT_TRUE(again.load("Vocky Tappit.ini"));
-    EXPECT_EQ(again.dataPath().text(), settings.dataPath().text());
+    EXPECT_STREQ(again.dataPath().text(), settings.dataPath().text());
     EXPECT_EQ(readBytes(user / "share/Vocky Tappit Data/Anna.vtp"), "kept");
 }
 
@@ -125,4 +138,36 @@ TEST_F(SettingsLoad, TheFileNamesBothFoldersAndAnEmptyResourcePathMeansTheApplic
     EXPECT_EQ(settings.dataPath().text(), data);
     EXPECT_EQ(settings.resourcePath().text(), app.path());
     EXPECT_FALSE(std::filesystem::exists(user / "share")); // no default folder with a file
+}
+
+TEST_F(SettingsLoad, AMissingOrWrongDataFolderIsAskedForEveryTimeAndCancelEndsStartUp) {
+    const std::string chosen = user.makeFolder("chosen");
+    const std::string aFile = user.write("not a folder", "x");
+    const struct {
+        const char* what;
+        std::string settingsText;
+        std::optional<std::string> answer;
+        bool loaded;
+        std::string data;
+    } cases[] = {
+        {"missing folder, chosen", "[general]\nVTDataPathWin=/no/such/folder\n", chosen, true,
+         chosen},
+        {"missing folder, cancelled", "[general]\nVTDataPathWin=/no/such/folder\n", std::nullopt,
+         false, "/no/such/folder"},
+        {"no data key", "[general]\nResourcePathWin=/r\n", chosen, true, chosen},
+        {"a file, not a folder", "[general]\nVTDataPathWin=" + aFile + "\n", chosen, true, chosen},
+        {"chooser answers a path that is gone", "[other]\n", user / "gone", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.write("Vocky Tappit.ini", c.settingsText);
+        chooserTitles.clear();
+        chooserAnswers(c.answer);
+        Settings fresh;
+        EXPECT_EQ(fresh.load("Vocky Tappit.ini"), c.loaded);
+        EXPECT_EQ(chooserTitles, std::vector<std::string>{"Select the Vocky Tappit Data folder."});
+        EXPECT_EQ(fresh.dataPath().text(), c.data);
+        EXPECT_EQ(readBytes(app / "Vocky Tappit.ini"), c.settingsText); // never rewritten
+    }
+    EXPECT_FALSE(std::filesystem::exists(user / "share"));
 }
