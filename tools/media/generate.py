@@ -1,0 +1,150 @@
+"""Generates the default media set: every picture, button, character set, sound, voice and movie
+the screens name, and a picture and a spoken sound for every word of the spelling lists.
+
+    generate.py SOURCE_DIR OUT_DIR
+
+Runs the independent jobs on all cores and writes OUT_DIR/<Folder>/<Name>.<ext>. Every output
+is a pure function of this folder's files, the word lists and the installed packages: fixed
+seeds, no time stamps, so two runs give identical files.
+"""
+
+import multiprocessing
+import os
+import re
+import sys
+import time
+
+import charsets
+import movies
+import screens
+import sounds
+import words
+
+FOLDERS = ["General", "Intro", "Main", "Assessment", "Interface", "Sign In", "Word List",
+           "Tappit and Midi"]
+
+LICENSES = """Licences of the default media set
+=================================
+
+Every picture, sound, voice and movie in this folder was generated at build time by
+tools/media/generate.sh from packages of Debian 12. Nothing was copied from elsewhere.
+The generated files carry the licences of the material they were made from:
+
+Fonts (character sets "Arial 18" and "Arial 24", all captions and texts in pictures)
+  Liberation Sans -- Debian package fonts-liberation2
+  Licence: SIL Open Font License 1.1 (see /usr/share/doc/fonts-liberation2/copyright)
+
+Emoji (word pictures, indicator buttons, decorations)
+  Noto Color Emoji -- Debian package fonts-noto-color-emoji
+  Licence: SIL Open Font License 1.1 for the font (tools: Apache-2.0)
+  (see /usr/share/doc/fonts-noto-color-emoji/copyright)
+
+Voices (spoken words, the help lines of Tappit and Midi)
+  Flite voices "rms" (words), "awb" (Tappit) and "slt" (Midi) --
+  Debian packages flite and libflite1
+  Licence: the permissive licence of Carnegie Mellon University and the University of
+  Edinburgh (BSD-style: use, modify and redistribute with the copyright notice kept)
+  (see /usr/share/doc/flite/copyright)
+
+Interface sounds and movies
+  Synthesised and drawn by the generator itself; processed with sox (GPL-2+, Debian package
+  sox) and encoded with ffmpeg (LGPL-2.1+/GPL-2+, Debian package ffmpeg). Tools do not pass
+  their licence on to what they produce.
+"""
+
+
+def word_list_words(source_dir):
+    """The distinct words of the lists, read from the program's own constant data."""
+    path = os.path.join(source_dir, "scenes", "WordLists.cpp")
+    with open(path) as f:
+        text = f.read()
+    body = text[text.index("wordLists[wordListCount] = {"):]
+    body = body[: body.index("};")]
+    lists, current = [], ""
+    for m in re.finditer(r'"([^"]*)"\s*(,?)', body):
+        current += m.group(1)
+        if m.group(2):
+            lists.append(current)
+            current = ""
+    if len(lists) != 22 or current:
+        raise SystemExit("could not read the 22 word lists from %s" % path)
+    found = {w for entry in lists for w in entry.split(",")}
+    bad = [w for w in found if not re.fullmatch(r"[a-z]+", w)]
+    if bad:
+        raise SystemExit("word lists hold unexpected words: %s" % bad)
+    return sorted(found)
+
+
+class Output:
+    def __init__(self, root):
+        self.root = root
+
+    def __call__(self, folder, name, ext):
+        return os.path.join(self.root, folder, "%s.%s" % (name, ext))
+
+
+def run_job(job):
+    out = Output(job[0])
+    kind, args = job[1], job[2:]
+    if kind == "picture":
+        words.make(args[0], out("Word List", args[0], "gif"))
+    elif kind == "word":
+        sounds.make_word(args[0], out("Word List", args[0], "wav"))
+    elif kind == "help":
+        sounds.make_help(args[0], out("Tappit and Midi", args[0], "wav"))
+    elif kind == "ui":
+        sounds.make_ui(args[0], out("General", args[0], "wav"))
+    elif kind == "main":
+        screens.make_main(out)
+    elif kind == "interface":
+        screens.make_interface(out)
+    elif kind == "assessment":
+        screens.make_assessment(out)
+    elif kind == "intro":
+        screens.make_intro(out)
+    elif kind == "sign in":
+        screens.make_sign_in(out, args[0])
+    elif kind == "sphere level":
+        movies.make_level(args[0], out("Main", "Sphere Level %d" % args[0], "mov"))
+    elif kind == "sphere reload":
+        movies.make_reload(out("Main", "Sphere Reload", "mov"))
+    return kind
+
+
+def main():
+    source_dir, root = sys.argv[1], sys.argv[2]
+    started = time.monotonic()
+    all_words = word_list_words(source_dir)
+    missing = [w for w in all_words if w not in words.recipes()]
+    if missing:
+        raise SystemExit("no picture recipe for: %s" % ", ".join(missing))
+    for folder in FOLDERS:
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+    out = Output(root)
+
+    # The character sets come first: the sign-in panel's list box is as tall as eight rows of
+    # the small font.
+    small = charsets.make(18, out("General", "Arial 18", "gif"))
+    charsets.make(24, out("General", "Arial 24", "gif"))
+
+    # The slowest jobs first, so that the pool ends evenly.
+    jobs = [(root, "main"), (root, "intro"), (root, "assessment"), (root, "sign in",
+                                                                    small["height"]),
+            (root, "interface"), (root, "sphere reload")]
+    jobs += [(root, "help", name) for name in sounds.HELP]
+    jobs += [(root, "sphere level", k) for k in range(1, 6)]
+    jobs += [(root, "ui", name) for name in sounds.UI_SOUNDS]
+    for w in all_words:
+        jobs += [(root, "word", w), (root, "picture", w)]
+    with multiprocessing.Pool(os.cpu_count() or 2) as pool:
+        for _ in pool.imap_unordered(run_job, jobs):
+            pass
+
+    with open(os.path.join(root, "LICENSES"), "w") as f:
+        f.write(LICENSES)
+    print("media: %d words, %d files in %.1f s" % (
+        len(all_words), sum(len(fs) for _, _, fs in os.walk(root)), time.monotonic() - started))
+
+
+if __name__ == "__main__":
+    main()

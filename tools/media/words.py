@@ -1,0 +1,587 @@
+"""Word pictures (120 x 120) for every word of the spelling lists.
+
+Each word has a recipe: the emoji it uses (hex code points, several separated by '|') and a
+layout. No picture ever shows its word. Layouts:
+  single              one emoji filling the picture (options: crop=l,t,r,b as fractions,
+                      tint=rrggbb, bitten)
+  copies=N            N copies of the emoji (plurals)
+  sizes=a,b           two copies at relative sizes, standing on one line (comparatives)
+  hscale=a[,b]        one or two copies squeezed or stretched sideways
+  pale                a washed-out copy, then the full-colour one
+  row                 the emoji side by side
+  scene=x,y,s/...     each emoji centred at x, y with longer side s; 'i@x,y,s' picks emoji i
+  dots=N              N coloured dots
+  draw=NAME           a drawing of ours under and over the emoji (see DRAWINGS)
+"""
+
+import zlib
+
+from PIL import Image, ImageChops, ImageOps
+
+import art
+from art import Canvas
+
+SIZE = 120
+
+RECIPES = """
+annoy	1F624|1F99F	scene=44,72,74/92,30,44
+babies	1F476	copies=3
+baby	1F476	single
+backs		draw=backs
+big	1F418	single
+bigger	1F418	sizes=0.45,1.0
+bib	1F37C	draw=bib scene=60,80,26
+bird	1F426	single
+bite	1F34E	single bitten
+black	2B1B	single
+boil	1FAE7|1F372|1F525	scene=60,18,34/60,58,62/60,100,36
+box	1F4E6	single
+boxes	1F4E6	copies=3
+boy	1F466	single
+branch	1F33F	single
+branches	1F33F	copies=3
+bridge	1F309	single
+brush	1F58C FE0F	single
+brushes	1F58C FE0F	copies=3
+cactus	1F335	single
+cage	1F426	draw=cage scene=60,76,46
+cake	1F382	single
+can	1F96B	single
+cane	1F9AF	single
+cape	1F9B8	single
+catch	1F3A3	single
+cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@92,20,30
+ceiling	1F4A1	draw=ceiling scene=60,82,46
+cell	1F9A0	single
+cent		draw=cent
+checks	2705	copies=3
+chief	1F9D1 200D 1F692|2B50	scene=52,64,92/96,28,36
+church	26EA	single
+churches	26EA	copies=3
+circus	1F3AA	single
+city	1F3D9 FE0F	single
+cliff	1F9D7	single
+clip	1F4CE	single
+cloud	2601 FE0F	single
+coin	1FA99	single
+cone	1F366	single
+cook	1F9D1 200D 1F373	single
+crayon	1F58D FE0F	single
+cup	2615	single
+cute	1F439|1F495	scene=56,66,90/96,26,36
+cycle	1F6B4	single
+dinner	1F37D FE0F	single
+dive	1F93F|1F30A	scene=60,36,64/60,92,56
+dodge	1F938|1F3D0|1F4A8	scene=46,70,80/98,30,34/76,30,28
+drink	1F964	single
+duck	1F986	single
+early	23F0|1F305	row
+eight		dots=8
+elk	1FACE	single
+employ	1F91D|1F4BC	scene=44,70,70/92,34,48
+fatter	1F416	hscale=0.8,1.45
+fern	1FAB4	single
+field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56
+five	1F590 FE0F	single
+fix	1F6E0 FE0F	single
+fizz	1F964|1FAE7	scene=52,66,84/92,30,42
+flies	1FAB0	copies=3
+fly	1FAB0	single
+fox	1F98A	single
+fudge	1F36B	single
+gate		draw=gate
+gem	1F48E	single
+general	1FAE1|1F396 FE0F	scene=50,66,84/96,34,44
+giant	1F9CC|1F3E0	scene=48,60,104/100,100,26
+giraffe	1F992	single
+give	1FAF4|1F381	scene=60,88,70/60,42,54
+glass	1F95B	single
+glasses	1F453	single
+glove	1F9E4	single crop=0,0,0.5,1
+go	1F6A6|1F3C3	scene=30,60,80/80,64,76
+goat	1F410	single
+got	1F973|1F3C6	row
+grapes	1F347	single
+green	1F7E9	single
+grief	1F622|1F940	row
+guppy	1F420	single
+gypsy	1F434|1F3D5 FE0F	row
+halo	1F607	single
+hatch	1F423	single
+have	1F932|1F34E	scene=60,84,76/60,44,50
+hawk	1F985	single
+he	1F449|1F468	scene=30,64,48/80,60,76
+hello	1F44B	single
+hem	1F457|1FAA1	scene=52,56,92/94,96,40
+hi	1F64B	single
+hit	1F94A|1F4A5	scene=46,62,78/94,50,46
+hot	1F525	single
+hotter	1F525	sizes=0.45,1.0
+huge	1F995|1F9CD	scene=54,56,104/104,104,22
+jam	1FAD9|1F353	scene=54,66,84/94,30,40
+jazz	1F3B7	single
+join	1F517	single
+joy	1F602	single
+judge	1F9D1 200D 2696 FE0F	single
+kettle	1FAD6	single
+king	1F451	single
+kiss	1F618	single
+kite	1FA81	single
+kitten	1F431	single
+kitty	1F408	single
+knife	1F52A	single
+knives	1F52A	copies=3
+ladder	1FA9C	single
+lady	1F469	single
+leaf	1F341	single
+learn	1F9D2|1F4D6	scene=40,62,70/86,76,56
+leaves	1F341	copies=3
+loaf	1F35E	single
+loaves	1F35E	copies=3
+locks	1F512	copies=3
+lodge	1F3D4 FE0F|1F6D6|1F332	scene=60,40,96/58,86,52/100,88,40
+love	2764 FE0F	single
+lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
+mask	1F3AD	single
+muddy	1F416	draw=muddy scene=60,62,80
+music	1F3B6	single
+no	1F645	single
+noise	1F941|1F649	scene=38,78,64/84,42,64
+not	1F6AB	single
+notch		draw=notch
+olive	1FAD2	single
+page	1F4C4	single
+pearl	1F9AA	single
+pennies	1FA99	copies=3 tint=c87533
+penny	1FA99	single tint=c87533
+pill	1F48A	single
+pillow	1F4A4	draw=pillow scene=98,18,30
+pilot	1F9D1 200D 2708 FE0F	single
+pin	1F4CC	single
+pine	1F332	single
+ponies	1F434	copies=3
+porch	1F6AA|1FA91|1FAB4	scene=48,58,96/94,84,46/18,90,34
+puppies	1F436	copies=3
+puppy	1F436	single
+receipt	1F9FE	single
+receive	1F4E6|1F932	scene=60,38,56/60,90,62
+receiver	1F4DE	single
+red	1F7E5	single
+redder	1F34E	pale
+rob	1F977|1F3E6|1F4B0	scene=80,74,70/34,56,70/108,100,26
+robber	1F977|1F4B0	scene=52,62,94/98,94,38
+robe	1F458	single
+robot	1F916	single
+sack	1F4B0	single
+sadder	1F641|1F62D	row
+shelf	1F4DA|1FAB4	draw=shelf scene=42,50,44/84,50,38
+shelves	1F4DA|1FAB4|1F3FA|1F9F8	draw=shelves scene=40,30,28/80,32,26/42,68,28/80,68,30
+shirt	1F455	single
+sit	1FA91|1F9D8	scene=30,70,60/82,66,70
+six		dots=6
+socks	1F9E6	single
+stage	1F3A4	draw=stage scene=60,68,44
+starch	1F954|1F35A|1F35E	scene=34,40,54/84,44,52/60,88,50
+stick	1F3D2	single
+sticks	1F962	single
+stitch	1FAA1	single
+stitches	1FAA1	copies=3
+stove	1F373|1F525	scene=60,40,70/60,96,44
+thief	1F977|1F48E	scene=50,62,94/98,92,38
+thieves	1F977	copies=3
+thin	1F416	hscale=0.5
+thinner	1F416	hscale=0.8,0.4
+torch	1F525	draw=torch scene=60,32,50
+toy	1F9F8	single
+truck	1F69A	single
+turtle	1F422	single
+voice	1F5E3 FE0F	single
+wagon	1F6DE|1F6DE	draw=wagon scene=34,90,32/78,90,32
+walk	1F6B6	single
+watch	231A	single
+wave	1F30A	single
+wax	1F56F FE0F	single
+we	1F9D1 200D 1F91D 200D 1F9D1	single
+weigh	2696 FE0F	single
+wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
+whale	1F40B	single
+wheat	1F33E	single
+wheel	1F6DE	single
+whip	1F3C7	draw=whip scene=40,72,64
+white	2B1C	single
+wing	1FABD	single
+wolf	1F43A	single
+wolves	1F43A	copies=3
+wood	1FAB5	single
+world	1F30D	single
+worm	1FAB1	single
+"""
+
+PASTELS = [(255, 226, 232), (255, 233, 208), (255, 246, 196), (220, 245, 214),
+           (214, 238, 255), (234, 224, 255)]
+
+
+def recipes():
+    out = {}
+    for line in RECIPES.strip().splitlines():
+        word, cps, layout = line.split("\t")
+        out[word] = ([c for c in cps.split("|") if c], layout.split())
+    return out
+
+
+def _options(layout):
+    opts = {"kind": layout[0]}
+    for item in layout:
+        k, _, v = item.partition("=")
+        opts[k] = v
+    return opts
+
+
+def _nums(v):
+    return [float(x) for x in v.split(",")]
+
+
+def pastel(word):
+    return PASTELS[zlib.crc32(word.encode()) % len(PASTELS)]
+
+
+# ---------------------------------------------------------------------------------------------
+# Drawings: each gets the canvas and the phase ('under' before the emoji, 'over' after them).
+
+def _draw_backs(c, phase, bg):
+    if phase != "under":
+        return
+    for cx, shirt, hair, h in ((40, art.BLUE, (92, 58, 33), 0), (82, art.CORAL, (40, 32, 30), 6)):
+        top = 22 + h
+        c.rect((cx - 24, top + 40, cx + 24, 116), shirt, radius=14)
+        c.rect((cx - 6, top + 30, cx + 6, top + 44), (241, 194, 150))
+        c.circle(cx - 19, top + 20, 5, (241, 194, 150))
+        c.circle(cx + 19, top + 20, 5, (241, 194, 150))
+        c.circle(cx, top + 18, 19, hair)
+        c.line([(cx - 10, top + 4), (cx - 2, top + 10)], art.mix(hair, art.WHITE, 0.25), 2)
+        c.line([(cx, top + 60), (cx, 112)], art.mix(shirt, art.INK, 0.25), 2)
+
+
+def _draw_bib(c, phase, bg):
+    if phase != "under":
+        return
+    blue = (150, 205, 250)
+    c.line([(46, 36), (22, 14)], blue, 5)
+    c.line([(74, 36), (98, 14)], blue, 5)
+    c.ellipse((24, 30, 96, 112), blue, outline=art.mix(blue, art.INK, 0.3), width=2)
+    c.circle(60, 34, 16, bg)
+    c.ellipse((30, 94, 90, 112), art.mix(blue, art.WHITE, 0.4))
+
+
+def _bitten(apple):
+    """The apple with bites taken out of its right side: pale flesh round each bite."""
+    w, h = apple.size
+    bites = [(w + 1, h * 0.36), (w + 4, h * 0.55), (w, h * 0.74)]
+    r = h * 0.13
+    flesh = Canvas(w, h)
+    hole = Canvas(w, h)
+    for x, y in bites:
+        flesh.circle(x, y, r + 3, (255, 244, 214, 255))
+        hole.circle(x, y, r, (0, 0, 0, 255))
+    out = apple.copy()
+    rim = ImageChops.multiply(flesh.image().getchannel("A"), apple.getchannel("A"))
+    out.paste((255, 244, 214, 255), (0, 0, w, h), rim)
+    out.putalpha(ImageChops.subtract(apple.getchannel("A"), hole.image().getchannel("A")))
+    return out
+
+
+def _draw_cage(c, phase, bg):
+    gold = (201, 162, 39)
+    if phase == "under":
+        c.rect((22, 104, 98, 114), art.mix(gold, art.INK, 0.2), radius=3)
+        return
+    c.arc((24, 14, 96, 80), 180, 360, gold, 3)
+    for x in range(26, 97, 10):
+        top = 47 if x in (26, 96) else 20 + abs(60 - x) * 0.55
+        c.line([(x, top), (x, 104)], gold, 2.5)
+    c.circle(60, 12, 6, None, outline=gold, width=2.5)
+    c.rect((22, 100, 98, 106), gold, radius=2)
+
+
+def _draw_cave(c, phase, bg):
+    if phase == "over":
+        c.ellipse((40, 78, 80, 130), (52, 40, 44))
+        c.rect((30, 108, 90, 120), (52, 40, 44))
+
+
+def _draw_ceiling(c, phase, bg):
+    if phase != "under":
+        return
+    c.rect((0, 0, 120, 20), (232, 210, 170))
+    c.rect((0, 18, 120, 22), (196, 160, 110))
+    c.line([(60, 22), (60, 62)], art.INK, 2, rounded=False)
+    c.rect((53, 20, 67, 26), art.INK, radius=2)
+
+
+def _draw_cent(c, phase, bg):
+    if phase != "under":
+        return
+    copper, dark = (214, 132, 74), (160, 88, 44)
+    c.circle(60, 60, 48, dark)
+    c.circle(60, 60, 44, copper)
+    c.circle(60, 60, 36, None, outline=art.mix(copper, art.WHITE, 0.35), width=2)
+    c.text(60, 60, "1\u00a2", 38, (120, 60, 28))
+    c.arc((20, 20, 100, 100), 200, 250, art.mix(copper, art.WHITE, 0.6), 4)
+
+
+def _draw_field(c, phase, bg):
+    if phase != "under":
+        return
+    c.rect((0, 0, 120, 120), (214, 240, 255))
+    c.ellipse((-40, 46, 160, 160), (150, 214, 110))
+    c.rect((0, 80, 120, 120), (124, 196, 86))
+    c.circle(98, 20, 12, art.YELLOW)
+
+
+def _draw_gate(c, phase, bg):
+    if phase != "under":
+        return
+    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
+    c.rect((0, 104, 120, 120), art.GRASS)
+    for x in (10, 96):
+        c.rect((x, 16, x + 14, 110), dark, radius=3)
+        c.circle(x + 7, 16, 8, dark)
+    for y in (44, 82):
+        c.rect((24, y, 96, y + 9), wood, radius=2)
+    for x in range(28, 92, 13):
+        c.polygon([(x, 30), (x + 5, 22), (x + 10, 30), (x + 10, 104), (x, 104)], wood,
+                  outline=dark, width=1.5)
+    c.line([(28, 54), (90, 86)], wood, 6)
+    c.rect((84, 60, 100, 68), (90, 90, 100), radius=2)
+
+
+def _draw_muddy(c, phase, bg):
+    mud = (124, 84, 48)
+    if phase == "under":
+        c.ellipse((8, 80, 112, 114), mud)
+        c.ellipse((18, 86, 100, 108), art.mix(mud, art.WHITE, 0.15))
+        for x, y, r in ((14, 72, 4), (104, 70, 5), (96, 60, 3), (22, 60, 3)):
+            c.circle(x, y, r, mud)
+    else:
+        for x, y, r in ((46, 70, 5), (70, 58, 4), (80, 80, 6), (38, 86, 7), (62, 88, 8)):
+            c.circle(x, y, r, mud)
+
+
+def _draw_notch(c, phase, bg):
+    if phase != "under":
+        return
+    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.4)
+    c.rect((8, 46, 112, 78), dark, radius=14)
+    c.rect((10, 48, 110, 76), wood, radius=12)
+    for y in (56, 64, 70):
+        c.line([(20, y), (48, y)], art.mix(wood, art.INK, 0.2), 1.2)
+        c.line([(74, y + 1), (100, y + 1)], art.mix(wood, art.INK, 0.2), 1.2)
+    c.polygon([(46, 44), (74, 44), (60, 66)], bg)
+    c.polygon([(50, 46), (70, 46), (60, 62)], art.mix(wood, art.WHITE, 0.45))
+    c.circle(104, 62, 7, art.mix(wood, art.WHITE, 0.3), outline=dark, width=1.5)
+
+
+def _draw_pillow(c, phase, bg):
+    if phase != "under":
+        return
+    fill, edge = (236, 228, 255), (160, 140, 210)
+    c.polygon([(8, 40), (28, 44), (92, 44), (112, 40), (108, 70), (112, 104), (92, 100),
+               (28, 100), (8, 104), (12, 70)], fill, outline=edge, width=2)
+    c.ellipse((26, 48, 94, 96), art.mix(fill, art.WHITE, 0.5))
+    c.line([(30, 72), (90, 72)], art.mix(fill, edge, 0.4), 1.2)
+
+
+def _draw_shelf(c, phase, bg):
+    if phase != "under":
+        return
+    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
+    c.polygon([(22, 80), (34, 80), (22, 100)], dark)
+    c.polygon([(98, 80), (86, 80), (98, 100)], dark)
+    c.rect((6, 72, 114, 82), wood, radius=3, outline=dark, width=1.5)
+
+
+def _draw_shelves(c, phase, bg):
+    if phase != "under":
+        return
+    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
+    c.rect((14, 6, 106, 116), dark, radius=4)
+    c.rect((20, 10, 100, 110), (250, 236, 214))
+    for y in (44, 82):
+        c.rect((18, y, 102, y + 6), wood)
+    c.rect((18, 104, 102, 112), wood)
+
+
+def _draw_stage(c, phase, bg):
+    if phase != "under":
+        return
+    red, dark = (214, 48, 62), (150, 24, 40)
+    c.rect((0, 0, 120, 120), (70, 54, 84))
+    c.rect((0, 88, 120, 120), (198, 142, 86))
+    for y in (98, 108):
+        c.line([(0, y), (120, y)], (170, 116, 66), 1.5, rounded=False)
+    c.ellipse((30, 70, 90, 96), (255, 236, 170))
+    for x0, x1 in ((0, 28), (92, 120)):
+        c.rect((x0, 0, x1, 94), red)
+        for x in range(x0 + 6, x1, 8):
+            c.line([(x, 12), (x, 92)], dark, 1.5, rounded=False)
+    for x in range(0, 121, 20):
+        c.circle(x + 10, 10, 12, red)
+    c.rect((0, 0, 120, 8), dark)
+
+
+def _draw_torch(c, phase, bg):
+    if phase != "under":
+        return
+    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.4)
+    c.polygon([(48, 54), (72, 54), (65, 114), (55, 114)], wood, outline=dark, width=1.5)
+    c.rect((45, 50, 75, 62), (140, 140, 150), radius=3)
+    c.rect((50, 72, 70, 76), dark)
+
+
+def _draw_wagon(c, phase, bg):
+    if phase != "under":
+        return
+    red, dark = (226, 58, 58), (160, 30, 36)
+    c.line([(92, 62), (112, 28)], art.INK, 3)
+    c.rect((104, 20, 118, 28), art.INK, radius=3)
+    c.polygon([(12, 48), (104, 48), (96, 84), (20, 84)], red, outline=dark, width=2)
+    c.rect((10, 44, 106, 52), dark, radius=3)
+    c.line([(26, 60), (90, 60)], art.mix(red, art.WHITE, 0.35), 2)
+
+
+def _draw_whip(c, phase, bg):
+    if phase != "over":
+        return
+    brown = (110, 70, 40)
+    c.line([(58, 52), (66, 38)], brown, 3)
+    c.line([(66, 38), (80, 22), (96, 16), (106, 22), (102, 32)], brown, 1.6)
+    for a, b in (((104, 36), (110, 42)), ((98, 38), (98, 46)), ((108, 30), (116, 30))):
+        c.line([a, b], art.ORANGE, 1.6)
+
+
+DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
+
+
+# ---------------------------------------------------------------------------------------------
+
+def _tint(im, hexcolour):
+    rgb = tuple(int(hexcolour[i: i + 2], 16) for i in (0, 2, 4))
+    grey = im.convert("L")
+    out = ImageOps.colorize(grey, art.mix(rgb, art.INK, 0.6), art.mix(rgb, art.WHITE, 0.5), rgb)
+    out = out.convert("RGBA")
+    out.putalpha(im.getchannel("A"))
+    return out
+
+
+def _emoji(cp, size, opts, hscale=1.0):
+    im = art.emoji(cp, size, hscale)
+    if "crop" in opts:
+        l, t, r, b = _nums(opts["crop"])
+        src = art.emoji_raw(cp)
+        part = src.crop((round(l * src.width), round(t * src.height), round(r * src.width),
+                         round(b * src.height)))
+        k = size / max(part.size)
+        im = part.resize((round(part.width * k), round(part.height * k)), Image.LANCZOS)
+    if "tint" in opts:
+        im = _tint(im, opts["tint"])
+    if "bitten" in opts:
+        im = _bitten(im)
+    return im
+
+
+def _stretched(cp, size, hscale, opts):
+    """The emoji squeezed or stretched sideways, as large as fits a size x size box (wider for
+    a stretch)."""
+    src = art.emoji_raw(cp)
+    k = min(size / src.height, size * max(1.0, hscale) / (src.width * hscale))
+    return _emoji(cp, round(max(src.size) * k), opts, hscale)
+
+
+def word_picture(word, emoji, layout):
+    opts = _options(layout)
+    bg = pastel(word)
+    base = Canvas(SIZE, SIZE, art.WHITE + (255,))
+    base.circle(60, 60, 58, bg)
+    draw = DRAWINGS.get(opts.get("draw"))
+    if draw:
+        draw(base, "under", bg)
+    im = base.image()
+    if draw:
+        # Drawn scenery stays inside the disc like every other picture's background.
+        disc = Canvas(SIZE, SIZE)
+        disc.circle(60, 60, 58, (0, 0, 0, 255))
+        white = Image.new("RGBA", im.size, art.WHITE + (255,))
+        im = Image.composite(im, white, disc.image().getchannel("A"))
+    kind = opts["kind"]
+    items = []  # (picture, cx, cy) or (picture, cx, bottom, 'bottom')
+    if kind == "single":
+        items.append((_emoji(emoji[0], 100, opts), 60, 60))
+    elif kind.startswith("copies="):
+        n = int(opts["copies"])
+        spots = {2: [(38, 58), (82, 64)], 3: [(34, 40), (86, 40), (60, 82)]}[n]
+        for x, y in spots:
+            items.append((_emoji(emoji[0], 60 if n == 3 else 64, opts), x, y))
+    elif kind.startswith("sizes="):
+        a, b = _nums(opts["sizes"])
+        items.append((_emoji(emoji[0], round(82 * a), opts), 26, 100, "bottom"))
+        items.append((_emoji(emoji[0], round(82 * b), opts), 76, 100, "bottom"))
+    elif kind.startswith("hscale="):
+        scales = _nums(opts["hscale"])
+        if len(scales) == 1:
+            items.append((_stretched(emoji[0], 100, scales[0], opts), 60, 60))
+        elif sum(scales) <= 1.4:
+            # Narrow enough to stand side by side.
+            items.append((_stretched(emoji[0], 66, scales[0], opts), 38, 96, "bottom"))
+            items.append((_stretched(emoji[0], 66, scales[1], opts), 88, 96, "bottom"))
+        else:
+            # The wide one needs the whole width: one above the other.
+            items.append((_stretched(emoji[0], 50, scales[0], opts), 60, 50, "bottom"))
+            items.append((_stretched(emoji[0], 50, scales[1], opts), 60, 104, "bottom"))
+    elif kind == "pale":
+        pale = _emoji(emoji[0], 52, opts)
+        washed = Image.blend(pale.convert("RGB").convert("L").convert("RGB"),
+                             Image.new("RGB", pale.size, (255, 220, 220)), 0.5).convert("RGBA")
+        washed.putalpha(pale.getchannel("A"))
+        items.append((washed, 32, 62))
+        items.append((_emoji(emoji[0], 56, opts), 88, 62))
+    elif kind == "row":
+        n = len(emoji)
+        s = min(100, 108 // n)
+        for i, cp in enumerate(emoji):
+            items.append((_emoji(cp, s, opts), 60 + (i - (n - 1) / 2) * (s + 4), 60))
+    elif kind.startswith("dots="):
+        n = int(opts["dots"])
+        cols = 4 if n == 8 else 3
+        rows = (n + cols - 1) // cols
+        dots = Canvas(SIZE, SIZE)
+        colours = [art.CORAL, art.ORANGE, art.YELLOW, art.GREEN, art.BLUE, art.PURPLE,
+                   art.TEAL, (255, 120, 190)]
+        for i in range(n):
+            x = 60 + (i % cols - (cols - 1) / 2) * 26
+            y = 60 + (i // cols - (rows - 1) / 2) * 30
+            dots.circle(x, y, 11, colours[i], outline=art.mix(colours[i], art.INK, 0.3), width=1.5)
+        im.alpha_composite(dots.image())
+    if "scene" in opts:
+        for i, spec in enumerate(opts["scene"].split("/")):
+            if "@" in spec:
+                idx, spec = spec.split("@")
+                cp = emoji[int(idx)]
+            else:
+                cp = emoji[i]
+            x, y, s = _nums(spec)
+            items.append((_emoji(cp, round(s), opts), x, y))
+    for item in items:
+        if len(item) == 4:
+            art.paste_bottom(im, item[0], item[1], item[2])
+        else:
+            art.paste_centre(im, item[0], item[1], item[2])
+    if draw:
+        over = Canvas(SIZE, SIZE)
+        draw(over, "over", bg)
+        im.alpha_composite(over.image())
+    return im
+
+
+def make(word, out_path):
+    emoji, layout = recipes()[word]
+    art.write_gif(out_path, [word_picture(word, emoji, layout)], transparent=False, colours=256)
