@@ -215,6 +215,50 @@ inline std::vector<uint8_t> bmp24(int width, int height, const std::vector<uint3
     return out;
 }
 
+// A character set picture: one 8 x 10 image per code from 32 to 32 + count - 1 with a black
+// glyph. Image 0 marks the baseline at row 7. Glyph c spans columns [left, left + width) and
+// rows [top, bottom) as `glyphBox` says; "i" is one pixel wide; the descenders g, j, p, q, y
+// reach two rows below the baseline. Glyphs three or more pixels wide and tall have a white
+// pixel inside, which drawing must leave out, and stand on opaque white; the others on
+// transparency.
+struct GlyphBox {
+    int left, top, width, bottom;
+};
+constexpr int kGlyphCellWidth = 8;
+constexpr int kGlyphCellHeight = 10;
+constexpr int kGlyphBaseline = 7;
+inline GlyphBox glyphBox(int c) {
+    const bool descender = c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
+    return {c % 3, c % 4 == 0 ? 1 : 3, 1 + c % 5, descender ? 10 : 8};
+}
+inline Gif characterSet(int count = 95) {
+    Gif gif;
+    gif.width = kGlyphCellWidth;
+    gif.height = kGlyphCellHeight;
+    gif.colours = {0xFFFFFF, 0x000000};
+    for (int i = 0; i < count; ++i) {
+        GifFrame f = solidFrame(kGlyphCellWidth, kGlyphCellHeight, 0);
+        f.transparent = 0;
+        if (i == 0) {
+            f.pixels[size_t(kGlyphBaseline * kGlyphCellWidth + 2)] = 1;
+        } else {
+            const GlyphBox b = glyphBox(32 + i);
+            for (int y = b.top; y < b.bottom; ++y)
+                for (int x = b.left; x < b.left + b.width; ++x)
+                    f.pixels[size_t(y * kGlyphCellWidth + x)] = 1;
+            if (b.width >= 3 && b.bottom - b.top >= 3) {
+                f.transparent = -1; // the white hole must be a drawn pixel
+                for (auto& p : f.pixels)
+                    p = p == 0 ? 2 : p;
+                f.pixels[size_t((b.top + 1) * kGlyphCellWidth + b.left + 1)] = 0;
+            }
+        }
+        gif.frames.push_back(f);
+    }
+    gif.colours = {0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000};
+    return gif;
+}
+
 // A file with the given bytes in the temporary folder, removed again with the object.
 class TempFile {
   public:
