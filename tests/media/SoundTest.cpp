@@ -1,0 +1,276 @@
+// Sounds: one finished notice per playback, loops, pause, bad files, and a dozen voices mixed at
+// once. All but the last test run without an audio device (the media platform is not started),
+// so playback runs by a clock the tests step by hand.
+
+#include "media/Sound.h"
+
+#include "foundation/ErrorDescriptor.h"
+#include "foundation/FileSpec.h"
+#include "platform/AudioSystem.h"
+#include "platform/MovieTask.h"
+#include "shell/Dispatch.h"
+#include "shell/EventHandler.h"
+#include "shell/Stage.h"
+#include "support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct FinishedRecorder : EventHandler {
+    std::vector<Sender> ends;
+    void finished(Sender sender) override { ends.push_back(sender); }
+    int countOf(Sender sender) const { return int(std::count(ends.begin(), ends.end(), sender)); }
+};
+
+class SoundTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dispatch::createStageForTesting();
+        gStage.setHandler(&recorder);
+        fixtures::writeBytes(folder.file("tone.wav"), fixtures::toneWav(40));
+    }
+    void TearDown() override { dispatch::destroyStageForTesting(); }
+
+    // Lets `ms` milliseconds pass in frame-sized steps, servicing movies and delivering notices
+    // as the stage does.
+    void run(int64_t ms, int64_t step = 5) {
+        for (int64_t done = 0; done < ms; done += step) {
+            clock.advanceMs(std::min(step, ms - done));
+            platform::serviceAllMovies();
+            dispatch::drainNotices();
+        }
+    }
+
+    void load(Sound& sound, const std::string& path) {
+        FileSpec file;
+        ASSERT_TRUE(file.setFromPath(path.c_str()));
+        sound.load(file);
+    }
+    void open(MoviePlayer& player, const std::string& path) {
+        FileSpec file;
+        ASSERT_TRUE(file.setFromPath(path.c_str()));
+        player.open(file);
+    }
+
+    fixtures::ManualMediaClock clock;
+    fixtures::ScratchFolder folder;
+    FinishedRecorder recorder;
+};
+
+TEST_F(SoundTest, EachFormatEndsOnTimeWithOneNotice) {
+    // The tone lasts 40 ms in every format (the mp3 decoder honours the encoder's padding).
+    const std::string paths[] = {folder.file("tone.wav"), fixtures::mediaFixture("tone.aif"),
+                                 fixtures::mediaFixture("tone.mp3")};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        recorder.ends.clear();
+        Sound sound;
+        load(sound, path);
+        sound.play();
+        EXPECT_TRUE(sound.isPlaying());
+        run(35);
+        EXPECT_TRUE(recorder.ends.empty());
+        run(10);
+        EXPECT_EQ(recorder.countOf(&sound), 1);
+        EXPECT_FALSE(sound.isPlaying());
+        run(200);
+        EXPECT_EQ(recorder.ends.size(), 1u);
+    }
+}
+
+TEST_F(SoundTest, PlayOnAPlayingSoundRestartsItAndOnlyTheNewPlaybackIsAnnounced) {
+    Sound sound;
+    load(sound, folder.file("tone.wav"));
+    sound.play();
+    run(30);
+    sound.play();
+    run(30); // the first playback would have ended here
+    EXPECT_TRUE(recorder.ends.empty());
+    EXPECT_TRUE(sound.isPlaying());
+    run(15);
+    EXPECT_EQ(recorder.countOf(&sound), 1);
+    run(100);
+    EXPECT_EQ(recorder.ends.size(), 1u);
+}
+
+TEST_F(SoundTest, LoopedPlaybackEndsOnceAfterTheLastPass) {
+    struct Case {
+        int32_t passes;
+        int64_t silentUntil; // no end up to here (ms)
+        int64_t endedBy;     // one end by here
+    };
+    const Case cases[] = {{3, 115, 125}, {1, 35, 45}, {0, 35, 45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.passes);
+        MoviePlayer player;
+        open(player, folder.file("tone.wav"));
+        int ends = 0;
+        player.setOnEnd([](MoviePlayer*, void* count) { ++*static_cast<int*>(count); }, &ends);
+        player.playLooped(c.passes);
+        run(c.silentUntil);
+        EXPECT_EQ(ends, 0);
+        EXPECT_TRUE(player.isPlaying());
+        run(c.endedBy - c.silentUntil);
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(player.isPlaying());
+        run(300);
+        EXPECT_EQ(ends, 1);
+    }
+}
+
+TEST_F(SoundTest, EndlessLoopNeverAnnouncesAndStopsOnlyWhenStopped) {
+    MoviePlayer player;
+    open(player, folder.file("tone.wav"));
+    int ends = 0;
+    player.setOnEnd([](MoviePlayer*, void* count) { ++*static_cast<int*>(count); }, &ends);
+    player.playLooped(-1);
+    run(2000, 40);
+    EXPECT_TRUE(player.isPlaying());
+    player.stop();
+    EXPECT_FALSE(player.isPlaying());
+    run(200);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(SoundTest, PauseActsOnlyWhilePlayingAndKeepsThePosition) {
+    Sound sound;
+    load(sound, folder.file("tone.wav"));
+    sound.pause(true);  // stopped: nothing happens
+    sound.pause(false); // and this does not start it
+    EXPECT_FALSE(sound.isPlaying());
+    run(100);
+    EXPECT_TRUE(recorder.ends.empty());
+
+    sound.play();
+    run(20);
+    sound.pause(true);
+    run(500);
+    EXPECT_TRUE(sound.isPlaying()); // pausing does not leave the playing state
+    EXPECT_TRUE(recorder.ends.empty());
+    sound.pause(false);
+    run(15);
+    EXPECT_TRUE(recorder.ends.empty());
+    run(10); // 20 + 25 ms played
+    EXPECT_EQ(recorder.countOf(&sound), 1);
+}
+
+TEST_F(SoundTest, UnloadStopsWithoutNoticeAndLeavesNothingToService) {
+    Sound sound;
+    load(sound, folder.file("tone.wav"));
+    sound.play();
+    sound.unload();
+    EXPECT_FALSE(sound.isPlaying());
+    run(100);
+    EXPECT_TRUE(recorder.ends.empty());
+    sound.play(); // without a movie: nothing
+    EXPECT_FALSE(sound.isPlaying());
+}
+
+TEST_F(SoundTest, BadFilesGiveTheFatalMessageWithTheFileName) {
+    std::vector<uint8_t> wav = fixtures::toneWav(40);
+    std::vector<uint8_t> movie = fixtures::readBytes(fixtures::mediaFixture("quadrants.mov"));
+    std::vector<uint8_t> unknownCodec = movie;
+    const std::string rle = "rle ";
+    auto at = std::search(unknownCodec.begin(), unknownCodec.end(), rle.begin(), rle.end());
+    ASSERT_NE(at, unknownCodec.end());
+    std::fill(at, at + 4, uint8_t('z'));
+    const std::string text = "this is not a sound, only some words\n";
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty.wav", {}, "Cannot create movie: empty.wav."},
+        {"header.wav", {wav.begin(), wav.begin() + 20}, "Cannot create movie: header.wav."},
+        {"nodata.wav", {wav.begin(), wav.begin() + 44}, "Cannot create movie: nodata.wav."},
+        {"cut.mov", {movie.begin(), movie.begin() + 64}, "Cannot create movie: cut.mov."},
+        {"text.mp3", {text.begin(), text.end()}, "Cannot create movie: text.mp3."},
+        {"codec.mov", unknownCodec, "Cannot create movie: codec.mov."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::writeBytes(folder.file(c.name), c.bytes);
+        Sound sound;
+        std::unique_ptr<ErrorDescriptor> error;
+        try {
+            load(sound, folder.file(c.name));
+        } catch (ErrorDescriptor* thrown) {
+            error.reset(thrown);
+        }
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error->message(), c.message);
+        EXPECT_NE(error->code(), 0);
+        sound.play(); // the failed load left no movie behind
+        EXPECT_FALSE(sound.isPlaying());
+    }
+
+    // A file that cannot be read at all.
+    Sound sound;
+    FileSpec missing;
+    missing.setFromPath(folder.file("missing.wav").c_str());
+    std::unique_ptr<ErrorDescriptor> error;
+    try {
+        sound.load(missing);
+    } catch (ErrorDescriptor* thrown) {
+        error.reset(thrown);
+    }
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->message(), "Cannot open movie: missing.wav.");
+    EXPECT_NE(error->code(), 0);
+}
+
+// The one test with a real audio device (OpenAL's null driver under CI): twelve sounds are
+// mixed at once, each on its own voice, and each ends by itself by the real clock.
+TEST(SoundMixing, TwelveSoundsPlayAtOnceAndEachEndsOnce) {
+    ASSERT_EQ(platform::AudioSystem::start(), 0);
+    if (!platform::AudioSystem::hasDevice()) {
+        platform::AudioSystem::stop();
+        GTEST_SKIP() << "no audio device, not even the null one";
+    }
+    dispatch::createStageForTesting();
+    FinishedRecorder recorder;
+    gStage.setHandler(&recorder);
+    fixtures::ScratchFolder folder;
+    {
+        std::vector<std::unique_ptr<Sound>> sounds;
+        for (int i = 0; i < 12; ++i) {
+            // Different lengths, so the ends are spread out.
+            std::string path = folder.file("tone" + std::to_string(i) + ".wav");
+            fixtures::writeBytes(path, fixtures::toneWav(30 + 5 * i, 22050, 1 + i % 2));
+            FileSpec file;
+            ASSERT_TRUE(file.setFromPath(path.c_str()));
+            sounds.push_back(std::make_unique<Sound>());
+            sounds.back()->load(file);
+        }
+        for (auto& sound : sounds)
+            sound->play();
+        EXPECT_EQ(platform::AudioSystem::soundingVoices(), 12);
+
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (recorder.ends.size() < sounds.size() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            platform::serviceAllMovies();
+            dispatch::drainNotices();
+        }
+        for (auto& sound : sounds) {
+            EXPECT_EQ(recorder.countOf(sound.get()), 1);
+            EXPECT_FALSE(sound->isPlaying());
+        }
+        EXPECT_EQ(platform::AudioSystem::soundingVoices(), 0);
+    }
+    dispatch::destroyStageForTesting();
+    platform::AudioSystem::stop();
+}
+
+} // namespace
