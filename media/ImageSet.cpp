@@ -3,6 +3,7 @@
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
 #include "platform/PictureDecoder.h"
+#include "shell/Stage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -218,4 +219,9 @@ void ImageSet::draw(platform::Pixmap& world, int32_t x, int32_t y, int32_t w, in
                 row[tx] = p;
         }
     }
+}
+
+void drawIntoBackground(ImageSet& set, int32_t index) {
+    set.select(index);
+    gStage.drawIntoBackground(set.image(), set.width(), set.height());
 }

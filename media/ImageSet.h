@@ -74,3 +74,7 @@ class ImageSet {
     std::vector<size_t> offsets_;
     std::vector<size_t> sizes_;
 };
+
+// The stage's background from image `index` of the set (an index out of range means 0): that
+// image at (0, 0), at the set's own size; the whole stage redraws at the next render.
+void drawIntoBackground(ImageSet& set, int32_t index);

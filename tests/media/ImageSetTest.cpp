@@ -4,6 +4,9 @@
 #include "media/ImageSet.h"
 
 #include "foundation/ErrorDescriptor.h"
+#include "platform/SpriteWorld.h"
+#include "shell/Dispatch.h"
+#include "shell/Stage.h"
 #include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -354,4 +357,21 @@ TEST(ImageSetTest, ClearEmptiesButKeepsTheBackgroundColour) {
     Pixmap world(2, 2, opaque(kGreen));
     set.draw(world);
     EXPECT_EQ(world.pixel(0, 0), opaque(kGreen));
+}
+
+TEST(ImageSetTest, DrawIntoBackgroundShowsTheChosenImageOnTheStage) {
+    dispatch::createStageForTesting();
+    gStage.clearBackground(0x000000);
+    ImageSet set;
+    set.loadData("Three", threeFrames().encode());
+    drawIntoBackground(set, 1);
+    EXPECT_EQ(set.current(), 1);
+    const Pixmap& background = gStage.spriteWorld()->background();
+    EXPECT_EQ(background.pixel(4, 1), opaque(kGreen));
+    EXPECT_EQ(background.pixel(3, 1), opaque(0x000000)); // transparent: left as it was
+    EXPECT_TRUE(gStage.spriteWorld()->isDirty());
+    drawIntoBackground(set, 7); // out of range: image 0
+    EXPECT_EQ(background.pixel(3, 1), opaque(kRed));
+    EXPECT_EQ(background.pixel(6, 1), opaque(0x000000)); // only the set's own size
+    dispatch::destroyStageForTesting();
 }
