@@ -2,11 +2,26 @@
 // A scene: an event handler with a life cycle. Construction loads nothing; `start` loads media
 // and builds sprites; `stop` releases them and is safe to call twice or after a failed start.
 // A scene never deletes itself: it ends by posting a scene request with itself as sender.
+//
+// The set-up operations turn one line of a scene's layout table into a ready sprite, sound or
+// font in one call: look the file up by folder and name (the throwing form of the resource
+// locator, so a missing file fails before anything changes), load or create the object in the
+// stage's sprite world, then apply position and layer. They use nothing of the scene itself.
 
+#include "framework/SceneRecords.h"
 #include "shell/EventHandler.h"
 
+#include <cstdint>
+
+class AnimatedSprite;
+class ButtonSprite;
+class CharacterSet;
+class ImageSet;
+class ImageSprite;
+class Sound;
+
 class BaseScene : public EventHandler {
-public:
+  public:
     BaseScene() = default;
     virtual ~BaseScene();
     BaseScene(const BaseScene&) = delete;
@@ -14,4 +29,19 @@ public:
 
     virtual void start() {}
     virtual void stop() {}
+
+    // ---- Set-up from resource records
+    static void loadImageSet(ImageSet& set, const char* folder, const char* name);
+    static void loadCharacterSet(CharacterSet& set, const char* folder, const char* name);
+    static void makeImageSprite(ImageSprite& sprite, int32_t width, int32_t height, int32_t x,
+                                int32_t y, int32_t layer);
+    static void makeImageSprite(ImageSprite& sprite, const BoxRecord& box);
+    static void loadAnimatedSprite(AnimatedSprite& sprite, const char* folder, const char* name,
+                                   int32_t x, int32_t y, int32_t layer);
+    static void loadAnimatedSprite(AnimatedSprite& sprite, const char* folder,
+                                   const SpriteRecord& record);
+    static void loadButton(ButtonSprite& button, const char* folder, const char* name, int32_t x,
+                           int32_t y, int32_t layer);
+    static void loadButton(ButtonSprite& button, const char* folder, const SpriteRecord& record);
+    static void loadSound(Sound& sound, const char* folder, const char* name);
 };

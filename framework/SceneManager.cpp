@@ -1,0 +1,145 @@
+#include "framework/SceneManager.h"
+
+#include "shell/Stage.h"
+
+SceneManager gSceneManager;
+
+namespace {
+constexpr const char* kGeneral = "General";
+}
+
+SceneManager::SceneManager() : ring_(std::make_unique<std::array<Sound, kRingSize>>()) {}
+
+// Shutdown stops the manager; by process exit there is nothing left to release but memory.
+SceneManager::~SceneManager() = default;
+
+void SceneManager::start() {
+    loadCharacterSet(largeFont_, kGeneral, "Arial 24");
+    loadCharacterSet(smallFont_, kGeneral, "Arial 18");
+    loadSound(spaceClick_, kGeneral, "Space Click");
+    loadSound(keyClick_, kGeneral, "Key Click");
+    gStage.setHandler(this);
+    switchTo(IntroSceneId);
+    gStage.show(true);
+}
+
+void SceneManager::stop() {
+    stopSharedSounds();
+    if (gStage.exists())
+        gStage.show(false);
+    endScene();
+    if (gStage.handler() == this)
+        gStage.setHandler(nullptr);
+    spaceClick_.unload();
+    keyClick_.unload();
+    smallFont_.clear();
+    largeFont_.clear();
+}
+
+void SceneManager::switchTo(int32_t id) {
+    current_.reset(factory_ ? factory_(id) : nullptr);
+    if (current_)
+        current_->start();
+}
+
+void SceneManager::endScene() {
+    if (!current_)
+        return;
+    current_->stop();
+    current_.reset();
+}
+
+// ---- Shared sounds
+
+void SceneManager::playShared(const char* name) {
+    Sound& slot = (*ring_)[size_t(ringIndex_)];
+    loadSound(slot, kGeneral, name);
+    slot.play();
+    ringIndex_ = ringIndex_ < kRingSize - 1 ? ringIndex_ + 1 : 0;
+}
+
+void SceneManager::playButtonClick() {
+    playShared("Button Click");
+}
+
+void SceneManager::playCorrect() {
+    playShared("Correct");
+}
+
+void SceneManager::playKeyClick(uint8_t c) {
+    // As a signed byte: the space has its own click, printable ASCII the key click, and control
+    // codes, arrows and every byte from 0x80 up stay silent.
+    const int8_t signedChar = int8_t(c);
+    if (signedChar == 0x20)
+        spaceClick_.play();
+    else if (signedChar > 0x20)
+        keyClick_.play();
+}
+
+void SceneManager::stopSharedSounds() {
+    for (Sound& slot : *ring_)
+        slot.unload();
+}
+
+// ---- Events: passed on unchanged to the current scene, dropped when there is none
+
+template <class... Params, class... Args>
+void SceneManager::forward(void (EventHandler::*operation)(Params...), Args... args) {
+    if (current_)
+        (current_.get()->*operation)(args...);
+}
+
+void SceneManager::frameTick() {
+    forward(&EventHandler::frameTick);
+}
+void SceneManager::timerFired() {
+    forward(&EventHandler::timerFired);
+}
+void SceneManager::mouseDown(int32_t x, int32_t y) {
+    forward(&EventHandler::mouseDown, x, y);
+}
+void SceneManager::mouseUp(int32_t x, int32_t y) {
+    forward(&EventHandler::mouseUp, x, y);
+}
+void SceneManager::mouseMove(int32_t x, int32_t y) {
+    forward(&EventHandler::mouseMove, x, y);
+}
+void SceneManager::mouseDrag(int32_t x, int32_t y) {
+    forward(&EventHandler::mouseDrag, x, y);
+}
+void SceneManager::doubleClick(int32_t x, int32_t y) {
+    forward(&EventHandler::doubleClick, x, y);
+}
+void SceneManager::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
+    forward(&EventHandler::keyTyped, c, shift, control, alt);
+}
+void SceneManager::buttonDown(Sender sender) {
+    forward(&EventHandler::buttonDown, sender);
+}
+void SceneManager::buttonClicked(Sender sender) {
+    forward(&EventHandler::buttonClicked, sender);
+}
+void SceneManager::finished(Sender sender) {
+    forward(&EventHandler::finished, sender);
+}
+void SceneManager::command(Sender sender, int32_t code) {
+    forward(&EventHandler::command, sender, code);
+}
+
+void SceneManager::sceneRequest(Sender sender, int32_t value) {
+    if (!current_)
+        return;
+    if (sender != current_.get()) {
+        current_->sceneRequest(sender, value); // from something the scene owns
+        return;
+    }
+    gStage.setCursorMode(CursorWait);
+    endScene();
+    switchTo(value);
+    gStage.setCursorMode(CursorArrow);
+}
+
+void SceneManager::activate(bool active) {
+    stopSharedSounds();
+    forward(&EventHandler::activate, active);
+}

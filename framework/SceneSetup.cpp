@@ -1,0 +1,76 @@
+#include "foundation/FileSpec.h"
+#include "framework/BaseScene.h"
+#include "framework/ResourceLocator.h"
+#include "media/CharacterSet.h"
+#include "media/ImageSet.h"
+#include "media/Sound.h"
+#include "shell/Stage.h"
+#include "sprites/AnimatedSprite.h"
+#include "sprites/ButtonSprite.h"
+#include "sprites/ImageSprite.h"
+
+// The found file is held only for the duration of each call; the loaded object keeps what it
+// needs.
+
+namespace {
+
+// Animated sprites and buttons load from a picture file into the world, then take their place.
+template <class Sprite>
+void loadPlaced(Sprite& sprite, const char* folder, const char* name, int32_t x, int32_t y,
+                int32_t layer) {
+    FileSpec file;
+    gResourceLocator.requireGraphic(file, folder, name);
+    sprite.load(gStage.spriteWorld(), file);
+    sprite.setPosition(x, y);
+    sprite.setLayer(layer);
+}
+
+} // namespace
+
+void BaseScene::loadImageSet(ImageSet& set, const char* folder, const char* name) {
+    FileSpec file;
+    gResourceLocator.requireGraphic(file, folder, name);
+    set.load(file);
+}
+
+void BaseScene::loadCharacterSet(CharacterSet& set, const char* folder, const char* name) {
+    FileSpec file;
+    gResourceLocator.requireGraphic(file, folder, name);
+    set.load(file, true);
+}
+
+void BaseScene::makeImageSprite(ImageSprite& sprite, int32_t width, int32_t height, int32_t x,
+                                int32_t y, int32_t layer) {
+    sprite.createImage(gStage.spriteWorld(), width, height);
+    sprite.setPosition(x, y);
+    sprite.setLayer(layer);
+}
+
+void BaseScene::makeImageSprite(ImageSprite& sprite, const BoxRecord& box) {
+    makeImageSprite(sprite, box.width, box.height, box.x, box.y, box.layer);
+}
+
+void BaseScene::loadAnimatedSprite(AnimatedSprite& sprite, const char* folder, const char* name,
+                                   int32_t x, int32_t y, int32_t layer) {
+    loadPlaced(sprite, folder, name, x, y, layer);
+}
+
+void BaseScene::loadAnimatedSprite(AnimatedSprite& sprite, const char* folder,
+                                   const SpriteRecord& record) {
+    loadAnimatedSprite(sprite, folder, record.name, record.x, record.y, record.layer);
+}
+
+void BaseScene::loadButton(ButtonSprite& button, const char* folder, const char* name, int32_t x,
+                           int32_t y, int32_t layer) {
+    loadPlaced(button, folder, name, x, y, layer);
+}
+
+void BaseScene::loadButton(ButtonSprite& button, const char* folder, const SpriteRecord& record) {
+    loadButton(button, folder, record.name, record.x, record.y, record.layer);
+}
+
+void BaseScene::loadSound(Sound& sound, const char* folder, const char* name) {
+    FileSpec file;
+    gResourceLocator.requireAudio(file, folder, name);
+    sound.load(file);
+}
