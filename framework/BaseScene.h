@@ -18,7 +18,9 @@ class ButtonSprite;
 class CharacterSet;
 class ImageSet;
 class ImageSprite;
+class MovieSprite;
 class Sound;
+class TextSprite;
 
 class BaseScene : public EventHandler {
   public:
@@ -43,5 +45,19 @@ class BaseScene : public EventHandler {
     static void loadButton(ButtonSprite& button, const char* folder, const char* name, int32_t x,
                            int32_t y, int32_t layer);
     static void loadButton(ButtonSprite& button, const char* folder, const SpriteRecord& record);
+    static void makeTextSprite(TextSprite& sprite, const CharacterSet& font, const char* text,
+                               int32_t width, int32_t height, int32_t x, int32_t y, int32_t layer);
+    static void makeTextSprite(TextSprite& sprite, const CharacterSet& font,
+                               const TextRecord& record);
+    static void makeTextSprite(TextSprite& sprite, const CharacterSet& font, const BoxRecord& box);
+    static void loadMovieSprite(MovieSprite& sprite, const char* folder, const char* name,
+                                int32_t x, int32_t y, int32_t layer);
+    static void loadMovieSprite(MovieSprite& sprite, const char* folder,
+                                const SpriteRecord& record);
+    static void loadCroppedMovieSprite(MovieSprite& sprite, const char* folder, const char* name,
+                                       int32_t cropX, int32_t cropY, int32_t width, int32_t height,
+                                       int32_t x, int32_t y, int32_t layer);
+    // A new movie into the existing sprite: same crop, image, place and layer.
+    static void reloadMovieSprite(MovieSprite& sprite, const char* folder, const char* name);
     static void loadSound(Sound& sound, const char* folder, const char* name);
 };

@@ -8,6 +8,8 @@
 #include "sprites/AnimatedSprite.h"
 #include "sprites/ButtonSprite.h"
 #include "sprites/ImageSprite.h"
+#include "sprites/MovieSprite.h"
+#include "sprites/TextSprite.h"
 
 // The found file is held only for the duration of each call; the loaded object keeps what it
 // needs.
@@ -67,6 +69,53 @@ void BaseScene::loadButton(ButtonSprite& button, const char* folder, const char*
 
 void BaseScene::loadButton(ButtonSprite& button, const char* folder, const SpriteRecord& record) {
     loadButton(button, folder, record.name, record.x, record.y, record.layer);
+}
+
+void BaseScene::makeTextSprite(TextSprite& sprite, const CharacterSet& font, const char* text,
+                               int32_t width, int32_t height, int32_t x, int32_t y, int32_t layer) {
+    sprite.create(gStage.spriteWorld(), &font, text, width, height);
+    sprite.setPosition(x, y);
+    sprite.setLayer(layer);
+}
+
+void BaseScene::makeTextSprite(TextSprite& sprite, const CharacterSet& font,
+                               const TextRecord& record) {
+    makeTextSprite(sprite, font, record.text, record.width, record.height, record.x, record.y,
+                   record.layer);
+}
+
+void BaseScene::makeTextSprite(TextSprite& sprite, const CharacterSet& font, const BoxRecord& box) {
+    makeTextSprite(sprite, font, nullptr, box.width, box.height, box.x, box.y, box.layer);
+}
+
+void BaseScene::loadMovieSprite(MovieSprite& sprite, const char* folder, const char* name,
+                                int32_t x, int32_t y, int32_t layer) {
+    FileSpec file;
+    gResourceLocator.requireMovie(file, folder, name);
+    sprite.load(gStage.spriteWorld(), file);
+    sprite.setPosition(x, y);
+    sprite.setLayer(layer);
+}
+
+void BaseScene::loadMovieSprite(MovieSprite& sprite, const char* folder,
+                                const SpriteRecord& record) {
+    loadMovieSprite(sprite, folder, record.name, record.x, record.y, record.layer);
+}
+
+void BaseScene::loadCroppedMovieSprite(MovieSprite& sprite, const char* folder, const char* name,
+                                       int32_t cropX, int32_t cropY, int32_t width, int32_t height,
+                                       int32_t x, int32_t y, int32_t layer) {
+    FileSpec file;
+    gResourceLocator.requireMovie(file, folder, name);
+    sprite.load(gStage.spriteWorld(), file, cropX, cropY, width, height);
+    sprite.setPosition(x, y);
+    sprite.setLayer(layer);
+}
+
+void BaseScene::reloadMovieSprite(MovieSprite& sprite, const char* folder, const char* name) {
+    FileSpec file;
+    gResourceLocator.requireMovie(file, folder, name);
+    sprite.reload(file);
 }
 
 void BaseScene::loadSound(Sound& sound, const char* folder, const char* name) {
