@@ -67,9 +67,8 @@ def make_help(name, out_path):
 # ---------------------------------------------------------------------------------------------
 # Interface sounds
 
-def _write(path, samples):
-    pcm = np.clip(samples, -1, 1)
-    pcm = (pcm / max(1e-9, np.abs(pcm).max()) * 0.89 * 32767).astype("<i2")
+def _write(path, samples, peak):
+    pcm = (samples / max(1e-9, np.abs(samples).max()) * peak * 32767).astype("<i2")
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -130,7 +129,8 @@ def make_ui(name, out_path):
         x = total
     else:
         raise ValueError(name)
-    _write(out_path, x)
+    # Clicks sit well below the spoken words; the chime is a little louder than a click.
+    _write(out_path, x, 0.7 if name == "Correct" else 0.45)
 
 
 UI_SOUNDS = ["Space Click", "Key Click", "Button Click", "Correct"]

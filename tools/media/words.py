@@ -535,8 +535,8 @@ def word_picture(word, emoji, layout):
             items.append((_stretched(emoji[0], 66, scales[1], opts), 88, 96, "bottom"))
         else:
             # The wide one needs the whole width: one above the other.
-            items.append((_stretched(emoji[0], 50, scales[0], opts), 60, 50, "bottom"))
-            items.append((_stretched(emoji[0], 50, scales[1], opts), 60, 104, "bottom"))
+            items.append((_stretched(emoji[0], 60, scales[0], opts), 60, 54, "bottom"))
+            items.append((_stretched(emoji[0], 60, scales[1], opts), 60, 112, "bottom"))
     elif kind == "pale":
         pale = _emoji(emoji[0], 52, opts)
         washed = Image.blend(pale.convert("RGB").convert("L").convert("RGB"),
