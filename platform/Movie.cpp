@@ -773,6 +773,9 @@ bool Movie::running() const {
 int64_t Movie::positionMicros() const {
     return impl_ ? impl_->position() : 0;
 }
+int64_t Movie::playedAudioFrames() const {
+    return impl_ ? impl_->voice.playedFrames() : 0;
+}
 
 Movie::TaskResult Movie::task() {
     TaskResult result;

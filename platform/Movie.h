@@ -82,6 +82,8 @@ class Movie {
     bool active() const;            // started and not yet ended or stopped
     bool running() const;           // active and not paused
     int64_t positionMicros() const; // within the current pass
+    // Sample frames the mixer has taken from the current pass of the voice (0 without one).
+    int64_t playedAudioFrames() const;
     TaskResult task();
 
   private:

@@ -72,10 +72,10 @@ inline std::vector<uint8_t> toneWav(int32_t ms, int32_t rate = 22050, int32_t ch
 }
 
 // Colour of quadrant q (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right) in frame k of
-// the fixture movies, as 0xFFRRGGBB.
+// the fixture movies, as 0xFFRRGGBB (see make-fixtures.sh).
 inline uint32_t quadrantColour(int32_t frame, int32_t quadrant) {
-    uint32_t r = uint32_t(0x10 + 0x40 * quadrant + 8 * frame);
-    uint32_t g = uint32_t(0x80 + 0x10 * frame);
+    uint32_t r = uint32_t(0x10 + 0x40 * quadrant + 8 * frame) & 0xFF;
+    uint32_t g = uint32_t(0x80 + 0x10 * frame) & 0xFF;
     uint32_t b = uint32_t(0x30 * quadrant);
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
