@@ -4,14 +4,13 @@
 // colour tables, offsets inside the logical screen, an application extension) and an
 // uncompressed 24-bit BMP writer.
 //
-// The GIF writer's LZW stream uses literal codes only and restarts the code table before it can
-// grow, so every code keeps the starting width: simple, valid, and easy to cut at any byte.
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -85,16 +84,17 @@ inline void putSubBlocks(std::vector<uint8_t>& out, const std::vector<uint8_t>& 
     out.push_back(0);
 }
 
-inline std::vector<uint8_t> lzwLiteral(const std::vector<uint8_t>& pixels, int minCodeSize) {
-    const unsigned clear = 1u << minCodeSize;
-    const unsigned end = clear + 1;
-    const int width = minCodeSize + 1;
-    const size_t run = (size_t(1) << minCodeSize) - 3; // at least 1: minCodeSize >= 2
+// GIF's LZW: codes start one bit wider than the minimum code size and grow to 12 bits; a full
+// table starts again with a clear code. The stream ends with a clear and the end code, so the
+// decoder never has to guess the width of the last code.
+inline std::vector<uint8_t> lzw(const std::vector<uint8_t>& pixels, int minCodeSize) {
+    const uint32_t clear = 1u << minCodeSize;
     std::vector<uint8_t> bytes;
     uint32_t acc = 0;
     int bits = 0;
-    auto put = [&](unsigned code) {
-        acc |= uint32_t(code) << bits;
+    int width = minCodeSize + 1;
+    auto put = [&](uint32_t code) {
+        acc |= code << bits;
         bits += width;
         while (bits >= 8) {
             bytes.push_back(uint8_t(acc));
@@ -102,12 +102,35 @@ inline std::vector<uint8_t> lzwLiteral(const std::vector<uint8_t>& pixels, int m
             bits -= 8;
         }
     };
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (i % run == 0)
-            put(clear);
-        put(pixels[i]);
+    std::unordered_map<uint32_t, uint32_t> table; // (prefix << 8 | pixel) -> code
+    uint32_t last = clear + 1;                    // the highest code in use
+    put(clear);
+    if (!pixels.empty()) {
+        uint32_t prefix = pixels[0];
+        for (size_t i = 1; i < pixels.size(); ++i) {
+            const uint32_t key = (prefix << 8) | pixels[i];
+            auto found = table.find(key);
+            if (found != table.end()) {
+                prefix = found->second;
+                continue;
+            }
+            put(prefix);
+            table[key] = ++last;
+            if (last >= (1u << width) && width < 12)
+                ++width;
+            if (last == 4095) {
+                put(clear);
+                table.clear();
+                width = minCodeSize + 1;
+                last = clear + 1;
+            }
+            prefix = pixels[i];
+        }
+        put(prefix);
     }
-    put(end);
+    put(clear);
+    width = minCodeSize + 1;
+    put(clear + 1);
     if (bits > 0)
         bytes.push_back(uint8_t(acc));
     return bytes;
@@ -166,7 +189,7 @@ inline std::vector<uint8_t> Gif::encode() const {
                     stored.insert(stored.end(), f.pixels.begin() + long(y) * f.width,
                                   f.pixels.begin() + long(y + 1) * f.width);
         }
-        putSubBlocks(out, lzwLiteral(stored, codeSize));
+        putSubBlocks(out, lzw(stored, codeSize));
     }
     if (trailer)
         out.push_back(0x3B);
