@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -17,10 +18,12 @@ struct DataFolder {
         char pattern[] = "/tmp/vt-bench-players-XXXXXX";
         path = mkdtemp(pattern);
         gSettings.setPathsForTesting(path.c_str(), "");
+        // Written directly: going through Player would make every set-up file wait for the disc.
         for (int i = 0; i < players; ++i) {
-            Player player;
-            player.open(("Player " + std::to_string(i)).c_str());
-            player.close();
+            std::string name = "Player " + std::to_string(i);
+            std::string bytes = name;
+            bytes.resize(kPlayerHeaderBytes, '\0');
+            std::ofstream(path + "/" + name + ".vtp", std::ios::binary) << bytes;
         }
     }
     ~DataFolder() {
