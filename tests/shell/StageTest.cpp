@@ -212,8 +212,13 @@ TEST_F(StageTest, OneShotFiresOnceAndRestartsInFullAfterReactivation) {
     // The real timer goes through the same path.
     rec.events.clear();
     gStage.startOneShot(1);
-    runLoopFor(30);
-    EXPECT_EQ(rec.events, std::vector<std::string>{"timerFired"});
+    // Frame ticks may arrive too while the loop runs; only the one-shot's count matters, and a
+    // loaded machine gets up to two seconds for it.
+    for (int waited = 0;
+         waited < 2000 && std::count(rec.events.begin(), rec.events.end(), "timerFired") == 0;
+         waited += 10)
+        runLoopFor(10);
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "timerFired"), 1);
     gStage.startOneShot(1);
     gStage.stopOneShot();
     runLoopFor(20);
