@@ -9,13 +9,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
 
+// In memory where the system offers it: every save waits for the disc otherwise.
 std::string temporaryFolder() {
+    char inMemory[] = "/dev/shm/vt-fuzz-players-XXXXXX";
+    if (mkdtemp(inMemory))
+        return inMemory;
     char pattern[] = "/tmp/vt-fuzz-players-XXXXXX";
     return mkdtemp(pattern) ? pattern : "/tmp";
+}
+
+const std::string& temporaryFolderPath() {
+    static const std::string folder = temporaryFolder();
+    return folder;
 }
 
 bool sameRecord(const Player& a, const Player& b) {
@@ -30,8 +40,15 @@ bool sameRecord(const Player& a, const Player& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = temporaryFolder();
-    static const bool ready = (gSettings.setPathsForTesting(folder.c_str(), ""), true);
+    const std::string& folder = temporaryFolderPath();
+    static const bool ready = [] {
+        gSettings.setPathsForTesting(temporaryFolderPath().c_str(), "");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(temporaryFolderPath(), ignored);
+        });
+        return true;
+    }();
     (void)ready;
     const std::string path = folder + "/Fuzz.vtp";
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {

@@ -10,24 +10,29 @@
 
 namespace {
 
-std::string temporaryFile() {
-    char pattern[] = "/tmp/vt-fuzz-settings-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd >= 0)
-        close(fd);
-    return pattern;
-}
+// One scratch file for the whole run, removed at exit.
+struct ScratchFile {
+    std::string path;
+    ScratchFile() {
+        char pattern[] = "/tmp/vt-fuzz-settings-XXXXXX";
+        int fd = mkstemp(pattern);
+        if (fd >= 0)
+            close(fd);
+        path = pattern;
+    }
+    ~ScratchFile() { std::remove(path.c_str()); }
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = temporaryFile();
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    static const ScratchFile scratch;
+    if (std::FILE* file = std::fopen(scratch.path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
     Settings settings;
-    settings.readFile(path.c_str());
+    settings.readFile(scratch.path.c_str());
     // Both paths must stay proper texts of at most one line's length.
     if (settings.dataPath().length() > 255 || settings.resourcePath().length() > 255)
         std::abort();
