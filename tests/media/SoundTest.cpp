@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -232,6 +233,7 @@ TEST_F(SoundTest, BadFilesGiveTheFatalMessageWithTheFileName) {
 // The one test with a real audio device (OpenAL's null driver under CI): twelve sounds are
 // mixed at once, each on its own voice, and each ends by itself by the real clock.
 TEST(SoundMixing, TwelveSoundsPlayAtOnceAndEachEndsOnce) {
+    setenv("ALSOFT_DRIVERS", "null", 0); // a machine's own device, if chosen, is fine too
     ASSERT_EQ(platform::AudioSystem::start(), 0);
     if (!platform::AudioSystem::hasDevice()) {
         platform::AudioSystem::stop();
