@@ -192,7 +192,9 @@ bool readVideoMode(ByteSource& source, int32_t& mode, uint32_t& key) {
                         uint8_t box[12];
                         if (type != fourcc("vmhd") || !source.readAt(start, box, 12))
                             return false;
-                        mode = be16(box + 4);
+                        // Only the keyed mode changes what reaches the stage; every other
+                        // mode (copy, dither copy, blends) is shown as a plain copy.
+                        mode = be16(box + 4) == 36 ? 36 : 0;
                         // 16-bit channels: the high byte is the 8-bit value.
                         key = (uint32_t(box[6]) << 16) | (uint32_t(box[8]) << 8) | box[10];
                         found = true;
