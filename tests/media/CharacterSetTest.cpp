@@ -137,10 +137,10 @@ TEST(CharacterSetEdgeTest, ShortSetsEmptyTextAndUnreadableFiles) {
     EXPECT_EQ(measured.charWidth('W'), 0);
 
     fixtures::TempFile file("Broken.bmp", {'B', 'M', 1, 2, 3});
-    FileSpec spec;
-    spec.setFromPath(file.path().c_str());
+    FileSpec pictureFile;
+    pictureFile.setFromPath(file.path().c_str());
     try {
-        font.load(spec, true);
+        font.load(pictureFile, true);
         FAIL() << "loaded";
     } catch (ErrorDescriptor* e) {
         std::unique_ptr<ErrorDescriptor> owned(e);
@@ -149,7 +149,7 @@ TEST(CharacterSetEdgeTest, ShortSetsEmptyTextAndUnreadableFiles) {
     EXPECT_EQ(font.count(), 0);
 
     fixtures::TempFile good("Arial 18.gif", fixtures::characterSet().encode());
-    spec.setFromPath(good.path().c_str());
-    font.load(spec, true);
+    pictureFile.setFromPath(good.path().c_str());
+    font.load(pictureFile, true);
     EXPECT_EQ(font.height(), 9);
 }

@@ -213,12 +213,12 @@ TEST_F(ButtonSpriteTest, AnimatedFrameShowsNoneOfThePreviousFrame) {
     square.transparent = 0;
     gif.frames.push_back(square);
     fixtures::TempFile file("Sparkle.gif", gif.encode());
-    FileSpec spec;
-    spec.setFromPath(file.path().c_str());
+    FileSpec pictureFile;
+    pictureFile.setFromPath(file.path().c_str());
 
     AnimatedSprite sprite;
     sprite.setPosition(20, 20);
-    sprite.load(gStage.spriteWorld(), spec);
+    sprite.load(gStage.spriteWorld(), pictureFile);
     EXPECT_EQ(sprite.width(), 4);
     platform::SpriteWorld& world = *gStage.spriteWorld();
     world.idle();
@@ -242,10 +242,10 @@ TEST_F(ButtonSpriteTest, AnimatedFrameShowsNoneOfThePreviousFrame) {
 
 TEST_F(ButtonSpriteTest, UnreadablePictureIsFatal) {
     fixtures::TempFile file("Broken.gif", {'G', 'I', 'F', '8'});
-    FileSpec spec;
-    spec.setFromPath(file.path().c_str());
+    FileSpec pictureFile;
+    pictureFile.setFromPath(file.path().c_str());
     try {
-        button.load(gStage.spriteWorld(), spec);
+        button.load(gStage.spriteWorld(), pictureFile);
         FAIL() << "loaded";
     } catch (ErrorDescriptor* e) {
         std::unique_ptr<ErrorDescriptor> owned(e);
