@@ -16,12 +16,15 @@
 
 namespace {
 
-// Animated sprites and buttons load from a picture file into the world, then take their place.
+using Lookup = void (ResourceLocator::*)(FileSpec&, const char*, const char*) const;
+
+// Animated sprites, buttons and movie sprites load from their file into the world, then take
+// their place.
 template <class Sprite>
-void loadPlaced(Sprite& sprite, const char* folder, const char* name, int32_t x, int32_t y,
-                int32_t layer) {
+void loadPlaced(Sprite& sprite, Lookup lookup, const char* folder, const char* name, int32_t x,
+                int32_t y, int32_t layer) {
     FileSpec file;
-    gResourceLocator.requireGraphic(file, folder, name);
+    (gResourceLocator.*lookup)(file, folder, name);
     sprite.load(gStage.spriteWorld(), file);
     sprite.setPosition(x, y);
     sprite.setLayer(layer);
@@ -54,7 +57,7 @@ void BaseScene::makeImageSprite(ImageSprite& sprite, const BoxRecord& box) {
 
 void BaseScene::loadAnimatedSprite(AnimatedSprite& sprite, const char* folder, const char* name,
                                    int32_t x, int32_t y, int32_t layer) {
-    loadPlaced(sprite, folder, name, x, y, layer);
+    loadPlaced(sprite, &ResourceLocator::requireGraphic, folder, name, x, y, layer);
 }
 
 void BaseScene::loadAnimatedSprite(AnimatedSprite& sprite, const char* folder,
@@ -64,7 +67,7 @@ void BaseScene::loadAnimatedSprite(AnimatedSprite& sprite, const char* folder,
 
 void BaseScene::loadButton(ButtonSprite& button, const char* folder, const char* name, int32_t x,
                            int32_t y, int32_t layer) {
-    loadPlaced(button, folder, name, x, y, layer);
+    loadPlaced(button, &ResourceLocator::requireGraphic, folder, name, x, y, layer);
 }
 
 void BaseScene::loadButton(ButtonSprite& button, const char* folder, const SpriteRecord& record) {
@@ -90,11 +93,7 @@ void BaseScene::makeTextSprite(TextSprite& sprite, const CharacterSet& font, con
 
 void BaseScene::loadMovieSprite(MovieSprite& sprite, const char* folder, const char* name,
                                 int32_t x, int32_t y, int32_t layer) {
-    FileSpec file;
-    gResourceLocator.requireMovie(file, folder, name);
-    sprite.load(gStage.spriteWorld(), file);
-    sprite.setPosition(x, y);
-    sprite.setLayer(layer);
+    loadPlaced(sprite, &ResourceLocator::requireMovie, folder, name, x, y, layer);
 }
 
 void BaseScene::loadMovieSprite(MovieSprite& sprite, const char* folder,

@@ -6,6 +6,8 @@
 
 #include "platform/MediaClock.h"
 
+#include "support/LittleEndian.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -38,14 +40,8 @@ inline std::vector<uint8_t> toneWav(int32_t ms, int32_t rate = 22050, int32_t ch
     const uint32_t frames = uint32_t(int64_t(rate) * ms / 1000);
     const uint32_t dataBytes = frames * uint32_t(channels) * 2;
     std::vector<uint8_t> out;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto put16 = [&](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
+    auto put32 = [&](uint32_t v) { putLE(out, v, 4); };
+    auto put16 = [&](uint16_t v) { putLE(out, v, 2); };
     auto tag = [&](const char* t) {
         for (int i = 0; i < 4; ++i)
             out.push_back(uint8_t(t[i]));

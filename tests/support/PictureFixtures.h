@@ -5,6 +5,8 @@
 // uncompressed 24-bit BMP writer.
 //
 
+#include "support/LittleEndian.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -201,14 +203,8 @@ inline std::vector<uint8_t> bmp24(int width, int height, const std::vector<uint3
     const int stride = (width * 3 + 3) & ~3;
     const uint32_t dataSize = uint32_t(stride * height);
     std::vector<uint8_t> out;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto put16 = [&](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
+    auto put32 = [&](uint32_t v) { putLE(out, v, 4); };
+    auto put16 = [&](uint16_t v) { putLE(out, v, 2); };
     out.push_back('B');
     out.push_back('M');
     put32(54 + dataSize);
