@@ -8,6 +8,7 @@ extern "C" {
 }
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +23,24 @@ bool gStarted = false;
 // handles that no longer exist.
 uint64_t gGeneration = 1;
 std::vector<const Voice*> gVoices;
+
+// While no voice plays, the device is paused so that its mixing thread sleeps: a still screen
+// then costs no audio work at all. Devices without the pause extension simply keep mixing.
+LPALCDEVICEPAUSESOFT gPauseDevice = nullptr;
+LPALCDEVICERESUMESOFT gResumeDevice = nullptr;
+bool gDevicePaused = false;
+
+void wakeDevice() {
+    if (gDevicePaused && gResumeDevice && gDevice)
+        gResumeDevice(gDevice);
+    gDevicePaused = false;
+}
+
+bool isPlaying(ALuint source) {
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
 
 bool librariesMatch() {
     return (avformat_version() >> 16) == LIBAVFORMAT_VERSION_MAJOR &&
@@ -53,13 +72,34 @@ int32_t AudioSystem::start() {
             gDevice = nullptr;
         }
     }
+    if (gContext && alcIsExtensionPresent(gDevice, "ALC_SOFT_pause_device")) {
+        gPauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+            alcGetProcAddress(gDevice, "alcDevicePauseSOFT"));
+        gResumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(
+            alcGetProcAddress(gDevice, "alcDeviceResumeSOFT"));
+    }
+    gDevicePaused = false;
     gStarted = true;
+    restIfQuiet();
     return 0;
+}
+
+void AudioSystem::restIfQuiet() {
+    if (gDevicePaused || !gPauseDevice || !gResumeDevice || !gDevice)
+        return;
+    for (const Voice* voice : gVoices)
+        if (voice->live() && isPlaying(voice->source_))
+            return;
+    gPauseDevice(gDevice);
+    gDevicePaused = true;
 }
 
 void AudioSystem::stop() {
     if (!gStarted)
         return;
+    wakeDevice();
+    gPauseDevice = nullptr;
+    gResumeDevice = nullptr;
     if (gContext) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(gContext);
@@ -71,6 +111,10 @@ void AudioSystem::stop() {
     gStarted = false;
     ++gGeneration;
     gVoices.clear();
+}
+
+bool AudioSystem::deviceResting() {
+    return gDevicePaused;
 }
 
 bool AudioSystem::started() {
@@ -142,6 +186,7 @@ void Voice::unload() {
     hasSource_ = hasBuffer_ = false;
     source_ = buffer_ = 0;
     passes_ = queued_ = 0;
+    AudioSystem::restIfQuiet();
 }
 
 bool Voice::live() const {
@@ -169,12 +214,15 @@ void Voice::start(int32_t passes) {
         alSourcei(source_, AL_LOOPING, AL_FALSE);
         queue(std::min(passes_, ahead_));
     }
+    wakeDevice();
     alSourcePlay(source_);
 }
 
 void Voice::pause() {
-    if (live())
-        alSourcePause(source_);
+    if (!live())
+        return;
+    alSourcePause(source_);
+    AudioSystem::restIfQuiet();
 }
 
 void Voice::resume() {
@@ -182,8 +230,10 @@ void Voice::resume() {
         return;
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED)
+    if (state == AL_PAUSED) {
+        wakeDevice();
         alSourcePlay(source_);
+    }
 }
 
 void Voice::halt() {
@@ -192,6 +242,7 @@ void Voice::halt() {
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     passes_ = queued_ = 0;
+    AudioSystem::restIfQuiet();
 }
 
 void Voice::topUp() {
@@ -216,8 +267,10 @@ void Voice::topUp() {
     if (more > 0)
         queue(more);
     // The mixer ran dry between two service steps: carry on (with a gap) rather than end early.
-    if (state == AL_STOPPED)
+    if (state == AL_STOPPED) {
+        wakeDevice();
         alSourcePlay(source_);
+    }
 }
 
 bool Voice::finished() const {
@@ -227,7 +280,10 @@ bool Voice::finished() const {
         return false;
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    return state == AL_STOPPED && queued_ >= passes_;
+    if (state != AL_STOPPED || queued_ < passes_)
+        return false;
+    AudioSystem::restIfQuiet();
+    return true;
 }
 
 int64_t Voice::playedFrames() const {

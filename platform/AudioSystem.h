@@ -30,10 +30,16 @@ class AudioSystem {
     static bool hasDevice();
     // Number of voices currently sounding (for tests and measurements).
     static int32_t soundingVoices();
+    // Pauses the device while no voice plays, so that it mixes nothing on a quiet screen; the
+    // next voice to play wakes it. Voices call it whenever one of them goes quiet.
+    static void restIfQuiet();
+    static bool deviceResting();
 };
 
 // One source over one buffer of 16-bit samples. Inert (and `live` false) without a device.
 class Voice {
+    friend class AudioSystem;
+
   public:
     Voice() = default;
     ~Voice();

@@ -231,7 +231,8 @@ TEST_F(SoundTest, BadFilesGiveTheFatalMessageWithTheFileName) {
 }
 
 // The one test with a real audio device (OpenAL's null driver under CI): twelve sounds are
-// mixed at once, each on its own voice, and each ends by itself by the real clock.
+// mixed at once, each on its own voice, and each ends by itself by the real clock. The device
+// rests while nothing plays and wakes for the first sound.
 TEST(SoundMixing, TwelveSoundsPlayAtOnceAndEachEndsOnce) {
     setenv("ALSOFT_DRIVERS", "null", 0); // a machine's own device, if chosen, is fine too
     ASSERT_EQ(platform::AudioSystem::start(), 0);
@@ -254,9 +255,11 @@ TEST(SoundMixing, TwelveSoundsPlayAtOnceAndEachEndsOnce) {
             sounds.push_back(std::make_unique<Sound>());
             sounds.back()->load(file);
         }
+        EXPECT_TRUE(platform::AudioSystem::deviceResting());
         for (auto& sound : sounds)
             sound->play();
         EXPECT_EQ(platform::AudioSystem::soundingVoices(), 12);
+        EXPECT_FALSE(platform::AudioSystem::deviceResting());
 
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (recorder.ends.size() < sounds.size() &&
@@ -270,6 +273,7 @@ TEST(SoundMixing, TwelveSoundsPlayAtOnceAndEachEndsOnce) {
             EXPECT_FALSE(sound->isPlaying());
         }
         EXPECT_EQ(platform::AudioSystem::soundingVoices(), 0);
+        EXPECT_TRUE(platform::AudioSystem::deviceResting());
     }
     dispatch::destroyStageForTesting();
     platform::AudioSystem::stop();
