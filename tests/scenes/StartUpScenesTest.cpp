@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,7 @@ TEST(StartUpWithScenes, AMissingIntroPictureEndsTheRunWithOneStopBox) {
     const char* generated = std::getenv("VT_RESOURCE_DIR");
     ASSERT_NE(generated, nullptr);
     // A copy of the set without the title picture.
-    gRoot = (fs::temp_directory_path() / "vt-missing-title").string();
+    gRoot = (fs::temp_directory_path() / ("vt-missing-title-" + std::to_string(getpid()))).string();
     fs::remove_all(gRoot);
     fs::create_directories(gRoot);
     fs::copy(generated, gRoot + "/resource", fs::copy_options::recursive);
@@ -42,7 +43,8 @@ TEST(StartUpWithScenes, AMissingIntroPictureEndsTheRunWithOneStopBox) {
         gSceneManager.start();
     };
     hooks.stopScenes = [] { gSceneManager.stop(); };
-    hooks.instanceKey = "vocky-tappit-test-scenes";
+    const std::string key = "vocky-tappit-test-scenes-" + std::to_string(getpid());
+    hooks.instanceKey = key.c_str();
 
     AlertRecorder alerts;
     EXPECT_EQ(runApplication(0, nullptr, hooks), 0);

@@ -69,7 +69,9 @@ StartUpHooks hooks() {
         gLog.push_back("stop scenes");
         gStage.setHandler(nullptr);
     };
-    h.instanceKey = "vocky-tappit-test-startup";
+    // ctest runs tests side by side in separate processes: each needs its own instance lock.
+    static const std::string key = "vocky-tappit-test-startup-" + std::to_string(getpid());
+    h.instanceKey = key.c_str();
     return h;
 }
 
