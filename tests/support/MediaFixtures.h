@@ -6,7 +6,7 @@
 
 #include "platform/MediaClock.h"
 
-#include "support/LittleEndian.h"
+#include "LittleEndian.h"
 
 #include <cmath>
 #include <cstdint>

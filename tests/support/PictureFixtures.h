@@ -5,7 +5,7 @@
 // uncompressed 24-bit BMP writer.
 //
 
-#include "support/LittleEndian.h"
+#include "LittleEndian.h"
 
 #include <algorithm>
 #include <cstdint>
