@@ -14,15 +14,15 @@ constexpr const char* kMovieExtensions[] = {"mov", nullptr};
 
 // Steps into one candidate name; on a miss goes back to the folder so the next candidate starts
 // from it (re-designated by path, so a name holding a '/' cannot leave us in another folder).
-bool tryName(FileSpec& spec, const String& folderPath, const char* name, const char* extension) {
+bool tryName(FileSpec& file, const String& folderPath, const char* name, const char* extension) {
     String candidate(name);
     if (extension) {
         candidate.append('.');
         candidate.append(extension);
     }
-    if (spec.child(candidate.text()))
+    if (file.child(candidate.text()))
         return true;
-    spec.setFromPath(folderPath.text());
+    file.setFromPath(folderPath.text());
     return false;
 }
 
@@ -44,65 +44,65 @@ void ResourceLocator::init(const char* resourcePath, const char* cdLabel, const 
     subFolder_.assign(subFolder ? subFolder : "");
 }
 
-bool ResourceLocator::openRoot(FileSpec& spec, int32_t index, const char* folder) const {
+bool ResourceLocator::openRoot(FileSpec& file, int32_t index, const char* folder) const {
     bool exists = false;
     switch (index) {
     case 0:
-        exists = spec.setFromPath(platform::applicationFolder().c_str());
+        exists = file.setFromPath(platform::applicationFolder().c_str());
         break;
     case 1:
-        exists = configuredRoot_.length() != 0 && spec.setFromPath(configuredRoot_.text());
+        exists = configuredRoot_.length() != 0 && file.setFromPath(configuredRoot_.text());
         break;
     default:
-        exists = spec.setFromPath(cdRoot_.text());
+        exists = file.setFromPath(cdRoot_.text());
         break;
     }
-    if (!exists || !spec.child(subFolder_.text()))
+    if (!exists || !file.child(subFolder_.text()))
         return false;
-    return !folder || spec.child(folder);
+    return !folder || file.child(folder);
 }
 
-bool ResourceLocator::find(FileSpec& spec, const char* folder, const char* name,
+bool ResourceLocator::find(FileSpec& file, const char* folder, const char* name,
                            const char* const* extensions) const {
     for (int32_t root = 0; root < rootCount_; ++root) {
-        if (!openRoot(spec, root, folder))
+        if (!openRoot(file, root, folder))
             continue;
-        String folderPath = spec.path();
-        if (tryName(spec, folderPath, name, nullptr))
+        String folderPath = file.path();
+        if (tryName(file, folderPath, name, nullptr))
             return true;
         for (const char* const* extension = extensions; *extension; ++extension)
-            if (tryName(spec, folderPath, name, *extension))
+            if (tryName(file, folderPath, name, *extension))
                 return true;
     }
     return false;
 }
 
-bool ResourceLocator::findGraphic(FileSpec& spec, const char* folder, const char* name) const {
-    return find(spec, folder, name, kGraphicExtensions);
+bool ResourceLocator::findGraphic(FileSpec& file, const char* folder, const char* name) const {
+    return find(file, folder, name, kGraphicExtensions);
 }
 
-bool ResourceLocator::findAudio(FileSpec& spec, const char* folder, const char* name) const {
-    return find(spec, folder, name, kAudioExtensions);
+bool ResourceLocator::findAudio(FileSpec& file, const char* folder, const char* name) const {
+    return find(file, folder, name, kAudioExtensions);
 }
 
-bool ResourceLocator::findMovie(FileSpec& spec, const char* folder, const char* name) const {
-    return find(spec, folder, name, kMovieExtensions);
+bool ResourceLocator::findMovie(FileSpec& file, const char* folder, const char* name) const {
+    return find(file, folder, name, kMovieExtensions);
 }
 
-void ResourceLocator::requireGraphic(FileSpec& spec, const char* folder, const char* name) const {
-    if (!findGraphic(spec, folder, name))
+void ResourceLocator::requireGraphic(FileSpec& file, const char* folder, const char* name) const {
+    if (!findGraphic(file, folder, name))
         throw new ErrorDescriptor(0, "Graphic resource \"%s\" not found in folder \"%s\".", name,
                                   folder ? folder : "");
 }
 
-void ResourceLocator::requireAudio(FileSpec& spec, const char* folder, const char* name) const {
-    if (!findAudio(spec, folder, name))
+void ResourceLocator::requireAudio(FileSpec& file, const char* folder, const char* name) const {
+    if (!findAudio(file, folder, name))
         throw new ErrorDescriptor(0, "Audio resource \"%s\" not found in folder \"%s\".", name,
                                   folder ? folder : "");
 }
 
-void ResourceLocator::requireMovie(FileSpec& spec, const char* folder, const char* name) const {
-    if (!findMovie(spec, folder, name))
+void ResourceLocator::requireMovie(FileSpec& file, const char* folder, const char* name) const {
+    if (!findMovie(file, folder, name))
         throw new ErrorDescriptor(0, "Movie resource \"%s\" not found in folder \"%s\".", name,
                                   folder ? folder : "");
 }

@@ -16,24 +16,24 @@ class ResourceLocator {
   public:
     void init(const char* resourcePath, const char* cdLabel, const char* subFolder);
 
-    // ---- Lookups. folder may be null: directly inside the sub-folder. True: spec designates
-    // the file; false: spec is left on the last folder visited.
-    bool findGraphic(FileSpec& spec, const char* folder, const char* name) const;
-    bool findAudio(FileSpec& spec, const char* folder, const char* name) const;
-    bool findMovie(FileSpec& spec, const char* folder, const char* name) const;
+    // ---- Lookups. folder may be null: directly inside the sub-folder. True: file designates
+    // the file; false: file is left on the last folder visited.
+    bool findGraphic(FileSpec& file, const char* folder, const char* name) const;
+    bool findAudio(FileSpec& file, const char* folder, const char* name) const;
+    bool findMovie(FileSpec& file, const char* folder, const char* name) const;
 
     // As the find forms, but a missing resource throws an ErrorDescriptor with code 0.
-    void requireGraphic(FileSpec& spec, const char* folder, const char* name) const;
-    void requireAudio(FileSpec& spec, const char* folder, const char* name) const;
-    void requireMovie(FileSpec& spec, const char* folder, const char* name) const;
+    void requireGraphic(FileSpec& file, const char* folder, const char* name) const;
+    void requireAudio(FileSpec& file, const char* folder, const char* name) const;
+    void requireMovie(FileSpec& file, const char* folder, const char* name) const;
 
     int32_t rootCount() const { return rootCount_; }
     const String& cdRoot() const { return cdRoot_; }
 
   private:
-    bool find(FileSpec& spec, const char* folder, const char* name,
+    bool find(FileSpec& file, const char* folder, const char* name,
               const char* const* extensions) const;
-    bool openRoot(FileSpec& spec, int32_t index, const char* folder) const;
+    bool openRoot(FileSpec& file, int32_t index, const char* folder) const;
 
     int32_t rootCount_ = 0;
     String configuredRoot_;

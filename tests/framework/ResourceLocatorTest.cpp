@@ -32,7 +32,7 @@ class ResourceLocatorTest : public ::testing::Test {
     TempFolder app, configured, cd;
     std::vector<platform::Volume> volumes{{"/", "root"}, {cd.path(), "vocky tappit cd"}};
     ResourceLocator locator;
-    FileSpec spec;
+    FileSpec file;
 };
 
 } // namespace
@@ -42,8 +42,8 @@ TEST_F(ResourceLocatorTest, EveryCandidateInOneRootComesBeforeAnyInTheNext) {
     configured.write("resource/General/Button Click.mp3", "b");
     cd.write("resource/General/Button Click", "c");
     init();
-    ASSERT_TRUE(locator.findAudio(spec, "General", "Button Click"));
-    EXPECT_EQ(spec.path().text(), app / "resource/General/Button Click.wav");
+    ASSERT_TRUE(locator.findAudio(file, "General", "Button Click"));
+    EXPECT_EQ(file.path().text(), app / "resource/General/Button Click.wav");
 }
 
 TEST_F(ResourceLocatorTest, TheNameAsGivenComesFirstThenEachExtensionOfTheKindInOrder) {
@@ -69,10 +69,10 @@ TEST_F(ResourceLocatorTest, TheNameAsGivenComesFirstThenEachExtensionOfTheKindIn
         for (const std::string& file : c.files)
             root.write("resource/Intro/" + file, "x");
         locator.init(root.path().c_str(), "", "resource");
-        bool found = (locator.*c.find)(spec, "intro", c.name);
+        bool found = (locator.*c.find)(file, "intro", c.name);
         EXPECT_EQ(found, c.found != nullptr);
         if (c.found) {
-            EXPECT_EQ(std::filesystem::path(spec.path().text()).filename(), c.found);
+            EXPECT_EQ(std::filesystem::path(file.path().text()).filename(), c.found);
         }
     }
 }
@@ -80,30 +80,30 @@ TEST_F(ResourceLocatorTest, TheNameAsGivenComesFirstThenEachExtensionOfTheKindIn
 TEST_F(ResourceLocatorTest, AFolderCarryingACandidateNameCountsAsFound) {
     app.makeFolder("resource/Main/Map.jpg");
     init();
-    EXPECT_TRUE(locator.findGraphic(spec, "Main", "Map"));
-    EXPECT_TRUE(spec.isFolder());
+    EXPECT_TRUE(locator.findGraphic(file, "Main", "Map"));
+    EXPECT_TRUE(file.isFolder());
 }
 
 TEST_F(ResourceLocatorTest, WithoutAFolderNameTheFileLiesDirectlyInTheSubFolder) {
     configured.write("resource/Logo.bmp", "x");
     init();
-    EXPECT_TRUE(locator.findGraphic(spec, nullptr, "Logo"));
-    EXPECT_EQ(spec.path().text(), configured / "resource/Logo.bmp");
+    EXPECT_TRUE(locator.findGraphic(file, nullptr, "Logo"));
+    EXPECT_EQ(file.path().text(), configured / "resource/Logo.bmp");
 }
 
 TEST_F(ResourceLocatorTest, TheDiscIsFoundOnceByItsLabelInAnyLetterCase) {
     cd.write("resource/Intro/Welcome.mov", "x");
     init();
     EXPECT_EQ(locator.rootCount(), 3);
-    EXPECT_TRUE(locator.findMovie(spec, "Intro", "Welcome"));
-    EXPECT_EQ(spec.path().text(), cd / "resource/Intro/Welcome.mov");
+    EXPECT_TRUE(locator.findMovie(file, "Intro", "Welcome"));
+    EXPECT_EQ(file.path().text(), cd / "resource/Intro/Welcome.mov");
 
     // No disc at init: two roots, and a disc inserted later is not noticed.
     volumes.pop_back();
     init();
     EXPECT_EQ(locator.rootCount(), 2);
     volumes.push_back({cd.path(), "Vocky Tappit CD"});
-    EXPECT_FALSE(locator.findMovie(spec, "Intro", "Welcome"));
+    EXPECT_FALSE(locator.findMovie(file, "Intro", "Welcome"));
 
     init("Other Disc");
     EXPECT_EQ(locator.rootCount(), 2);
@@ -122,7 +122,7 @@ TEST_F(ResourceLocatorTest, MissingRootsAreSkippedAndTheRequireFormsThrowTheirMe
     };
     for (const auto& c : cases) {
         try {
-            (locator.*c.require)(spec, "Intro", "Hello");
+            (locator.*c.require)(file, "Intro", "Hello");
             ADD_FAILURE() << "no error for " << c.message;
         } catch (ErrorDescriptor* error) {
             std::unique_ptr<ErrorDescriptor> owned(error);
@@ -131,5 +131,5 @@ TEST_F(ResourceLocatorTest, MissingRootsAreSkippedAndTheRequireFormsThrowTheirMe
         }
     }
     cd.write("resource/Intro/Hello.aif", "x");
-    EXPECT_NO_THROW(locator.requireAudio(spec, "Intro", "Hello"));
+    EXPECT_NO_THROW(locator.requireAudio(file, "Intro", "Hello"));
 }

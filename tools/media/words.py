@@ -562,13 +562,13 @@ def word_picture(word, emoji, layout):
             dots.circle(x, y, 11, colours[i], outline=art.mix(colours[i], art.INK, 0.3), width=1.5)
         im.alpha_composite(dots.image())
     if "scene" in opts:
-        for i, spec in enumerate(opts["scene"].split("/")):
-            if "@" in spec:
-                idx, spec = spec.split("@")
+        for i, part in enumerate(opts["scene"].split("/")):
+            if "@" in part:
+                idx, part = part.split("@")
                 cp = emoji[int(idx)]
             else:
                 cp = emoji[i]
-            x, y, s = _nums(spec)
+            x, y, s = _nums(part)
             items.append((_emoji(cp, round(s), opts), x, y))
     for item in items:
         if len(item) == 4:
