@@ -9,7 +9,9 @@
 
 namespace {
 
-bool loadSettings() { return gSettings.load("Vocky Tappit.ini"); }
+bool loadSettings() {
+    return gSettings.load("Vocky Tappit.ini");
+}
 
 void prepareResources() {
     gResourceLocator.init(gSettings.resourcePath().text(), "Vocky Tappit CD", "resource");
@@ -22,7 +24,9 @@ void startScenes() {
     gSceneManager.start();
 }
 
-void stopScenes() { gSceneManager.stop(); }
+void stopScenes() {
+    gSceneManager.stop();
+}
 
 } // namespace
 

@@ -4,7 +4,7 @@
 // exists.
 
 class Alerts {
-public:
+  public:
     void warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void stopAlert(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // True when the user chose OK.

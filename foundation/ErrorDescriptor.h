@@ -7,7 +7,7 @@
 #include <memory>
 
 class ErrorDescriptor {
-public:
+  public:
     // format may be null: the message then stays null and shows as "Error".
     ErrorDescriptor(int32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
     ~ErrorDescriptor();
@@ -20,7 +20,7 @@ public:
     // A "Stop" box: "message (code)" when the code is not 0, else the message alone.
     void show() const;
 
-private:
+  private:
     int32_t code_;
     std::unique_ptr<char[]> message_;
 };

@@ -7,7 +7,7 @@
 #include <memory>
 
 class String {
-public:
+  public:
     String();
     String(const char* text);
     String(const String& other);
@@ -46,7 +46,7 @@ public:
     void field(const String& source, char separator, int32_t n);
     void takeField(String& destination, char separator, int32_t n);
 
-private:
+  private:
     void replace(const char* bytes, int32_t count);
 
     int32_t length_ = 0;

@@ -6,10 +6,10 @@
 namespace platform {
 
 class Serviced {
-public:
+  public:
     virtual void service() = 0;
 
-protected:
+  protected:
     ~Serviced() = default;
 };
 

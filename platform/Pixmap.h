@@ -13,7 +13,7 @@ namespace platform {
 struct Rect {
     int32_t left = 0;
     int32_t top = 0;
-    int32_t right = 0; // exclusive
+    int32_t right = 0;  // exclusive
     int32_t bottom = 0; // exclusive
 
     int32_t width() const { return right - left; }
@@ -43,11 +43,15 @@ struct Rect {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-inline uint32_t rgbOf(uint32_t pixel) { return pixel & 0x00FFFFFFu; }
-inline bool isTransparent(uint32_t pixel) { return (pixel >> 24) == 0; }
+inline uint32_t rgbOf(uint32_t pixel) {
+    return pixel & 0x00FFFFFFu;
+}
+inline bool isTransparent(uint32_t pixel) {
+    return (pixel >> 24) == 0;
+}
 
 class Pixmap {
-public:
+  public:
     Pixmap() = default;
     Pixmap(int32_t width, int32_t height, uint32_t fill = kWhite)
         : width_(std::max(width, 0)), height_(std::max(height, 0)),
@@ -64,9 +68,7 @@ public:
     const uint32_t* row(int32_t y) const { return pixels_.data() + size_t(y) * size_t(width_); }
 
     // Out-of-range reads give 0 (transparent); out-of-range writes are ignored.
-    uint32_t pixel(int32_t x, int32_t y) const {
-        return bounds().contains(x, y) ? row(y)[x] : 0;
-    }
+    uint32_t pixel(int32_t x, int32_t y) const { return bounds().contains(x, y) ? row(y)[x] : 0; }
     void setPixel(int32_t x, int32_t y, uint32_t value) {
         if (bounds().contains(x, y))
             row(y)[x] = value;
@@ -78,7 +80,7 @@ public:
     }
     void fill(uint32_t value) { std::fill(pixels_.begin(), pixels_.end(), value); }
 
-private:
+  private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<uint32_t> pixels_;

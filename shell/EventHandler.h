@@ -10,7 +10,7 @@
 using Sender = const void*;
 
 class EventHandler {
-public:
+  public:
     virtual void frameTick() {}
     virtual void timerFired() {}
     virtual void mouseDown(int32_t /*x*/, int32_t /*y*/) {}
@@ -26,7 +26,7 @@ public:
     virtual void sceneRequest(Sender /*sender*/, int32_t /*value*/) {}
     virtual void activate(bool /*active*/) {}
 
-protected:
+  protected:
     // Handlers are destroyed through their own type by their owners, never through this one.
     ~EventHandler() = default;
 };
