@@ -48,6 +48,7 @@ std::optional<std::string> answerFrom(const QString& path) {
 } // namespace
 
 std::optional<std::string> chooseFolderDialog(const std::string& title) {
+    ModalScope scope;
     std::optional<std::string> answer;
     if (folderHook()) {
         answer = folderHook()(title);
@@ -57,12 +58,12 @@ std::optional<std::string> chooseFolderDialog(const std::string& title) {
             ownerWindow(), QString::fromLocal8Bit(title.c_str()), QString(),
             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog));
     }
-    runAfterModalHook();
     return answer;
 }
 
 std::optional<std::string> chooseSaveFileDialog(const std::string& title,
                                                 const std::string& proposed, bool textFilter) {
+    ModalScope scope;
     std::optional<std::string> answer;
     if (saveHook()) {
         answer = saveHook()(title, proposed, textFilter);
@@ -83,7 +84,6 @@ std::optional<std::string> chooseSaveFileDialog(const std::string& title,
             answer = answerFrom(dialog.selectedFiles().constFirst());
         }
     }
-    runAfterModalHook();
     return answer;
 }
 

@@ -47,9 +47,8 @@ bool showRealBox(BoxKind kind, const std::string& caption, const std::string& te
 } // namespace
 
 bool showMessageBox(BoxKind kind, const std::string& caption, const std::string& text) {
-    const bool ok = boxHook() ? boxHook()(kind, caption, text) : showRealBox(kind, caption, text);
-    runAfterModalHook();
-    return ok;
+    ModalScope scope;
+    return boxHook() ? boxHook()(kind, caption, text) : showRealBox(kind, caption, text);
 }
 
 void setMessageBoxHook(MessageBoxHook hook) {

@@ -14,9 +14,15 @@ QPointer<QWidget>& owner() {
     return window;
 }
 
-std::function<void()>& afterModal() {
-    static std::function<void()> hook;
-    return hook;
+struct ModalState {
+    std::function<void()> opened;
+    std::function<void()> closed;
+    int depth = 0;
+};
+
+ModalState& modal() {
+    static ModalState state;
+    return state;
 }
 
 } // namespace
@@ -29,14 +35,23 @@ QWidget* ownerWindow() {
     return owner().data();
 }
 
-void setAfterModalHook(std::function<void()> hook) {
-    afterModal() = std::move(hook);
+void setModalHooks(std::function<void()> opened, std::function<void()> closed) {
+    modal().opened = std::move(opened);
+    modal().closed = std::move(closed);
 }
 
-void runAfterModalHook() {
-    if (afterModal()) {
-        afterModal()();
-    }
+int modalDepth() {
+    return modal().depth;
+}
+
+ModalScope::ModalScope() {
+    if (modal().depth++ == 0 && modal().opened)
+        modal().opened();
+}
+
+ModalScope::~ModalScope() {
+    if (--modal().depth == 0 && modal().closed)
+        modal().closed();
 }
 
 } // namespace platform

@@ -23,28 +23,28 @@ void Player::reset() {
     dirty_ = false;
 }
 
-bool Player::open(const char* name) {
+PlayerOpened Player::open(const char* name) {
     file_.setFrom(nullptr);
     reset();
     name_.assign(name ? name : "");
     if (isTeacher()) {
         lesson_ = -1;
         activity_ = ActivityCode::DONE;
-        return false;
+        return PlayerOpened::Existing;
     }
     // Without a data folder there is nowhere to keep the player: the record lives in memory.
     if (!file_.setFromPath(gSettings.dataPath().text()) || !file_.isFolder()) {
         file_.setFrom(nullptr);
-        return true;
+        return PlayerOpened::NotKept;
     }
     String fileName = fileNameFor(name_.text());
     if (file_.child(fileName.text())) {
         load(file_);
-        return false;
+        return PlayerOpened::Existing;
     }
-    if (file_.createFile(kPlayerFileType, kPlayerFileCreator))
-        store(file_);
-    return true;
+    if (file_.createFile(kPlayerFileType, kPlayerFileCreator) && store(file_))
+        return PlayerOpened::Created;
+    return PlayerOpened::NotKept;
 }
 
 void Player::close() {
@@ -53,11 +53,13 @@ void Player::close() {
     reset();
 }
 
-void Player::save() {
-    if (file_.exists() && dirty_) {
-        store(file_);
-        dirty_ = false;
-    }
+bool Player::save() {
+    if (!dirty_)
+        return true;
+    if (!file_.exists() || !store(file_))
+        return false;
+    dirty_ = false;
+    return true;
 }
 
 void Player::remove() {

@@ -29,6 +29,18 @@ inline constexpr uint32_t TEST = fourCharCode("TEST");
 constexpr int32_t kPreTestList = -1;
 constexpr int32_t kPostTestList = -2;
 
+// What `open` found and made, for callers that must tell the child or the teacher.
+enum class PlayerOpened {
+    Existing,   // a child's existing file was read, or the teacher signed in
+    Created,    // a new child, whose first record is in a new player file
+    NotKept,    // a new child whose file could not be made: the record lives in memory only
+    Unreadable, // an existing file that could not be read: it is never saved over
+};
+
+constexpr bool isNewPlayer(PlayerOpened opened) {
+    return opened == PlayerOpened::Created || opened == PlayerOpened::NotKept;
+}
+
 struct TestResult {
     uint32_t activity = 0;
     uint32_t finishedAt = 0; // packed local date and time
@@ -45,11 +57,13 @@ class Player {
     Player& operator=(const Player&) = delete;
 
     // ---- Signing in and out
-    // Makes this record the named player; true when a new player file was created (also when
-    // making it failed). A stored name replaces the given one, so its letter case wins.
-    bool open(const char* name);
-    void close();  // save, then forget the file and reset
-    void save();   // writes the record when the file exists and something changed
+    // Makes this record the named player. A stored name replaces the given one, so its letter
+    // case wins.
+    PlayerOpened open(const char* name);
+    void close(); // save, then forget the file and reset
+    // Writes the record when the file exists and something changed; false when a change could
+    // not be written (it stays in memory and goes with the next save).
+    bool save();
     void remove(); // deletes the file; the fields stay until close
     bool isTeacher() const;
     bool isSignedIn() const;

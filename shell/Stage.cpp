@@ -40,7 +40,7 @@ void Stage::create(const char* title, int32_t width, int32_t height, int32_t fra
     window_ = std::make_unique<platform::StageWindow>(title, width, height, &world_->composed(),
                                                       &dispatch::windowSink());
     // Without a window manager nobody gives the activation back when a box closes.
-    platform::setAfterModalHook([] {
+    platform::setModalHooks(nullptr, [] {
         if (gStage.window_)
             gStage.window_->activate();
     });
@@ -53,7 +53,7 @@ void Stage::destroy() {
     stopOneShot();
     if (window_)
         window_->stopFrameTimer();
-    platform::setAfterModalHook(nullptr);
+    platform::setModalHooks(nullptr, nullptr);
     // The window shows the world's pixels, so it goes first.
     window_.reset();
     world_.reset();

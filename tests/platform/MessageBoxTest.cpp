@@ -95,7 +95,7 @@ TEST_F(RealMessageBox, AQuestionIsTrueOnlyForOk) {
 
 TEST_F(RealMessageBox, OwnedByTheOwnerWindowAndFollowedByTheAfterModalHook) {
     int afterModal = 0;
-    platform::setAfterModalHook([&] { ++afterModal; });
+    platform::setModalHooks(nullptr, [&] { ++afterModal; });
     auto* owner = new QWidget;
     platform::setOwnerWindow(owner);
     EXPECT_EQ(platform::ownerWindow(), owner);
@@ -117,6 +117,6 @@ TEST_F(RealMessageBox, OwnedByTheOwnerWindowAndFollowedByTheAfterModalHook) {
     EXPECT_FALSE(platform::showMessageBox(BoxKind::Question, "Question", "hooked"));
     EXPECT_EQ(afterModal, 3); // the seam stands in for a box, the hook follows it too
     platform::setMessageBoxHook(nullptr);
-    platform::setAfterModalHook(nullptr);
+    platform::setModalHooks(nullptr, nullptr);
     platform::setOwnerWindow(nullptr);
 }

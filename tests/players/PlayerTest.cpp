@@ -46,7 +46,7 @@ class PlayerTest : public ::testing::Test {
 TEST_F(PlayerTest, TheTeacherInAnyLetterCaseHasNoFileButPrefixesAndLongerNamesAreChildren) {
     for (const char* teacher : {"Teacher", "TEACHER", "tEaChEr"}) {
         Player player;
-        EXPECT_FALSE(player.open(teacher));
+        EXPECT_FALSE(isNewPlayer(player.open(teacher)));
         EXPECT_TRUE(player.isTeacher());
         EXPECT_TRUE(player.isSignedIn());
         EXPECT_EQ(player.lesson(), -1);
@@ -57,7 +57,7 @@ TEST_F(PlayerTest, TheTeacherInAnyLetterCaseHasNoFileButPrefixesAndLongerNamesAr
 
     for (const char* child : {"Teach", "Teachers"}) {
         Player player;
-        EXPECT_TRUE(player.open(child)) << child;
+        EXPECT_TRUE(isNewPlayer(player.open(child))) << child;
         EXPECT_FALSE(player.isTeacher());
         EXPECT_TRUE(player.isSignedIn());
         player.close();
@@ -66,13 +66,13 @@ TEST_F(PlayerTest, TheTeacherInAnyLetterCaseHasNoFileButPrefixesAndLongerNamesAr
 
 TEST_F(PlayerTest, ANewPlayerGets48BytesAtOnceAndReopensWithTheSameValues) {
     Player player;
-    EXPECT_TRUE(player.open("Anna"));
+    EXPECT_TRUE(isNewPlayer(player.open("Anna")));
     EXPECT_EQ(readBytes(data / "Anna.vtp"), header("Anna", 0, 0, ActivityCode::PATN, 0));
     // "PATN" is stored last character first.
     EXPECT_EQ(readBytes(data / "Anna.vtp").substr(40, 4), "NTAP");
     player.close();
 
-    EXPECT_FALSE(player.open("Anna"));
+    EXPECT_FALSE(isNewPlayer(player.open("Anna")));
     EXPECT_EQ(player.name().text(), std::string("Anna"));
     EXPECT_EQ(player.score(), 0);
     EXPECT_EQ(player.lesson(), 0);
@@ -138,7 +138,7 @@ TEST_F(PlayerTest, CloseWithoutChangesDoesNotWriteTheFile) {
 TEST_F(PlayerTest, ANameInOtherLettersOpensTheStoredPlayerAndTakesItsName) {
     data.write("Anna.vtp", header("Anna", 7, 3, ActivityCode::KARA, 0));
     Player player;
-    EXPECT_FALSE(player.open("ANNA"));
+    EXPECT_FALSE(isNewPlayer(player.open("ANNA")));
     EXPECT_EQ(player.name().text(), std::string("Anna"));
     EXPECT_EQ(player.score(), 7);
     EXPECT_EQ(player.lesson(), 3);
@@ -164,7 +164,7 @@ TEST_F(PlayerTest, FileNamesReplaceEveryForbiddenCharacterButKeepLengthAndCase) 
 
 TEST_F(PlayerTest, ANameWithForbiddenCharactersIsStoredAndListedAsTyped) {
     Player player;
-    EXPECT_TRUE(player.open("A.B/C"));
+    EXPECT_TRUE(isNewPlayer(player.open("A.B/C")));
     player.close();
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "A!B!C.vtp"));
     std::vector<String> names = listPlayers(false);
@@ -226,7 +226,7 @@ TEST_F(PlayerTest, DamagedFilesReadAsFarAsTheyGoWithZerosForMissingBytes) {
         SCOPED_TRACE(c.what);
         data.write("Dee.vtp", c.bytes);
         Player player;
-        EXPECT_FALSE(player.open("Dee"));
+        EXPECT_FALSE(isNewPlayer(player.open("Dee")));
         EXPECT_EQ(player.name().text(), c.name);
         EXPECT_EQ(player.score(), 0);
         EXPECT_EQ(player.lesson(), c.lesson);
@@ -274,7 +274,7 @@ TEST_F(PlayerTest, RemoveDeletesTheFileAndSignsOut) {
 TEST_F(PlayerTest, WithoutADataFolderThePlayerLivesInMemoryOnly) {
     gSettings.setPathsForTesting((data / "missing").c_str(), "");
     Player player;
-    EXPECT_TRUE(player.open("Hal"));
+    EXPECT_TRUE(isNewPlayer(player.open("Hal")));
     EXPECT_FALSE(player.isSignedIn());
     player.addResult(ActivityCode::TEST, 0, 1, 1, 1, 1);
     player.close();
