@@ -20,9 +20,10 @@
 
 namespace fixtures {
 
+// The build names the fixture folder: __FILE__ may be relative when the compiler cache
+// rewrites paths.
 inline std::string mediaFixture(const char* name) {
-    std::filesystem::path here(__FILE__);
-    return (here.parent_path().parent_path() / "media" / "fixtures" / name).string();
+    return (std::filesystem::path(VT_MEDIA_FIXTURES_DIR) / name).string();
 }
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
