@@ -314,6 +314,14 @@ TEST_F(SignIn, SpacesAndEnterCannotSignInAnEmptyOrUnfinishedName) {
     EXPECT_FALSE(s.goButton().isEnabled());
     type("\r");
     EXPECT_TRUE(owner()->requests.empty());
+
+    // A name emptied while its Go is on the way signs nobody in.
+    type("\b\b\b");
+    dispatch::deliverKey('x');
+    dispatch::deliverKey('\r');
+    dispatch::deliverKey('\b');
+    h.drain();
+    EXPECT_TRUE(owner()->requests.empty());
     EXPECT_EQ(playerFiles(), std::vector<std::string>{"Anna.vtp"});
 }
 
