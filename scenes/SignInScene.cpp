@@ -58,8 +58,8 @@ SignInScene::~SignInScene() {
 
 void SignInScene::start() {
     loadPanel();
-    CharacterSet& large = gSceneManager.largeFont();
-    CharacterSet& small = gSceneManager.smallFont();
+    const CharacterSet& large = gSceneManager.largeFont();
+    const CharacterSet& small = gSceneManager.smallFont();
     makeTextSprite(entry_, large, kEntry);
     for (int32_t i = 0; i < kRowCount; ++i) {
         BoxRecord row = kFirstRow;
