@@ -83,6 +83,11 @@ bool lockFile(int fd, bool exclusive) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
             return true;
         }
+        // A file system that keeps no locks: nothing to wait for, and refusing every file there
+        // would leave the folder unusable.
+        if (errno == ENOLCK || errno == EOPNOTSUPP) {
+            return true;
+        }
         if (errno != EWOULDBLOCK || tries == kBusyTries) {
             return false;
         }
