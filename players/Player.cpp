@@ -23,15 +23,22 @@ void Player::reset() {
     dirty_ = false;
 }
 
-PlayerOpened Player::open(const char* name) {
+// The start of both ways of opening: forget the file, reset, take the name. True for the
+// teacher, who is then complete: no file is looked up or made.
+bool Player::beginOpen(const char* name) {
     file_.setFrom(nullptr);
     reset();
     name_.assign(name ? name : "");
-    if (isTeacher()) {
-        lesson_ = -1;
-        activity_ = ActivityCode::DONE;
+    if (!isTeacher())
+        return false;
+    lesson_ = -1;
+    activity_ = ActivityCode::DONE;
+    return true;
+}
+
+PlayerOpened Player::open(const char* name) {
+    if (beginOpen(name))
         return PlayerOpened::Existing;
-    }
     // Without a data folder there is nowhere to keep the player: the record lives in memory.
     if (!file_.setFromPath(gSettings.dataPath().text()) || !file_.isFolder()) {
         file_.setFrom(nullptr);
@@ -45,6 +52,21 @@ PlayerOpened Player::open(const char* name) {
     if (file_.createFile(kPlayerFileType, kPlayerFileCreator) && store(file_))
         return PlayerOpened::Created;
     return PlayerOpened::NotKept;
+}
+
+bool Player::openForReading(const char* name) {
+    if (beginOpen(name))
+        return true;
+    if (!file_.setFromPath(gSettings.dataPath().text()) || !file_.isFolder() ||
+        !file_.child(fileNameFor(name_.text()).text())) {
+        file_.setFrom(nullptr);
+        return false;
+    }
+    // Whatever holds the name stays designated, so `remove` can tell it was not a player file.
+    if (!file_.isFile())
+        return false;
+    load(file_);
+    return true;
 }
 
 void Player::close() {
@@ -62,9 +84,11 @@ bool Player::save() {
     return true;
 }
 
-void Player::remove() {
-    file_.remove();
+bool Player::remove() {
+    // Only a player file is ever deleted: a folder that took its name stays.
+    const bool removed = !file_.exists() || (file_.isFile() && file_.remove());
     file_.setFrom(nullptr);
+    return removed;
 }
 
 bool Player::isTeacher() const {

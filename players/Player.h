@@ -60,11 +60,17 @@ class Player {
     // Makes this record the named player. A stored name replaces the given one, so its letter
     // case wins.
     PlayerOpened open(const char* name);
+    // Makes this record the named player as `open` does, but never makes or changes a file: a
+    // player without a file (gone meanwhile, or never made) gets a new player's values under the
+    // given name. True when a stored record was read (or the name is the teacher's).
+    bool openForReading(const char* name);
     void close(); // save, then forget the file and reset
     // Writes the record when the file exists and something changed; false when a change could
     // not be written (it stays in memory and goes with the next save).
     bool save();
-    void remove(); // deletes the file; the fields stay until close
+    // Deletes the file and forgets it; the fields stay until close. False when a file (or
+    // whatever now has its name) is still there.
+    bool remove();
     bool isTeacher() const;
     bool isSignedIn() const;
 
@@ -89,11 +95,13 @@ class Player {
     // Reads the record from `file`; a file that cannot be opened changes nothing.
     void load(FileSpec& file);
 
-    // ---- The report (Report.cpp): the summary line and one line per result.
-    void writeReport(FileSpec& file) const;
+    // ---- The report (Report.cpp): the summary line and one line per result. False when not
+    // every line reached the file.
+    bool writeReport(FileSpec& file) const;
 
   private:
     void reset();
+    bool beginOpen(const char* name);
 
     FileSpec file_;
     String name_;

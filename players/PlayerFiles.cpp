@@ -207,3 +207,7 @@ std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
 std::vector<String> listPlayers(bool withTeacher) {
     return listPlayersIn(gSettings.dataPath().text(), withTeacher);
 }
+
+bool replaceExistingFile(const char* path, const std::vector<uint8_t>& bytes) {
+    return replaceFileContents(path, bytes);
+}

@@ -35,3 +35,8 @@ String readStoredName(FileSpec& file);
 // once.
 std::vector<String> listPlayers(bool withTeacher);
 std::vector<String> listPlayersIn(const char* folder, bool withTeacher);
+
+// Replaces the whole content of the existing file at `path` the way player files are saved, so
+// that no moment leaves a damaged file behind. False when nothing was written; the old file is
+// then untouched. For the other files of ours in the data folder.
+bool replaceExistingFile(const char* path, const std::vector<uint8_t>& bytes);
