@@ -22,7 +22,7 @@ class ReportTest : public ::testing::Test {
         FileSpec file;
         EXPECT_TRUE(file.setFromPath(path.c_str()));
         EXPECT_TRUE(file.open(true));
-        writeReportFor(names, file);
+        EXPECT_TRUE(writeReportFor(names, file));
         return readBytes(path);
     }
 
@@ -73,4 +73,18 @@ TEST_F(ReportTest, UnknownCodesAndExtremeValuesAreWrittenInFull) {
     TestResult huge{ActivityCode::WRIT, 0, 19, -1, 2147483647, 2147483647};
     std::string line = reportResultLine(huge).text();
     EXPECT_EQ(line.substr(24), "\tWrite Story\t#20\t-1\t2147483647\t2147483.6");
+}
+
+TEST_F(ReportTest, APlayerWhoseFileHasGoneIsReportedAsNewAndNotMadeAgain) {
+    EXPECT_EQ(exportReport({String("Gone")}), "Gone\t0\t#1\tPatterns\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+}
+
+TEST_F(ReportTest, AFileThatTakesNothingIsNotReportedAsWritten) {
+    FileSpec full;
+    ASSERT_TRUE(full.setFromPath("/dev/full"));
+    ASSERT_TRUE(full.open(true));
+    EXPECT_FALSE(writeReportFor({String("Al")}, full));
+    FileSpec closed;
+    EXPECT_FALSE(writeReportFor({}, closed));
 }
