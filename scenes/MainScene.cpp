@@ -63,10 +63,6 @@ constexpr SpriteRecord kPreTestButton = {"PreTest", 220, 564, kLessonButtonLayer
 constexpr SpriteRecord kPostTestButton = {"PostTest", 480, 564, kLessonButtonLayer};
 constexpr Point kSphereLevelPlace = {750, 0};
 
-// Commands of the interface bar that this scene answers. Replay and Next stay disabled here.
-constexpr int32_t kStopCommand = 1;
-constexpr int32_t kHelpCommand = 2;
-
 // The spoken help of the map: the hint for choosing a test while none is chosen, the other
 // once a list is chosen.
 constexpr int32_t kHelpIndex = 0;
@@ -348,38 +344,32 @@ void MainScene::frameTick() {
     interfaceBar_.frameTick();
 }
 
-void MainScene::mouseDown(int32_t x, int32_t y) {
+// The pointer goes to the sign-in panel while it runs, to the 22 map buttons while the map is
+// up, and to the bar in every state.
+void MainScene::passMouse(MouseEvent event, int32_t x, int32_t y) {
     if (state_ == SigningIn)
-        signIn_.mouseDown(x, y);
+        (signIn_.*event)(x, y);
     else if (onMap())
-        forEachMapButton([x, y](ButtonSprite& button) { button.mouseDown(x, y); });
-    interfaceBar_.mouseDown(x, y);
+        forEachMapButton([event, x, y](ButtonSprite& button) { (button.*event)(x, y); });
+    (interfaceBar_.*event)(x, y);
+}
+
+void MainScene::mouseDown(int32_t x, int32_t y) {
+    passMouse(&EventHandler::mouseDown, x, y);
 }
 
 void MainScene::mouseUp(int32_t x, int32_t y) {
-    if (state_ == SigningIn)
-        signIn_.mouseUp(x, y);
-    else if (onMap())
-        forEachMapButton([x, y](ButtonSprite& button) { button.mouseUp(x, y); });
-    interfaceBar_.mouseUp(x, y);
+    passMouse(&EventHandler::mouseUp, x, y);
 }
 
 void MainScene::mouseMove(int32_t x, int32_t y) {
-    if (state_ == SigningIn) {
-        signIn_.mouseMove(x, y);
-    } else if (onMap()) {
+    if (onMap())
         updateLessonFlag(x, y);
-        forEachMapButton([x, y](ButtonSprite& button) { button.mouseMove(x, y); });
-    }
-    interfaceBar_.mouseMove(x, y);
+    passMouse(&EventHandler::mouseMove, x, y);
 }
 
 void MainScene::mouseDrag(int32_t x, int32_t y) {
-    if (state_ == SigningIn)
-        signIn_.mouseDrag(x, y);
-    else if (onMap())
-        forEachMapButton([x, y](ButtonSprite& button) { button.mouseDrag(x, y); });
-    interfaceBar_.mouseDrag(x, y);
+    passMouse(&EventHandler::mouseDrag, x, y);
 }
 
 void MainScene::doubleClick(int32_t x, int32_t y) {
@@ -425,9 +415,10 @@ void MainScene::finished(Sender sender) {
 void MainScene::command(Sender sender, int32_t code) {
     if (sender != &interfaceBar_)
         return;
-    if (code == kStopCommand)
+    // Replay and Next stay disabled on the map, so only these two arrive.
+    if (code == InterfaceScene::StopCommand)
         stopPressed();
-    else if (code == kHelpCommand)
+    else if (code == InterfaceScene::HelpCommand)
         showHelp();
 }
 

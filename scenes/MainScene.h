@@ -99,6 +99,8 @@ class MainScene : public BaseScene {
     bool isMapButton(Sender sender) const;
     // The 22 buttons that choose: the lessons in order, then the two tests.
     template <class Operation> void forEachMapButton(Operation operation);
+    using MouseEvent = void (EventHandler::*)(int32_t, int32_t);
+    void passMouse(MouseEvent event, int32_t x, int32_t y);
 
     TandMScene dialogue_;
     InterfaceScene interfaceBar_;

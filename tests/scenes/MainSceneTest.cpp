@@ -12,6 +12,7 @@
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
+#include "shell/Messenger.h"
 #include "support/LittleEndian.h"
 
 #include <QApplication>
@@ -149,8 +150,9 @@ class Map : public ::testing::Test {
         for (int32_t i = 0; i < MainScene::kLessonCount; ++i) {
             EXPECT_EQ(s.lessonButton(i).isVisible(), shown) << "lesson " << i + 1;
             EXPECT_EQ(s.lessonButton(i).isEnabled(), shown) << "lesson " << i + 1;
-            if (s.levelMark(i).hasSprite())
+            if (s.levelMark(i).hasSprite()) {
                 EXPECT_EQ(s.levelMark(i).isVisible(), shown) << "mark " << i + 1;
+            }
         }
         for (int32_t i = 0; i < MainScene::kIndicatorCount; ++i) {
             EXPECT_EQ(s.activityButton(i).isVisible(), shown);
@@ -161,8 +163,9 @@ class Map : public ::testing::Test {
         EXPECT_EQ(s.sphereLevel().isVisible(), shown);
         EXPECT_EQ(s.sphereReload().isVisible(), shown);
         EXPECT_EQ(s.interfaceBar().stopButton().isVisible(), shown);
-        if (!shown)
+        if (!shown) {
             EXPECT_FALSE(s.lessonFlag().isVisible());
+        }
     }
     void expectDarkWithSignIn() {
         EXPECT_EQ(scene().state(), MainScene::SigningIn);
@@ -269,7 +272,8 @@ TEST_F(Map, ProgressShowsAsMarksIndicatorsAndSphere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (std::string(c.name) != "Teacher" && std::string(c.name) != "Ann")
+        // The new child's file is made by signing in; the teacher has none.
+        if (c.lesson > 0)
             writePlayer(data, c.name, c.lesson, c.activity);
         mapFor(c.name);
         ASSERT_EQ(currentPlayer.lesson(), c.lesson);
@@ -386,7 +390,7 @@ TEST_F(Map, HelpPlaysUntilItsEndSpaceOrAnyButtonAndIsOfferedAgain) {
         mapFor("Ann");
         click(scene().interfaceBar().helpButton());
         ASSERT_EQ(scene().state(), MainScene::MapHelp);
-        EXPECT_TRUE(scene().dialogue().isSpeaking());
+        EXPECT_TRUE(scene().dialogue().voiceBusy());
         EXPECT_FALSE(scene().interfaceBar().helpButton().isEnabled());
 
         switch (end) {
@@ -406,7 +410,7 @@ TEST_F(Map, HelpPlaysUntilItsEndSpaceOrAnyButtonAndIsOfferedAgain) {
             continue;
         }
         EXPECT_EQ(scene().state(), MainScene::MapReady);
-        EXPECT_FALSE(scene().dialogue().isSpeaking());
+        EXPECT_EQ(scene().dialogue().stepCount(), 0) << "no script left running";
         EXPECT_TRUE(scene().interfaceBar().helpButton().isEnabled());
         currentPlayer.close();
     }
@@ -424,7 +428,7 @@ TEST_F(Map, TheAutomaticHintComesOncePerShowingOfTheMap) {
     h.tick(2 * minute);
     h.drain();
     EXPECT_EQ(scene().state(), MainScene::MapReady) << "no second hint on the same map";
-    EXPECT_FALSE(scene().dialogue().isSpeaking());
+    EXPECT_EQ(scene().dialogue().stepCount(), 0) << "no script left running";
 
     // Signed out and in again: a new showing, a new hint.
     click(scene().interfaceBar().stopButton());
@@ -464,7 +468,7 @@ TEST_F(Map, StopSignsTheChildOutAndTheSignInPanelReturns) {
 
 TEST_F(Map, StopWithNobodySignedInAsksToQuitAndCancelChangesNothing) {
     signInScreen();
-    gMessenger.postCommand(&scene().interfaceBar(), 1);
+    gMessenger.postCommand(&scene().interfaceBar(), InterfaceScene::StopCommand);
     h.alerts().answer(false);
     h.drain();
     ASSERT_EQ(h.alerts().boxes().size(), 1u);
@@ -474,15 +478,15 @@ TEST_F(Map, StopWithNobodySignedInAsksToQuitAndCancelChangesNothing) {
     expectDarkWithSignIn();
 
     // Help outside the waiting map does nothing; a command from anyone but the bar neither.
-    gMessenger.postCommand(&scene().interfaceBar(), 2);
-    gMessenger.postCommand(&scene(), 1);
+    gMessenger.postCommand(&scene().interfaceBar(), InterfaceScene::HelpCommand);
+    gMessenger.postCommand(&scene(), InterfaceScene::StopCommand);
     h.drain();
     EXPECT_EQ(scene().state(), MainScene::SigningIn);
-    EXPECT_FALSE(scene().dialogue().isSpeaking());
+    EXPECT_EQ(scene().dialogue().stepCount(), 0) << "no script left running";
     EXPECT_EQ(h.alerts().boxes().size(), 1u);
 
     h.alerts().answer(true);
-    gMessenger.postCommand(&scene().interfaceBar(), 1);
+    gMessenger.postCommand(&scene().interfaceBar(), InterfaceScene::StopCommand);
     h.drain();
     EXPECT_TRUE(platform::quitRequested());
 }
