@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -489,6 +490,11 @@ TEST_F(Map, StopWithNobodySignedInAsksToQuitAndCancelChangesNothing) {
     gMessenger.postCommand(&scene().interfaceBar(), InterfaceScene::StopCommand);
     h.drain();
     EXPECT_TRUE(platform::quitRequested());
+
+    // Asked outside a running loop, the quit stays with the toolkit and would end the next modal
+    // loop at once (a later test's dialog); a loop of its own takes it here.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // Without a data folder a new child plays from memory; Stop must still sign that child out.
