@@ -402,3 +402,16 @@ TEST_F(SignIn, ATypedNameStopsAtTheRecordsLengthAndAtTheEntrysEdge) {
     type("\r");
     EXPECT_EQ(owner()->requests, std::vector<int32_t>{1});
 }
+
+TEST_F(SignIn, ANewChildWhoseFileCannotBeMadeIsToldAtSignIn) {
+    startWith({"Anna"});
+    // The shared folder went away after the panel listed it: the new child cannot be kept.
+    gSettings.setPathsForTesting((data.path() + "/gone").c_str(), "");
+    type("Zed\r");
+    EXPECT_EQ(owner()->requests, std::vector<int32_t>{1});
+    ASSERT_EQ(h.alerts().boxes().size(), 1u);
+    EXPECT_EQ(h.alerts().boxes()[0].kind, platform::BoxKind::Warning);
+    EXPECT_NE(h.alerts().boxes()[0].text.find("Zed"), std::string::npos)
+        << h.alerts().boxes()[0].text;
+    EXPECT_EQ(playerFiles(), std::vector<std::string>{"Anna.vtp"});
+}
