@@ -505,6 +505,7 @@ TEST_F(Map, StopSignsOutAChildWhoseFileCouldNotBeMade) {
     h.tick();
     ASSERT_EQ(scene().state(), MainScene::MapReady);
     ASSERT_FALSE(currentPlayer.isSignedIn());
+    h.alerts().clear(); // the sign-in's warning that the results cannot be kept
     click(scene().interfaceBar().stopButton());
     EXPECT_TRUE(h.alerts().boxes().empty());
     EXPECT_FALSE(platform::quitRequested());
