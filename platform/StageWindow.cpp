@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 const QEvent::Type kPumpEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
 
 // The characters handlers expect for keys that carry no printable text (or whose text differs
 // between platforms). 0 means: use the key's text.
@@ -63,16 +64,33 @@ class StageWidget : public QWidget {
         frameTimer_.setTimerType(Qt::PreciseTimer);
         oneShot_.setTimerType(Qt::PreciseTimer);
         oneShot_.setSingleShot(true);
-        QObject::connect(&frameTimer_, &QTimer::timeout, [this] { sink_->onFrameTimer(); });
+        // The toolkit does not fire a timer again while its previous timeout is still running,
+        // so a frame whose handler opens a box would stop every later frame (and with them
+        // movies and animation) until the box closed. The timeout only posts the frame; the
+        // frame runs as an event, and a box opened there leaves the timer free. At most one
+        // frame waits at a time.
+        QObject::connect(&frameTimer_, &QTimer::timeout, [this] {
+            if (!framePosted_) {
+                framePosted_ = true;
+                QCoreApplication::postEvent(this, new QEvent(kFrameEvent));
+            }
+        });
         QObject::connect(&oneShot_, &QTimer::timeout, [this] { sink_->onOneShotTimer(); });
     }
 
     QTimer frameTimer_;
+    bool framePosted_ = false;
     QTimer oneShot_;
     Cursor cursor_ = Cursor::Arrow;
 
   protected:
     bool event(QEvent* e) override {
+        if (e->type() == kFrameEvent) {
+            framePosted_ = false;
+            if (frameTimer_.isActive())
+                sink_->onFrameTimer();
+            return true;
+        }
         if (e->type() == kPumpEvent) {
             sink_->onPosted();
             return true;

@@ -401,14 +401,16 @@ TEST_F(StageTest, ABoxTakesTheStageOutOfPlayUntilTheLastOneCloses) {
     EXPECT_FALSE(gStage.active());
 }
 
-// A handler that posts notices and then warns when a key is typed, with the real frame timer
-// and loop running: nothing reaches it from inside its own box, neither the notices nor frame
-// ticks, and it hears of the box once going out of play and once coming back.
+// A handler that posts notices and then warns, from a typed key or from a frame tick, with the
+// real frame timer and loop running: the frames go on behind the box (it is answered only after
+// five of them), nothing reaches the handler from inside its own box, neither the notices nor
+// frame ticks, and it hears of the box once going out of play and once coming back.
 TEST_F(StageTest, AHandlerThatWarnsIsNotReenteredFromItsRealBox) {
     struct Warner : Recorder {
-        bool done = false;
-        void keyTyped(uint8_t c, bool shift, bool control, bool alt) override {
-            Recorder::keyTyped(c, shift, control, alt);
+        bool fromFrame = false, warned = false, done = false;
+        void warn() {
+            warned = true;
+            add("warn");
             gMessenger.postButtonClicked(&a);
             gMessenger.postFinished(&b);
             prefix = "in box: ";
@@ -416,33 +418,48 @@ TEST_F(StageTest, AHandlerThatWarnsIsNotReenteredFromItsRealBox) {
             prefix.clear();
             done = true;
         }
-    } warner;
-    gStage.setHandler(&warner);
-    gStage.show(true);
-    QCoreApplication::postEvent(widget(),
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
-    QString text;
-    AnswerAfterServices<QMessageBox> answer(5, [&text](QMessageBox* box) {
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    for (int i = 0; i < 1000 && !warner.done; ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ASSERT_TRUE(warner.done);
-    EXPECT_TRUE(answer.answered());
-    EXPECT_EQ(text.toStdString(), "The word \"cat\" has no picture.");
-    // Later turns: the notices flow, and the window system's own activation reports about the
-    // box come and go without reaching the handler again.
-    warner.events.erase(warner.events.begin(),
-                        std::find(warner.events.begin(), warner.events.end(), "key 7A"));
-    const size_t atAnswer = warner.events.size();
-    // The answer, the notices and a few more frames.
-    for (int i = 0; i < 1000 && warner.events.size() < atAnswer + 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    EXPECT_EQ(withoutTicks(warner.events),
-              (std::vector<std::string>{"key 7A", "in box: deactivate", "in box: activate",
-                                        "buttonClicked A", "finished B"}));
-    EXPECT_TRUE(gStage.active());
+        void keyTyped(uint8_t, bool, bool, bool) override {
+            if (!fromFrame && !warned)
+                warn();
+        }
+        void frameTick() override {
+            Recorder::frameTick();
+            if (fromFrame && !warned)
+                warn();
+        }
+    };
+    for (bool fromFrame : {false, true}) {
+        SCOPED_TRACE(fromFrame ? "from a frame" : "from a key");
+        Warner warner;
+        warner.fromFrame = fromFrame;
+        gStage.setHandler(&warner);
+        gStage.show(true);
+        QCoreApplication::postEvent(
+            widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
+        QString text;
+        AnswerAfterServices<QMessageBox> answer(5, [&text](QMessageBox* box) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        for (int i = 0; i < 1000 && !warner.done; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(warner.done);
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(text.toStdString(), "The word \"cat\" has no picture.");
+        // Later turns: the notices flow, and the window system's own activation reports about
+        // the box come and go without reaching the handler again.
+        warner.events.erase(warner.events.begin(),
+                            std::find(warner.events.begin(), warner.events.end(), "warn"));
+        const size_t atAnswer = warner.events.size();
+        // The notices and a few more frames.
+        for (int i = 0; i < 1000 && warner.events.size() < atAnswer + 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_EQ(withoutTicks(warner.events),
+                  (std::vector<std::string>{"warn", "in box: deactivate", "in box: activate",
+                                            "buttonClicked A", "finished B"}));
+        EXPECT_TRUE(gStage.active());
+        gStage.setHandler(&rec);
+    }
 }
 
 TEST_F(StageTest, CloseRequestAsksAndQuitsOnlyOnOk) {

@@ -38,6 +38,12 @@ template <typename Widget> class AnswerAfterServices : public platform::Serviced
     AnswerAfterServices(int services, std::function<void(Widget*)> action)
         : servicesLeft_(services), action_(std::move(action)) {
         platform::addServiced(this);
+        // A box that is never serviced (the frames stopped behind it) would hang the test:
+        // after a generous while it is rejected, unanswered, and the test fails instead.
+        QTimer::singleShot(kGiveUpMs, &context_, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
     }
     ~AnswerAfterServices() { platform::removeServiced(this); }
     AnswerAfterServices(const AnswerAfterServices&) = delete;
@@ -61,6 +67,7 @@ template <typename Widget> class AnswerAfterServices : public platform::Serviced
     }
 
   private:
+    static constexpr int kGiveUpMs = 20000;
     int servicesLeft_;
     bool scheduled_ = false;
     bool answered_ = false;
