@@ -1,5 +1,6 @@
 """Generates the default media set: every picture, button, character set, sound, voice and movie
-the screens name, and a picture and a spoken sound for every word of the spelling lists.
+the screens name, a picture and a spoken sound for every word of the spelling lists, and the
+program's icon in several sizes (Icons/<size>.png, for the window and the desktop's icon theme).
 
     generate.py SOURCE_DIR OUT_DIR
 
@@ -15,6 +16,7 @@ import sys
 import time
 
 import charsets
+import icon
 import movies
 import screens
 import sounds
@@ -34,7 +36,7 @@ Fonts (character sets "Arial 18" and "Arial 24", all captions and texts in pictu
   Liberation Sans -- Debian package fonts-liberation2
   Licence: SIL Open Font License 1.1 (see /usr/share/doc/fonts-liberation2/copyright)
 
-Emoji (word pictures, indicator buttons, decorations)
+Emoji (word pictures, indicator buttons, decorations, the program's icon)
   Noto Color Emoji -- Debian package fonts-noto-color-emoji
   Licence: SIL Open Font License 1.1 for the font (tools: Apache-2.0)
   (see /usr/share/doc/fonts-noto-color-emoji/copyright)
@@ -108,6 +110,8 @@ def run_job(job):
         movies.make_level(args[0], out("Main", "Sphere Level %d" % args[0], "mov"))
     elif kind == "sphere reload":
         movies.make_reload(out("Main", "Sphere Reload", "mov"))
+    elif kind == "icon":
+        icon.make(lambda size: out("Icons", str(size), "png"))
     return kind
 
 
@@ -118,7 +122,7 @@ def main():
     missing = [w for w in all_words if w not in words.recipes()]
     if missing:
         raise SystemExit("no picture recipe for: %s" % ", ".join(missing))
-    for folder in FOLDERS:
+    for folder in FOLDERS + ["Icons"]:
         os.makedirs(os.path.join(root, folder), exist_ok=True)
     out = Output(root)
 
@@ -130,7 +134,7 @@ def main():
     # The slowest jobs first, so that the pool ends evenly.
     jobs = [(root, "main"), (root, "intro"), (root, "assessment"), (root, "sign in",
                                                                     small["height"]),
-            (root, "interface"), (root, "sphere reload")]
+            (root, "interface"), (root, "sphere reload"), (root, "icon")]
     jobs += [(root, "help", name) for name in sounds.HELP]
     jobs += [(root, "sphere level", k) for k in range(1, 6)]
     jobs += [(root, "ui", name) for name in sounds.UI_SOUNDS]
