@@ -32,6 +32,7 @@ class CharacterSet:
                          for x in range(frames[0].width))]
         baseline = marker[0]
         self.glyphs = []
+        self.height = frames[0].height
         widths = {}
         for i, frame in enumerate(frames[1:], start=1):
             ink = [(x, y, frame.getpixel((x, y)))
@@ -64,27 +65,14 @@ class CharacterSet:
                 return glyph
         return None
 
-    def read(self, im, box):
-        """The text drawn inside box = (left, top, right, bottom) of the picture, "" when none."""
-        left, top, right, bottom = box
-        region = im.crop(box)
-        inked = [x for x in range(region.width)
-                 if any(region.getpixel((x, y)) in self.ink_colours
-                        for y in range(region.height))]
-        if not inked:
-            return ""
-        start = left + inked[0]
-        for baseline in range(top, bottom):
-            first = self._glyph_at(im, start, baseline)
-            if first:
-                break
-        else:
-            return None  # ink, but not this character set's text
-        text, x = "", start
+    def _read_at(self, im, x, right, baseline):
+        """The text standing on this baseline from x on, and the ink pixels it accounts for."""
+        text, covered = "", set()
         while x < right:
             glyph = self._glyph_at(im, x, baseline)
             if glyph:
                 text += glyph.char
+                covered.update((x + dx, baseline + dy) for dx, dy, _ in glyph.ink)
                 x += glyph.width + 1
                 continue
             # A space: no ink across its width, and text again right after it.
@@ -94,4 +82,21 @@ class CharacterSet:
                 x = after
                 continue
             break
-        return text
+        return text, covered
+
+    def read(self, im, box):
+        """The text drawn inside box = (left, top, right, bottom) of the picture: "" when there
+        is none, None when its ink is not all this character set's text on one line."""
+        left, top, right, bottom = box
+        ink = {(x, y) for y in range(top, bottom) for x in range(left, right)
+               if im.getpixel((x, y)) in self.ink_colours}
+        if not ink:
+            return ""
+        start = min(x for x, _ in ink)
+        # Only the right baseline accounts for every ink pixel: on another one a small glyph may
+        # still fit inside a larger one (a hyphen in the bar of an "R").
+        for baseline in range(top, bottom + self.height):
+            text, covered = self._read_at(im, start, right, baseline)
+            if text and ink <= covered:
+                return text
+        return None
