@@ -21,7 +21,6 @@ constexpr TextRecord kCompleteText = {"Test Complete", 360, 0, 218, 160, 1};
 constexpr BoxRecord kScoreText = {360, 0, 218, 212, 1};
 
 constexpr uint8_t kReturn = 0x0D;
-constexpr int32_t kStopCommand = 1;
 
 // The nearest whole percentage, a half going up: 5 of 12 gives 42, 1 of 22 gives 5.
 int32_t percentCorrect(int32_t correct, int32_t attempted) {
@@ -156,7 +155,7 @@ void AssessmentScene::presentWord() {
 void AssessmentScene::sayWord() {
     answerField_.setEnabled(false);
     wordList_.playWord();
-    state_ = wordList_.hasSound() ? Saying : OpenAnswer;
+    state_ = wordList_.voice().isLoaded() ? Saying : OpenAnswer;
 }
 
 void AssessmentScene::clearWord() {
@@ -283,7 +282,7 @@ void AssessmentScene::finished(Sender sender) {
 // Stop signs out in any state and hands back to the map, once. Help (and the bar's own help
 // after a minute without input) has nothing to offer during a test.
 void AssessmentScene::command(Sender sender, int32_t code) {
-    if (sender != &interfaceBar_ || code != kStopCommand || state_ == Leaving)
+    if (sender != &interfaceBar_ || code != InterfaceScene::StopCommand || state_ == Leaving)
         return;
     recordResult();
     currentPlayer.close();

@@ -234,9 +234,12 @@ TEST_F(Assessment, WaitsThenAsksEachWordWithPictureAndSoundBeforeTypingOpens) {
     h.tick(10);
     EXPECT_EQ(s.state(), AssessmentScene::Saying) << "typing waits for the end of the word";
 
+    EXPECT_FALSE(s.interfaceBar().helpButton().isEnabled());
     sayIt();
     EXPECT_EQ(s.state(), AssessmentScene::Answering);
     EXPECT_TRUE(s.answerField().isEnabled());
+    EXPECT_TRUE(s.interfaceBar().helpButton().isEnabled());
+    EXPECT_GE(s.interfaceBar().idleTicks(), 0) << "Help watched while the child types";
     type(word);
     dispatch::deliverKey(kReturn);
     EXPECT_EQ(s.state(), AssessmentScene::AwaitWord);
