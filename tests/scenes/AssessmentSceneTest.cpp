@@ -544,6 +544,22 @@ TEST_F(Assessment, StopBeforeTheEndAddsNothing) {
     EXPECT_EQ(storedResults()[0].correct, 10);
 }
 
+TEST_F(Assessment, StopJustAsTheTestEndsStillRecordsItOnce) {
+    words.addList(0);
+    startTest(0);
+    for (int i = 0; i < 10; ++i)
+        answerNext(i < 3);
+    ASSERT_TRUE(dispatch::deliverOneShot());
+    h.tick();
+    ASSERT_EQ(scene()->state(), AssessmentScene::Finish) << "ended, the result not yet shown";
+    pressStop();
+    EXPECT_EQ(scene(), nullptr);
+    const std::vector<TestResult> stored = storedResults();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].correct, 3);
+    EXPECT_EQ(stored[0].attempted, 10);
+}
+
 TEST_F(Assessment, TheTeachersResultIsKeptInMemoryOnly) {
     words.addList(12);
     startTest(12, "teacher");
