@@ -1,0 +1,271 @@
+#include "scenes/SignInScene.h"
+
+#include "framework/SceneManager.h"
+#include "media/ImageSet.h"
+#include "players/Player.h"
+#include "players/PlayerFiles.h"
+#include "scenes/ResourceNames.h"
+#include "shell/Messenger.h"
+#include "shell/Stage.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+constexpr const char* kFolder = resources::signInFolder;
+constexpr const char* kPanel = "Sign In";
+constexpr int32_t kPanelX = 193, kPanelY = 130, kPanelLayer = -1;
+constexpr BoxRecord kEntry = {265, 28, 270, 166, -2};
+// Row i sits one line of the small font below row i - 1.
+constexpr BoxRecord kFirstRow = {240, 24, 264, 225, -2};
+constexpr SpriteRecord kScrollUp = {"Scroll Up", 506, 226, -3};
+constexpr SpriteRecord kScrollDown = {"Scroll Down", 506, 357, -3};
+constexpr SpriteRecord kGoButton = {"Go Button", 530, 398, -3};
+
+constexpr uint8_t kReturn = 0x0D;
+
+// The wait cursor for as long as the scan of the data folder takes, put back however it ends.
+class WaitCursor {
+  public:
+    WaitCursor() { gStage.setCursorMode(CursorWait); }
+    ~WaitCursor() { gStage.setCursorMode(CursorArrow); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool isPrintable(uint8_t c) {
+    return c >= 0x20 && c <= 0x7E;
+}
+
+// Whether the first `n` characters of `name` equal `typed`, letters compared without regard to
+// case; a name shorter than `n` never does.
+bool beginsWith(const String& name, const String& typed) {
+    if (name.length() < typed.length())
+        return false;
+    String head;
+    head.assignPart(name.text(), 0, typed.length());
+    return head.compareNoCase(typed.text()) == 0;
+}
+
+} // namespace
+
+SignInScene::~SignInScene() {
+    stop();
+}
+
+// ---- Life cycle
+
+void SignInScene::start() {
+    loadPanel();
+    const CharacterSet& large = gSceneManager.largeFont();
+    const CharacterSet& small = gSceneManager.smallFont();
+    makeTextSprite(entry_, large, kEntry);
+    for (int32_t i = 0; i < kRowCount; ++i) {
+        BoxRecord row = kFirstRow;
+        row.y = int16_t(kFirstRow.y + i * small.height());
+        makeTextSprite(rows_[size_t(i)], small, row);
+    }
+    loadButton(scrollUp_, kFolder, kScrollUp);
+    loadButton(scrollDown_, kFolder, kScrollDown);
+    loadButton(goButton_, kFolder, kGoButton);
+    {
+        WaitCursor wait;
+        names_ = listPlayers(true);
+    }
+    nameCount_ = int32_t(names_.size());
+    visibleRows_ = std::min(nameCount_, kRowCount);
+    topRow_ = 0;
+    signedIn_ = false;
+    showRows();
+    updateScrollButtons();
+    updateGoButton();
+}
+
+void SignInScene::stop() {
+    std::vector<String>().swap(names_);
+    nameCount_ = 0;
+    visibleRows_ = 0;
+    topRow_ = 0;
+    goButton_.unload();
+    scrollDown_.unload();
+    scrollUp_.unload();
+    for (TextSprite& row : rows_)
+        row.clear();
+    entry_.clear();
+    panel_.disposeImage();
+}
+
+// The panel picture at its own size; only its first image is used.
+void SignInScene::loadPanel() {
+    ImageSet picture;
+    loadImageSet(picture, kFolder, kPanel);
+    picture.select(0);
+    makeImageSprite(panel_, picture.width(), picture.height(), kPanelX, kPanelY, kPanelLayer);
+    panel_.drawImageSet(picture);
+    panel_.invalidate();
+}
+
+// ---- The list
+
+void SignInScene::showRows() {
+    for (int32_t i = 0; i < kRowCount; ++i) {
+        TextSprite& row = rows_[size_t(i)];
+        if (i < visibleRows_)
+            row.setText(names_[size_t(topRow_ + i)].text());
+        else
+            row.clearText();
+    }
+}
+
+void SignInScene::updateScrollButtons() {
+    scrollUp_.setEnabled(topRow_ > 0);
+    scrollDown_.setEnabled(topRow_ + kRowCount < nameCount_);
+}
+
+// Two clicks can be queued before the first is handled, so the list is kept in range here
+// rather than by the buttons' enabling alone.
+void SignInScene::scrollBy(int32_t rows) {
+    const int32_t lastTop = std::max(nameCount_ - kRowCount, 0);
+    topRow_ = std::clamp(topRow_ + rows, 0, lastTop);
+    showRows();
+    updateScrollButtons();
+}
+
+// The row in use under the point, or -1. Rows are a line of the font apart and may be taller
+// than that: where two overlap, the lower one is the line under the point.
+int32_t SignInScene::rowAt(int32_t x, int32_t y) const {
+    int32_t hit = -1;
+    for (int32_t i = 0; i < visibleRows_; ++i)
+        if (rows_[size_t(i)].hitTest(x, y))
+            hit = i;
+    return hit;
+}
+
+// ---- The name
+
+bool SignInScene::nameCanSignIn() const {
+    const String& name = entry_.text();
+    return name.length() > 0 && name.charAt(name.length() - 1) != ' ';
+}
+
+void SignInScene::updateGoButton() {
+    goButton_.setEnabled(nameCanSignIn());
+}
+
+// Whether a printable key may go into the entry: the name it makes must not begin with a space,
+// must fit in a player record, and must fit inside the entry with the caret after it.
+bool SignInScene::accepts(uint8_t c) const {
+    const int32_t at = entry_.caret();
+    if (c == ' ' && at == 0)
+        return false;
+    String name = entry_.text();
+    name.erase(at, entry_.selectionLength());
+    name.insertChar(at, char(c));
+    if (name.length() > kPlayerNameBytes)
+        return false;
+    const CharacterSet& font = gSceneManager.largeFont();
+    return font.textWidth(name) + 2 * font.spacing() <= kEntry.width;
+}
+
+// When the typed beginning fits exactly one known name, the entry takes that name as stored,
+// with the part not typed selected, and the list shows it.
+void SignInScene::completeName() {
+    const String typed = entry_.text();
+    int32_t match = -1;
+    for (int32_t i = 0; i < nameCount_; ++i) {
+        if (!beginsWith(names_[size_t(i)], typed))
+            continue;
+        if (match >= 0)
+            return;
+        match = i;
+    }
+    if (match < 0)
+        return;
+    const String& name = names_[size_t(match)];
+    entry_.setText(name.text());
+    entry_.setSelection(typed.length(), name.length() - typed.length());
+    if (match < topRow_)
+        scrollBy(match - topRow_);
+    else if (match >= topRow_ + visibleRows_)
+        scrollBy(match - (kRowCount - 1) - topRow_);
+}
+
+void SignInScene::signIn() {
+    // A Go clicked twice before the first click is handled, or a name edited while the click was
+    // on its way, must not sign in twice or sign in a name Go would refuse.
+    if (signedIn_ || !nameCanSignIn())
+        return;
+    signedIn_ = true;
+    const PlayerOpened opened = currentPlayer.open(entry_.text().text());
+    // currentPlayer.warnIfNotKept(opened); // LEAD: enable when Player::warnIfNotKept lands
+    gMessenger.postSceneRequest(this, isNewPlayer(opened) ? 1 : 0);
+}
+
+// ---- Events
+
+void SignInScene::frameTick() {
+    entry_.frameTick();
+}
+
+void SignInScene::mouseDown(int32_t x, int32_t y) {
+    const int32_t i = rowAt(x, y);
+    if (i >= 0) {
+        entry_.setText(names_[size_t(topRow_ + i)].text());
+        updateGoButton();
+    }
+    entry_.mouseDown(x, y);
+    toButtons(&EventHandler::mouseDown, x, y);
+}
+
+void SignInScene::mouseUp(int32_t x, int32_t y) {
+    toButtons(&EventHandler::mouseUp, x, y);
+}
+
+void SignInScene::mouseMove(int32_t x, int32_t y) {
+    toButtons(&EventHandler::mouseMove, x, y);
+}
+
+void SignInScene::mouseDrag(int32_t x, int32_t y) {
+    entry_.mouseDrag(x, y);
+    toButtons(&EventHandler::mouseDrag, x, y);
+}
+
+void SignInScene::toButtons(MouseEvent event, int32_t x, int32_t y) {
+    for (ButtonSprite* button : {&scrollUp_, &scrollDown_, &goButton_})
+        (button->*event)(x, y);
+}
+
+// The first press of the double click has already copied the row's name.
+void SignInScene::doubleClick(int32_t x, int32_t y) {
+    if (rowAt(x, y) >= 0)
+        goButton_.click();
+    entry_.doubleClick(x, y);
+}
+
+void SignInScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
+    const bool printable = isPrintable(c);
+    if (!printable || accepts(c)) {
+        gSceneManager.playKeyClick(c);
+        entry_.keyTyped(c, shift, control, alt);
+        if (printable)
+            completeName();
+        updateGoButton();
+    }
+    if (c == kReturn)
+        goButton_.click();
+}
+
+void SignInScene::buttonDown(Sender sender) {
+    if (sender == &scrollUp_ || sender == &scrollDown_ || sender == &goButton_)
+        gSceneManager.playButtonClick();
+}
+
+void SignInScene::buttonClicked(Sender sender) {
+    if (sender == &scrollUp_)
+        scrollBy(-1);
+    else if (sender == &scrollDown_)
+        scrollBy(1);
+    else if (sender == &goButton_)
+        signIn();
+}

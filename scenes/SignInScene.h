@@ -1,0 +1,89 @@
+#pragma once
+// The sign-in panel: who is at the keyboard. A name entry, eight rows of the known players
+// ("Teacher" among them), two scroll buttons and Go.
+//
+// The main scene owns the panel, starts it while nobody is signed in, passes it the events and
+// stops it when it reports. The player list is a snapshot taken at `start`, so a player made by
+// this sign-in shows only the next time the panel starts.
+//
+// Typing completes a known name as soon as the typed beginning fits exactly one player, with the
+// completed part selected so the next key replaces it; the list scrolls to the match. A click on
+// a row copies its name into the entry; a double-click on a row, or Enter, presses Go. Go opens
+// `currentPlayer` under the entry's name (a name without a file becomes a new player at once)
+// and posts one scene request with this panel as sender: 1 for a new player, 0 otherwise.
+//
+// A typed name is kept to what a player record holds and what the entry shows: a key that would
+// make it longer than kPlayerNameBytes, wider than the entry, or begin with a space is refused,
+// without the key click.
+
+#include "foundation/String.h"
+#include "framework/BaseScene.h"
+#include "sprites/ButtonSprite.h"
+#include "sprites/ImageSprite.h"
+#include "sprites/TextSprite.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class SignInScene : public BaseScene {
+  public:
+    static constexpr int32_t kRowCount = 8;
+
+    SignInScene() = default;
+    ~SignInScene() override;
+
+    // ---- Life cycle
+    void start() override;
+    void stop() override;
+
+    // ---- Events
+    void frameTick() override;
+    void mouseDown(int32_t x, int32_t y) override;
+    void mouseUp(int32_t x, int32_t y) override;
+    void mouseMove(int32_t x, int32_t y) override;
+    void mouseDrag(int32_t x, int32_t y) override;
+    void doubleClick(int32_t x, int32_t y) override;
+    void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
+    void buttonDown(Sender sender) override;
+    void buttonClicked(Sender sender) override;
+
+    // ---- What the panel shows
+    const TextSprite& entry() const { return entry_; }
+    const TextSprite& row(int32_t i) const { return rows_[size_t(i)]; }
+    const ButtonSprite& scrollUp() const { return scrollUp_; }
+    const ButtonSprite& scrollDown() const { return scrollDown_; }
+    const ButtonSprite& goButton() const { return goButton_; }
+    const ImageSprite& panel() const { return panel_; }
+    const std::vector<String>& names() const { return names_; }
+    int32_t nameCount() const { return nameCount_; }
+    int32_t visibleRows() const { return visibleRows_; }
+    int32_t topRow() const { return topRow_; }
+
+  private:
+    using MouseEvent = void (EventHandler::*)(int32_t, int32_t);
+
+    void loadPanel();
+    void toButtons(MouseEvent event, int32_t x, int32_t y);
+    void showRows();
+    void updateScrollButtons();
+    void updateGoButton();
+    void scrollBy(int32_t rows);
+    int32_t rowAt(int32_t x, int32_t y) const;
+    bool accepts(uint8_t c) const;
+    void completeName();
+    bool nameCanSignIn() const;
+    void signIn();
+
+    ImageSprite panel_;
+    TextSprite entry_;
+    std::array<TextSprite, kRowCount> rows_;
+    ButtonSprite scrollUp_;
+    ButtonSprite scrollDown_;
+    ButtonSprite goButton_;
+    std::vector<String> names_;
+    int32_t nameCount_ = 0;
+    int32_t visibleRows_ = 0;
+    int32_t topRow_ = 0;
+    bool signedIn_ = false; // Go has posted its request since the last start
+};

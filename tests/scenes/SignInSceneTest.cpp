@@ -1,0 +1,404 @@
+// The sign-in panel driven through the dispatch, inside a small owner scene that stands where the
+// map will: it starts the panel, passes it every event and records what the panel reports. The
+// data folder is a fresh temporary folder of player files.
+
+#include "scenes/SignInScene.h"
+#include "support/SceneHarness.h"
+
+#include "../players/TempFolder.h"
+#include "players/Player.h"
+#include "players/PlayerFiles.h"
+#include "players/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The owner: forwards everything to the panel, keeps the requests the panel posts.
+class Owner : public BaseScene {
+  public:
+    ~Owner() override { stop(); }
+    void start() override {
+        gStage.clearBackground(0x101828);
+        panel.start();
+    }
+    void stop() override { panel.stop(); }
+
+    void frameTick() override { panel.frameTick(); }
+    void mouseDown(int32_t x, int32_t y) override { panel.mouseDown(x, y); }
+    void mouseUp(int32_t x, int32_t y) override { panel.mouseUp(x, y); }
+    void mouseMove(int32_t x, int32_t y) override { panel.mouseMove(x, y); }
+    void mouseDrag(int32_t x, int32_t y) override { panel.mouseDrag(x, y); }
+    void doubleClick(int32_t x, int32_t y) override { panel.doubleClick(x, y); }
+    void keyTyped(uint8_t c, bool shift, bool control, bool alt) override {
+        panel.keyTyped(c, shift, control, alt);
+    }
+    void buttonDown(Sender sender) override { panel.buttonDown(sender); }
+    void buttonClicked(Sender sender) override { panel.buttonClicked(sender); }
+    void sceneRequest(Sender sender, int32_t value) override {
+        if (sender == &panel)
+            requests.push_back(value);
+    }
+
+    SignInScene panel;
+    std::vector<int32_t> requests;
+};
+
+Owner* owner() {
+    return dynamic_cast<Owner*>(gSceneManager.current());
+}
+
+BaseScene* makeOwner(int32_t id) {
+    return id == MainSceneId ? new Owner : nullptr;
+}
+
+class SignIn : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gSettings.setPathsForTesting(data.path().c_str(), "");
+        h.startScenes(); // loads the shared fonts and sounds
+        gSceneManager.endScene();
+    }
+    void TearDown() override {
+        gSceneManager.endScene();
+        currentPlayer.close();
+        gSettings.setPathsForTesting("", "");
+    }
+
+    // Player files for these names, then the panel started over them.
+    void startWith(std::initializer_list<const char*> players) {
+        for (const char* name : players) {
+            Player p;
+            ASSERT_EQ(p.open(name), PlayerOpened::Created) << name;
+            p.close();
+        }
+        gSceneManager.setSceneFactory(makeOwner);
+        gSceneManager.switchTo(MainSceneId);
+        ASSERT_NE(owner(), nullptr);
+    }
+    SignInScene& panel() { return owner()->panel; }
+
+    void type(const std::string& keys) {
+        for (char c : keys)
+            dispatch::deliverKey(uint8_t(c));
+        h.drain();
+    }
+    void click(const BaseSprite& sprite) {
+        const int32_t x = sprite.x() + sprite.width() / 2, y = sprite.y() + sprite.height() / 2;
+        dispatch::deliverMouseDown(x, y);
+        dispatch::deliverMouseUp(x, y);
+        h.drain();
+    }
+    // Every click sound so far has ended; what plays after this was caused after it.
+    void quiet() {
+        h.advanceMedia(2000);
+        h.drain();
+        ASSERT_FALSE(gSceneManager.keyClick().isPlaying());
+        ASSERT_FALSE(gSceneManager.spaceClick().isPlaying());
+    }
+    bool clicked() {
+        return gSceneManager.keyClick().isPlaying() || gSceneManager.spaceClick().isPlaying();
+    }
+    std::vector<std::string> playerFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::vector<std::string> rowTexts() {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < SignInScene::kRowCount; ++i)
+            texts.push_back(panel().row(i).text().text());
+        return texts;
+    }
+
+    TempFolder data;
+    SceneHarness h;
+};
+
+const std::initializer_list<const char*> kTwelve = {"Ada", "Ben", "Cat", "Dan", "Eve", "Fay",
+                                                    "Gus", "Hal", "Ivy", "Jo",  "Kim"};
+
+} // namespace
+
+TEST_F(SignIn, LaysOutThePanelAndListsThePlayersWithTheTeacher) {
+    startWith({"bob", "Anna"});
+    SignInScene& s = panel();
+    const CharacterSet& small = gSceneManager.smallFont();
+
+    EXPECT_EQ(s.panel().x(), 193);
+    EXPECT_EQ(s.panel().y(), 130);
+    EXPECT_EQ(s.panel().layer(), -1);
+    EXPECT_GT(s.panel().width(), 300);
+    const struct {
+        const BaseSprite& sprite;
+        int32_t x, y, layer;
+    } places[] = {
+        {s.entry(), 270, 166, -2},
+        {s.row(0), 264, 225, -2},
+        {s.row(7), 264, 225 + 7 * small.height(), -2},
+        {s.scrollUp(), 506, 226, -3},
+        {s.scrollDown(), 506, 357, -3},
+        {s.goButton(), 530, 398, -3},
+    };
+    for (const auto& p : places) {
+        EXPECT_EQ(p.sprite.x(), p.x);
+        EXPECT_EQ(p.sprite.y(), p.y);
+        EXPECT_EQ(p.sprite.layer(), p.layer);
+    }
+    EXPECT_EQ(s.entry().width(), 265);
+    EXPECT_EQ(s.entry().height(), 28);
+    EXPECT_EQ(s.row(3).width(), 240);
+    EXPECT_EQ(s.row(3).height(), 24);
+
+    // The snapshot, sorted as the list sorts, the teacher included; unused rows stay empty.
+    ASSERT_EQ(s.nameCount(), 3);
+    EXPECT_EQ(s.visibleRows(), 3);
+    EXPECT_EQ(s.topRow(), 0);
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Anna", "bob", "Teacher", "", "", "", "", ""}));
+    EXPECT_EQ(s.entry().length(), 0);
+    EXPECT_FALSE(s.goButton().isEnabled());
+    EXPECT_FALSE(s.scrollUp().isEnabled());
+    EXPECT_FALSE(s.scrollDown().isEnabled());
+}
+
+TEST_F(SignIn, AnEmptyDataFolderListsTheTeacherOnly) {
+    startWith({});
+    EXPECT_EQ(panel().nameCount(), 1);
+    EXPECT_EQ(rowTexts()[0], "Teacher");
+    // A click below the only row in use copies nothing.
+    dispatch::deliverMouseDown(280, panel().row(3).y() + 5);
+    EXPECT_EQ(panel().entry().length(), 0);
+}
+
+TEST_F(SignIn, TypingCompletesAUniqueMatchWithTheRestSelected) {
+    const struct Case {
+        std::initializer_list<const char*> players;
+        const char* keys;
+        const char* text;
+        int32_t selStart, selLength;
+        bool go;
+    } cases[] = {
+        {{"Anna", "Bob"}, "b", "Bob", 1, 2, true},
+        {{"Anna", "Bob"}, "a", "Anna", 1, 3, true},
+        {{"Anna", "Bob"}, "an", "Anna", 2, 2, true}, // the second key replaces the completion
+        {{"Anna", "Bob"}, "BO", "Bob", 2, 1, true},  // the stored letter case wins
+        {{"Anna", "Bob"}, "t", "Teacher", 1, 6, true},
+        {{"Anna", "Bob"}, "bx", "Bx", 2, 0, true},   // no name begins so
+        {{"Ann", "Anna"}, "ann", "ann", 3, 0, true}, // two matches: nothing completes
+        {{"Ann", "Anna"}, "anna", "Anna", 4, 0, true},
+        {{"Al", "Bob"}, "alb", "Alb", 3, 0, true}, // a name shorter than the text never matches
+        {{"Anna", "Bob"}, "b\b", "B", 1, 0, true}, // backspace takes the completion away
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+            std::filesystem::remove(entry.path());
+        startWith(c.players);
+        type(c.keys);
+        const TextSprite& entry = panel().entry();
+        EXPECT_STREQ(entry.text().text(), c.text);
+        EXPECT_EQ(entry.caret(), c.selStart);
+        EXPECT_EQ(entry.selectionLength(), c.selLength);
+        EXPECT_EQ(panel().goButton().isEnabled(), c.go);
+        gSceneManager.endScene();
+    }
+}
+
+TEST_F(SignIn, ScrollButtonsEnableAtTheEndsAndQueuedClicksStayInTheList) {
+    startWith(kTwelve); // eleven children and the teacher
+    SignInScene& s = panel();
+    ASSERT_EQ(s.nameCount(), 12);
+    EXPECT_FALSE(s.scrollUp().isEnabled());
+    EXPECT_TRUE(s.scrollDown().isEnabled());
+
+    for (int i = 0; i < 4; ++i)
+        click(s.scrollDown());
+    EXPECT_EQ(s.topRow(), 4);
+    EXPECT_EQ(rowTexts().back(), "Teacher") << "the last name is in the last row";
+    EXPECT_EQ(rowTexts().front(), "Eve");
+    EXPECT_FALSE(s.scrollDown().isEnabled());
+    EXPECT_TRUE(s.scrollUp().isEnabled());
+
+    // Two clicks on scroll up, both queued before the first is handled, then as many on the
+    // way down from one row short of the end: the list never leaves its names.
+    click(s.scrollUp());
+    EXPECT_EQ(s.topRow(), 3);
+    const int32_t x = s.scrollDown().x() + 5, y = s.scrollDown().y() + 5;
+    for (int i = 0; i < 2; ++i) {
+        dispatch::deliverMouseDown(x, y);
+        dispatch::deliverMouseUp(x, y);
+    }
+    h.drain();
+    EXPECT_EQ(s.topRow(), 4);
+    EXPECT_EQ(rowTexts().back(), "Teacher");
+}
+
+TEST_F(SignIn, CompletionScrollsTheMatchIntoView) {
+    startWith(kTwelve);
+    SignInScene& s = panel();
+    type("k"); // Kim, the 11th of 12, below the first eight
+    EXPECT_STREQ(s.entry().text().text(), "Kim");
+    EXPECT_EQ(s.topRow(), 3);
+    EXPECT_EQ(rowTexts().back(), "Kim");
+    EXPECT_TRUE(s.scrollUp().isEnabled());
+    EXPECT_TRUE(s.scrollDown().isEnabled());
+
+    // A match above the first row becomes the first row.
+    type("\b\b\b");
+    ASSERT_EQ(s.entry().length(), 0);
+    type("b");
+    EXPECT_STREQ(s.entry().text().text(), "Ben");
+    EXPECT_EQ(s.topRow(), 1);
+    EXPECT_EQ(rowTexts().front(), "Ben");
+
+    // A match already in view leaves the list where it is.
+    type("\b\bf");
+    EXPECT_STREQ(s.entry().text().text(), "Fay");
+    EXPECT_EQ(s.topRow(), 1);
+}
+
+TEST_F(SignIn, AClickOnARowCopiesItsNameAndADoubleClickSignsIn) {
+    startWith({"Anna", "Bob"});
+    SignInScene& s = panel();
+    const int32_t x = 280, y = s.row(1).y() + s.row(1).height() / 2;
+
+    dispatch::deliverMouseDown(x, y);
+    dispatch::deliverMouseUp(x, y);
+    EXPECT_STREQ(s.entry().text().text(), "Bob");
+    EXPECT_TRUE(s.goButton().isEnabled());
+    EXPECT_EQ(h.drain(), 0);
+
+    dispatch::deliverDoubleClick(x, y);
+    dispatch::deliverMouseUp(x, y);
+    h.drain();
+    EXPECT_EQ(owner()->requests, std::vector<int32_t>{0});
+    EXPECT_STREQ(currentPlayer.name().text(), "Bob");
+    EXPECT_TRUE(currentPlayer.isSignedIn());
+}
+
+TEST_F(SignIn, SpacesAndEnterCannotSignInAnEmptyOrUnfinishedName) {
+    startWith({"Anna"});
+    SignInScene& s = panel();
+
+    // Enter and Go with nothing typed.
+    type("\r");
+    click(s.goButton());
+    EXPECT_TRUE(owner()->requests.empty());
+
+    // A space first is ignored without a sound, also with shift.
+    quiet();
+    dispatch::deliverKey(' ', /*shift=*/true);
+    EXPECT_EQ(s.entry().length(), 0);
+    EXPECT_FALSE(clicked());
+
+    // Nor can a name be made to begin with one by typing before it.
+    type("zo\x1C\x1C");
+    ASSERT_EQ(s.entry().caret(), 0);
+    quiet();
+    type(" ");
+    EXPECT_STREQ(s.entry().text().text(), "zo");
+    EXPECT_FALSE(clicked());
+
+    // A space inside or at the end clicks and is kept, but a name ending in one cannot go.
+    type("\x1D\x1D ");
+    EXPECT_TRUE(gSceneManager.spaceClick().isPlaying());
+    EXPECT_STREQ(s.entry().text().text(), "zo ");
+    EXPECT_FALSE(s.goButton().isEnabled());
+    type("\r");
+    EXPECT_TRUE(owner()->requests.empty());
+
+    // A name emptied while its Go is on the way signs nobody in.
+    type("\b\b\b");
+    dispatch::deliverKey('x');
+    dispatch::deliverKey('\r');
+    dispatch::deliverKey('\b');
+    h.drain();
+    EXPECT_TRUE(owner()->requests.empty());
+    EXPECT_EQ(playerFiles(), std::vector<std::string>{"Anna.vtp"});
+}
+
+TEST_F(SignIn, GoSignsInANewChildOnceAnExistingChildAndTheTeacher) {
+    const struct Case {
+        const char* keys;
+        const char* name;
+        int32_t request;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"zed\r\r", "zed", 1, {"Anna.vtp", "zed.vtp"}}, // Enter twice: one player, one request
+        {"anna\r", "Anna", 0, {"Anna.vtp"}},
+        {"tEACHER\r", "Teacher", 0, {"Anna.vtp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+            std::filesystem::remove(entry.path());
+        startWith({"Anna"});
+        type(c.keys);
+        EXPECT_EQ(owner()->requests, std::vector<int32_t>{c.request});
+        EXPECT_STREQ(currentPlayer.name().text(), c.name);
+        EXPECT_EQ(currentPlayer.isTeacher(), std::string(c.name) == "Teacher");
+        EXPECT_EQ(playerFiles(), c.files);
+        currentPlayer.close();
+        gSceneManager.endScene();
+    }
+}
+
+TEST_F(SignIn, TheListIsASnapshotTakenAtStart) {
+    startWith({"Anna"});
+    type("Zed\r");
+    ASSERT_EQ(owner()->requests, std::vector<int32_t>{1});
+    EXPECT_EQ(panel().nameCount(), 2) << "the new player is not listed yet";
+    panel().stop();
+    panel().stop();
+    EXPECT_EQ(panel().nameCount(), 0);
+    panel().start();
+    EXPECT_EQ(rowTexts()[2], "Zed");
+    EXPECT_FALSE(panel().goButton().isEnabled());
+}
+
+TEST_F(SignIn, ATypedNameStopsAtTheRecordsLengthAndAtTheEntrysEdge) {
+    startWith({});
+    SignInScene& s = panel();
+    const CharacterSet& font = gSceneManager.largeFont();
+    ASSERT_LE(font.textWidth(std::string(33, 'i').c_str()) + 2, 265)
+        << "narrow letters reach the record's length before the edge";
+
+    type(std::string(kPlayerNameBytes, 'i'));
+    ASSERT_EQ(s.entry().length(), kPlayerNameBytes);
+    quiet();
+    type("i");
+    EXPECT_EQ(s.entry().length(), kPlayerNameBytes);
+    EXPECT_FALSE(clicked()) << "a refused key makes no sound";
+    // Replacing a selected letter keeps the length, so it is taken.
+    dispatch::deliverKey(0x1C, /*shift=*/true);
+    type("j");
+    EXPECT_EQ(s.entry().length(), kPlayerNameBytes);
+    EXPECT_EQ(s.entry().text().charAt(kPlayerNameBytes - 1), 'j');
+    EXPECT_TRUE(clicked());
+
+    // Wide letters meet the edge first.
+    type(std::string(kPlayerNameBytes, '\b'));
+    ASSERT_EQ(s.entry().length(), 0);
+    type(std::string(kPlayerNameBytes, 'W'));
+    const int32_t kept = s.entry().length();
+    EXPECT_LT(kept, kPlayerNameBytes);
+    EXPECT_LE(font.textWidth(s.entry().text()) + 2 * font.spacing(), 265);
+    String more = s.entry().text();
+    more.append('W');
+    EXPECT_GT(font.textWidth(more) + 2 * font.spacing(), 265);
+    quiet();
+    type("W");
+    EXPECT_EQ(s.entry().length(), kept);
+    EXPECT_FALSE(clicked());
+    // Enter still goes through with a full entry.
+    type("\r");
+    EXPECT_EQ(owner()->requests, std::vector<int32_t>{1});
+}
