@@ -42,6 +42,21 @@ void listTenThousandPlayers(benchmark::State& state) {
 }
 BENCHMARK(listTenThousandPlayers)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A name of exactly 32 characters without a file of that name looks through the folder for a
+// file from earlier versions named after a longer name.
+void openAThirtyTwoCharacterNameAmongTenThousand(benchmark::State& state) {
+    DataFolder folder(int(state.range(0)));
+    const std::string name(32, 'q');
+    std::string bytes = name;
+    bytes.resize(kPlayerHeaderBytes, '\0');
+    std::ofstream(folder.path + "/" + name + "-longer.vtp", std::ios::binary) << bytes;
+    for (auto _ : state) {
+        Player player;
+        benchmark::DoNotOptimize(player.open(name.c_str()));
+    }
+}
+BENCHMARK(openAThirtyTwoCharacterNameAmongTenThousand)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void saveAThousandResults(benchmark::State& state) {
     DataFolder folder(0);
     Player player;

@@ -1,6 +1,14 @@
 // A FileSpec holds an absolute path and what was true of the object there at the last refresh.
 // Open files are plain descriptors read and written without buffering, so size, position and
 // the bytes on disk always agree (line reading steps back one byte after a lone CR).
+//
+// Locks are advisory (flock): readers share, a writer is alone. They are held for the moment of
+// a read or a save, so a busy file is tried again a few times before it counts as busy.
+//
+// A whole file is written through a temporary beside it, made by mkostemp: O_CREAT | O_EXCL
+// under a random name, so nothing planted in the folder is ever followed or overwritten, and
+// removed again on every failure. Its name starts with "." and ends in "-" and six random
+// characters, so no scan for an extension of ours ever takes it for a file of ours.
 
 #include "foundation/FileSpec.h"
 
@@ -8,8 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,8 +56,157 @@ size_t readFully(int fd, uint8_t* buffer, size_t count) {
     return transferFully(fd, buffer, count, ::read);
 }
 
-void writeFully(int fd, const uint8_t* bytes, size_t count) {
-    transferFully(fd, bytes, count, ::write);
+bool writeFully(int fd, const uint8_t* bytes, size_t count) {
+    return transferFully(fd, bytes, count, ::write) == count;
+}
+
+bool writeFullyAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
+    return transferFully(fd, bytes, count, [&](int file, const uint8_t* from, size_t size) {
+               return ::pwrite(file, from, size, offset + (from - bytes));
+           }) == count;
+}
+
+// ---- Busy files
+
+// A list scan or a save holds a file for milliseconds; about 200 ms in all covers one on a slow
+// shared folder without making a sign-in feel stuck.
+constexpr int kBusyTries = 5;
+constexpr std::chrono::milliseconds kBusyPause{50};
+
+std::function<void()>& busyPauseForTesting() {
+    static std::function<void()> pause;
+    return pause;
+}
+
+bool lockFile(int fd, bool exclusive) {
+    for (int tries = 1;; ++tries) {
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+            return true;
+        }
+        // A file system that keeps no locks: nothing to wait for, and refusing every file there
+        // would leave the folder unusable.
+        if (errno == ENOLCK || errno == EOPNOTSUPP) {
+            return true;
+        }
+        if (errno != EWOULDBLOCK || tries == kBusyTries) {
+            return false;
+        }
+        if (const auto& pause = busyPauseForTesting()) {
+            pause();
+        } else {
+            std::this_thread::sleep_for(kBusyPause);
+        }
+    }
+}
+
+// Opens a regular file and takes its lock; -1 on any failure. O_NONBLOCK keeps a FIFO or a
+// device that merely carries the name from holding the program up for ever.
+int openRegularFile(const char* path, bool forWriting) {
+    const int fd =
+        ::open(path, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        !lockFile(fd, forWriting)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// ---- Whole files
+
+std::string folderOf(const String& path) {
+    const std::string text = path.text();
+    const size_t slash = text.rfind('/');
+    return slash == 0 ? "/" : text.substr(0, slash);
+}
+
+// A new name in a folder lasts only once the folder itself is on the disc.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The temporary file a whole file is written to, beside it; removed unless it took its name.
+class Temporary {
+  public:
+    explicit Temporary(const String& path) {
+        const std::string text = path.text();
+        const size_t slash = text.rfind('/');
+        name_ = text.substr(0, slash + 1) + "." + text.substr(slash + 1) + "-XXXXXX";
+        fd_ = ::mkostemp(name_.data(), O_CLOEXEC | O_NOFOLLOW);
+        if (fd_ < 0) {
+            name_.clear();
+        }
+    }
+    ~Temporary() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (!name_.empty()) {
+            ::unlink(name_.c_str());
+        }
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    // The bytes, the owner (where the account may give it) and the mode, all on the disc.
+    bool write(const void* bytes, size_t count, const struct stat& like) {
+        if (fd_ < 0) {
+            return false;
+        }
+        if (::fchown(fd_, like.st_uid, like.st_gid) != 0 &&
+            ::fchown(fd_, uid_t(-1), like.st_gid) != 0) {
+            // Only root gives files away, and only members of a group may hand it on; the
+            // file then belongs to this account as any new file would.
+        }
+        bool written = writeFully(fd_, static_cast<const uint8_t*>(bytes), count) &&
+                       ::fchmod(fd_, like.st_mode & 07777) == 0 && ::fsync(fd_) == 0;
+        written = ::close(fd_) == 0 && written;
+        fd_ = -1;
+        return written;
+    }
+    const char* name() const { return name_.c_str(); }
+    void tookItsName() { name_.clear(); }
+
+  private:
+    std::string name_;
+    int fd_ = -1;
+};
+
+// Gives `temporary` the name `path` only if nothing has it yet (another copy of the program may
+// be making the same player this moment). Not every file system renames that way; linking does
+// the same, and the temporary's own name then goes with the Temporary.
+bool placeUnderNewName(Temporary& temporary, const char* path) {
+    if (::renameat2(AT_FDCWD, temporary.name(), AT_FDCWD, path, RENAME_NOREPLACE) == 0) {
+        temporary.tookItsName();
+        return true;
+    }
+    return (errno == EINVAL || errno == ENOSYS) && ::link(temporary.name(), path) == 0;
+}
+
+// Rewrites the locked file `fd` in place, for a folder that forbids renaming over the file. The
+// part past the old end goes first: that is where a full disc stops us, and cutting it off again
+// leaves the old content whole. Only then are the old bytes overwritten, which takes no new
+// space, and a longer old tail cut.
+bool rewriteInPlace(int fd, off_t oldSize, const uint8_t* bytes, size_t count) {
+    const size_t kept = std::min(size_t(oldSize), count);
+    if (count > kept &&
+        (!writeFullyAt(fd, bytes + kept, count - kept, off_t(kept)) || ::fsync(fd) != 0)) {
+        if (::ftruncate(fd, oldSize) != 0) {
+            // The old record is still whole in front; what follows it is never read.
+        }
+        return false;
+    }
+    return writeFullyAt(fd, bytes, kept, 0) &&
+           (off_t(count) >= oldSize || ::ftruncate(fd, off_t(count)) == 0) && ::fsync(fd) == 0;
 }
 
 String joined(const String& folder, const char* name) {
@@ -229,12 +390,8 @@ bool FileSpec::open(bool forWriting) {
     if (!isFile() || isOpen()) {
         return false;
     }
-    const int fd = ::open(path_.text(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    const int fd = openRegularFile(path_.text(), forWriting);
     if (fd < 0) {
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
         return false;
     }
     fd_ = fd;
@@ -332,6 +489,59 @@ void FileSpec::close() {
     writeMode_ = false;
 }
 
+// ---- Writing a whole file at once
+
+bool FileSpec::createWith(const void* bytes, int32_t count) {
+    struct stat there {};
+    if (isOpen() || path_.length() == 0 || count < 0 || (bytes == nullptr && count > 0) ||
+        ::lstat(path_.text(), &there) == 0) {
+        return false;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat like {};
+    like.st_uid = ::geteuid();
+    like.st_gid = ::getegid();
+    like.st_mode = 0666 & ~mask;
+    Temporary temporary(path_);
+    const bool made =
+        temporary.write(bytes, size_t(count), like) && placeUnderNewName(temporary, path_.text());
+    if (made) {
+        syncFolder(folderOf(path_));
+    }
+    refresh();
+    return made && isFile();
+}
+
+bool FileSpec::replaceWith(const void* bytes, int32_t count) {
+    if (isOpen() || !isFile() || count < 0 || (bytes == nullptr && count > 0)) {
+        return false;
+    }
+    // Opening for writing asks the system whether this account may write the file at all.
+    const int fd = openRegularFile(path_.text(), true);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat original {};
+    bool replaced = false;
+    // A file marked read-only stays as it is, even for an account that could replace it.
+    if (::fstat(fd, &original) == 0 && (original.st_mode & 0222) != 0) {
+        Temporary temporary(path_);
+        if (temporary.write(bytes, size_t(count), original) &&
+            ::rename(temporary.name(), path_.text()) == 0) {
+            temporary.tookItsName();
+            syncFolder(folderOf(path_));
+            replaced = true;
+        } else {
+            replaced = rewriteInPlace(fd, original.st_size, static_cast<const uint8_t*>(bytes),
+                                      size_t(count));
+        }
+    }
+    ::close(fd); // also releases the lock
+    refresh();
+    return replaced;
+}
+
 // ---- Dialogs
 
 bool FileSpec::chooseFolder(const char* title) {
@@ -354,4 +564,8 @@ bool FileSpec::chooseSaveFile(uint32_t fileType, uint32_t creator, const char* t
         createFile(fileType, creator);
     }
     return isFile();
+}
+
+void FileSpec::setBusyPauseForTesting(std::function<void()> pause) {
+    busyPauseForTesting() = std::move(pause);
 }

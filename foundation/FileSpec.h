@@ -7,13 +7,17 @@
 // Letter case: a child step that finds no entry of exactly that name takes the entry whose name
 // matches ignoring letter case, so "ANNA.vtp" opens "Anna.vtp" as on a case-blind file system.
 //
-// An open file is not shared: open takes an exclusive advisory lock (flock), so a second open of
-// the same file, from this process or another copy of the program, fails while the first is
-// open. Programs that do not ask for the lock are not kept out; Unix has no mandatory locks.
+// Readers share a file, a writer has it alone: open takes a shared advisory lock (flock) to read
+// and an exclusive one to write, so opening for writing fails while anyone reads, from this
+// process or another copy of the program, and opening at all fails while someone writes. A
+// busy file is tried again a few times over about 200 ms first. Programs that do not ask for
+// the lock are not kept out; Unix has no mandatory locks. Only regular files are opened: a FIFO
+// or device carrying a file's name is refused at once instead of holding the program up.
 
 #include "foundation/String.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class FileSpec {
@@ -60,9 +64,28 @@ class FileSpec {
     void writeLine(const char* text);
     void close(); // a file opened for writing is cut at the current position
 
+    // ---- Writing a whole file at once
+    // No damaged or empty file is ever left under the name: the bytes go to a new temporary file
+    // beside it (made exclusively, under an unpredictable name, never through a link), reach the
+    // disc, and only then take the file's name. The designation is refreshed afterwards.
+    //
+    // Makes the designated file, which must not exist yet, holding `bytes`, with the mode any
+    // new file of the account gets. False when something exists there (it is left alone) or the
+    // file could not be made.
+    bool createWith(const void* bytes, int32_t count);
+    // Replaces the whole content of the designated regular file, which must be writable, keeping
+    // its mode; the file is held alone meanwhile. Where the folder forbids the rename (a shared
+    // folder with the sticky bit, owned by someone else) the file is rewritten in place with
+    // care instead. False when the new content could not be written; the old one is then whole.
+    bool replaceWith(const void* bytes, int32_t count);
+
     // ---- Dialogs (through the platform; the current folder is left unchanged)
     bool chooseFolder(const char* title);
     bool chooseSaveFile(uint32_t fileType, uint32_t creator, const char* title);
+
+    // Tests take the place of the short pause between two tries on a busy file; null restores
+    // the real pause.
+    static void setBusyPauseForTesting(std::function<void()> pause);
 
   private:
     void designate(const String& path);

@@ -15,6 +15,7 @@ class Sound : private MoviePlayer {
     // Throws as MoviePlayer::open does.
     void load(const FileSpec& file);
     void unload();
+    bool isLoaded() const { return isOpen(); }
 
     // Playing a sound that is already playing starts it again from the beginning; only the new
     // playback is announced.

@@ -57,12 +57,16 @@ class Player {
     Player& operator=(const Player&) = delete;
 
     // ---- Signing in and out
-    // Makes this record the named player. A stored name replaces the given one, so its letter
-    // case wins.
+    // Makes this record the named player. The name is cut to the 32 characters its file keeps;
+    // a stored name replaces the given one, so its letter case wins.
     PlayerOpened open(const char* name);
+    // Shows one Warning box naming the player when `opened` means results will not be kept
+    // (NotKept) or the existing file could not be read (Unreadable); nothing otherwise.
+    void warnIfNotKept(PlayerOpened opened) const;
     void close(); // save, then forget the file and reset
     // Writes the record when the file exists and something changed; false when a change could
-    // not be written (it stays in memory and goes with the next save).
+    // not be written (it stays in memory and goes with the next save). A failure shows a
+    // Warning box naming the player, once until another result is added.
     bool save();
     void remove(); // deletes the file; the fields stay until close
     bool isTeacher() const;
@@ -85,15 +89,20 @@ class Player {
     // ---- The player file (PlayerFiles.cpp)
     // Writes the whole record over the existing player file `file`. False when nothing was
     // written; the old file is then untouched.
-    bool store(const FileSpec& file) const;
-    // Reads the record from `file`; a file that cannot be opened changes nothing.
-    void load(FileSpec& file);
+    bool store(FileSpec& file) const;
+    // Makes the new player file `file` holding the record; it never shows empty or half
+    // written. False when it could not be made, or something already has the name.
+    bool storeNew(FileSpec& file) const;
+    // Reads the record from `file`. False, with nothing changed, when it could not be read.
+    bool load(FileSpec& file);
 
     // ---- The report (Report.cpp): the summary line and one line per result.
     void writeReport(FileSpec& file) const;
 
   private:
     void reset();
+    bool recordBytes(std::vector<uint8_t>& bytes) const;
+    PlayerOpened loadExisting();
 
     FileSpec file_;
     String name_;
@@ -103,6 +112,11 @@ class Player {
     std::vector<TestResult> results_;
     int32_t chosenList_ = kPreTestList;
     bool dirty_ = false;
+    // The existing file could not be read: what is in memory is not the child's history, and
+    // writing it would wipe that out.
+    bool unreadable_ = false;
+    // The last failed save has been told; the next new result may fail and be told again.
+    bool failureTold_ = false;
 };
 
 extern Player currentPlayer;

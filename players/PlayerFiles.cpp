@@ -4,13 +4,12 @@
 #include "players/Settings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <new>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -31,57 +30,50 @@ uint32_t getInteger(const uint8_t* at) {
            (uint32_t(at[3]) << 24);
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
-}
-
-// Replaces the file at `path` with `bytes` so that a crash or power cut at any moment leaves
-// either the old content or the new one: the bytes go to a temporary file beside it, reach the
-// disc, and only then is the temporary renamed over the original. The original's permissions are
-// kept, so a folder shared by several accounts stays writable for all of them.
-bool replaceFileContents(const char* path, const std::vector<uint8_t>& bytes) {
-    struct stat original;
-    if (::stat(path, &original) != 0 || !S_ISREG(original.st_mode))
-        return false;
-    // A file marked read-only stays as it is, even for an account that could replace it.
-    if ((original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0)
-        return false;
-    // Player file names hold no '.', so this name can never be another player's file.
-    std::string temporary = std::string(path) + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) &&
-              ::fchmod(fd, original.st_mode & 07777) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temporary.c_str(), path) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself must reach the disc too.
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    int folderFd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
-}
-
 // The text after the last '.', or the whole name when it has none.
 const char* extensionOf(const char* name) {
     const char* dot = std::strrchr(name, '.');
     return dot ? dot + 1 : name;
+}
+
+// compareNoCase with "vtp", without making a String for every entry of a large folder.
+bool isPlayerExtension(const char* extension) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    return upper(extension[0]) == 'V' && upper(extension[1]) == 'T' && upper(extension[2]) == 'P' &&
+           extension[3] == 0;
+}
+
+// Calls visit(entryName, extension, storedName) for every regular file of `folder` with the
+// player extension whose entry name `wanted` accepts. Each file costs one open, one read of its
+// 32 name bytes and one close, and no lock: a save never changes those bytes in place other
+// than in one write, and a file it replaces stays whole for whoever has it open. O_NONBLOCK
+// keeps a FIFO carrying a player file's name from holding the scan up.
+template <typename Wanted, typename Visit>
+void scanPlayerFiles(const char* folder, Wanted wanted, Visit visit) {
+    DIR* listing = ::opendir(folder);
+    if (listing == nullptr)
+        return;
+    const int folderFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* extension = extensionOf(entry->d_name);
+        const bool mayBeFile =
+            entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (!mayBeFile || !isPlayerExtension(extension) || !wanted(entry->d_name))
+            continue;
+        const int fd =
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        const bool regular =
+            entry->d_type == DT_REG || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode));
+        char name[kPlayerNameBytes + 1] = {};
+        const ssize_t got = regular ? ::pread(fd, name, kPlayerNameBytes, 0) : 0;
+        ::close(fd);
+        if (regular && got >= 0)
+            visit(entry->d_name, extension, name);
+    }
+    ::closedir(listing);
 }
 
 } // namespace
@@ -103,10 +95,7 @@ String readStoredName(FileSpec& file) {
     return String(name);
 }
 
-bool Player::store(const FileSpec& file) const {
-    if (!file.isFile())
-        return false;
-    std::vector<uint8_t> bytes;
+bool Player::recordBytes(std::vector<uint8_t>& bytes) const {
     try {
         bytes.assign(size_t(kPlayerHeaderBytes) + results_.size() * kTestResultBytes, 0);
     } catch (const std::bad_alloc&) {
@@ -127,12 +116,22 @@ bool Player::store(const FileSpec& file) const {
         putInteger(at + 20, uint32_t(result.elapsedMs));
         at += kTestResultBytes;
     }
-    return replaceFileContents(file.path().text(), bytes);
+    return true;
 }
 
-void Player::load(FileSpec& file) {
+bool Player::store(FileSpec& file) const {
+    std::vector<uint8_t> bytes;
+    return recordBytes(bytes) && file.replaceWith(bytes.data(), int32_t(bytes.size()));
+}
+
+bool Player::storeNew(FileSpec& file) const {
+    std::vector<uint8_t> bytes;
+    return recordBytes(bytes) && file.createWith(bytes.data(), int32_t(bytes.size()));
+}
+
+bool Player::load(FileSpec& file) {
     if (!file.open(false))
-        return;
+        return false;
     int32_t size = std::max(file.size(), 0);
     uint8_t header[kPlayerHeaderBytes] = {};
     file.readBytes(header, std::min(size, kPlayerHeaderBytes));
@@ -173,35 +172,47 @@ void Player::load(FileSpec& file) {
         }
     }
     file.close();
+    return true;
 }
 
 std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
     std::vector<String> names;
-    std::error_code error;
-    // One pass over the folder: each entry is looked at once, whatever the folder holds.
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        std::string entryName = it->path().filename().string();
-        const char* extension = extensionOf(entryName.c_str());
-        if (String(extension).compareNoCase("vtp") != 0)
-            continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError))
-            continue;
-        FileSpec file;
-        if (!file.setFromPath(it->path().c_str()))
-            continue;
-        String name = readStoredName(file);
-        // A damaged file without a stored name is listed by its file name, which opens it.
-        if (name.length() == 0)
-            name.assign(entryName.c_str(), int32_t(extension - entryName.c_str()) - 1);
-        names.push_back(name);
-    }
+    scanPlayerFiles(
+        folder, [](const char*) { return true; },
+        [&](const char* entryName, const char* extension, const char* storedName) {
+            // A damaged file without a stored name is listed by its file name, which opens it.
+            if (storedName[0] != 0)
+                names.emplace_back(storedName);
+            else
+                names.emplace_back().assign(entryName, int32_t(extension - entryName) - 1);
+        });
     if (withTeacher)
-        names.push_back(String("Teacher"));
+        names.emplace_back("Teacher");
     std::sort(names.begin(), names.end(),
               [](const String& a, const String& b) { return a.compareNoCase(b.text()) < 0; });
     return names;
+}
+
+String fileNameStoring(const char* folder, const String& name) {
+    String stem = fileNameFor(name.text());
+    stem.keep(0, stem.length() - 4); // without ".vtp"
+    String found;
+    scanPlayerFiles(
+        folder,
+        [&](const char* entryName) {
+            if (int32_t(std::strlen(entryName)) <= stem.length() + 4)
+                return false; // not longer than a file named after `name` itself
+            String start;
+            start.assign(entryName, stem.length());
+            return start.compareNoCase(stem.text()) == 0;
+        },
+        [&](const char* entryName, const char*, const char* storedName) {
+            // Of several, the same one every time.
+            if (name.compareNoCase(storedName) == 0 &&
+                (found.length() == 0 || std::strcmp(entryName, found.text()) < 0))
+                found.assign(entryName);
+        });
+    return found;
 }
 
 std::vector<String> listPlayers(bool withTeacher) {

@@ -30,8 +30,12 @@ String fileNameFor(const char* name);
 // The name stored at the start of a player file; "" when it cannot be read.
 String readStoredName(FileSpec& file);
 
+// The file name, in `folder`, of a player file named after a name longer than the 32 characters
+// it stores (as earlier versions did) whose stored name is `name`; "" when there is none.
+String fileNameStoring(const char* folder, const String& name);
+
 // The names stored in the player files of the data folder, plus "Teacher" when asked, sorted by
-// compareNoCase. Folders and files with another extension are ignored. The folder is listed
-// once.
+// compareNoCase. Folders, FIFOs and files with another extension are ignored. The folder is
+// listed once, and only the 32 name bytes of each file are read.
 std::vector<String> listPlayers(bool withTeacher);
 std::vector<String> listPlayersIn(const char* folder, bool withTeacher);

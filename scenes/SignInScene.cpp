@@ -198,7 +198,7 @@ void SignInScene::signIn() {
         return;
     signedIn_ = true;
     const PlayerOpened opened = currentPlayer.open(entry_.text().text());
-    // currentPlayer.warnIfNotKept(opened); // LEAD: enable when Player::warnIfNotKept lands
+    currentPlayer.warnIfNotKept(opened);
     gMessenger.postSceneRequest(this, isNewPlayer(opened) ? 1 : 0);
 }
 

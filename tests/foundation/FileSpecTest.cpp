@@ -1,5 +1,6 @@
 #include "foundation/FileSpec.h"
 #include "platform/FileDialogs.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -316,17 +318,24 @@ TEST_F(FileSpecTest, BadCountsBuffersAndClosedFilesAreHarmless) {
     EXPECT_FALSE(missing.open(false));
 }
 
-TEST_F(FileSpecTest, AnOpenFileIsNotShared) {
+TEST_F(FileSpecTest, ReadersShareAFileAndAWriterHasItAlone) {
     writeFile("locked", "data");
+    int pauses = 0;
+    FileSpec::setBusyPauseForTesting([&] { ++pauses; });
     FileSpec first;
     FileSpec second;
     first.setFromPath(at("locked").c_str());
     second.setFromPath(at("locked").c_str());
+    // A list scan or a report elsewhere must not keep a sign-in from reading.
     ASSERT_TRUE(first.open(false));
-    EXPECT_FALSE(second.open(false));
+    EXPECT_TRUE(second.open(false));
+    second.close();
     EXPECT_FALSE(second.open(true));
+    EXPECT_GT(pauses, 0); // tried again before giving up
     first.close();
     EXPECT_TRUE(second.open(true));
+    EXPECT_FALSE(first.open(false));
+    FileSpec::setBusyPauseForTesting(nullptr);
 
     // Designating something else closes the file: the lock goes, and what was written stays cut.
     second.writeBytes("ab", 2);
@@ -334,6 +343,131 @@ TEST_F(FileSpecTest, AnOpenFileIsNotShared) {
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(readFile("locked"), "ab");
     EXPECT_TRUE(first.open(false));
+}
+
+TEST_F(FileSpecTest, ABusyFileIsTriedAgainUntilItIsFree) {
+    writeFile("busy", "data");
+    FileSpec writer;
+    writer.setFromPath(at("busy").c_str());
+    ASSERT_TRUE(writer.open(true));
+    // The other holder finishes while the reader waits between two tries.
+    FileSpec::setBusyPauseForTesting([&] { writer.close(); });
+    FileSpec reader;
+    reader.setFromPath(at("busy").c_str());
+    EXPECT_TRUE(reader.open(false));
+    FileSpec::setBusyPauseForTesting(nullptr);
+}
+
+TEST_F(FileSpecTest, AFifoNamedLikeAFileIsNeverOpened) {
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0666), 0);
+    FileSpec spec;
+    spec.setFromPath(at("pipe").c_str());
+    EXPECT_FALSE(spec.open(false));
+    EXPECT_FALSE(spec.open(true));
+    EXPECT_FALSE(spec.replaceWith("x", 1));
+    EXPECT_FALSE(spec.isOpen());
+}
+
+TEST_F(FileSpecTest, AWholeFileIsReplacedWithExactlyTheNewBytesAndKeepsItsMode) {
+    const struct {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"longer", std::string(48, 'o'), std::string(72, 'n')},
+        {"shorter", std::string(100, 'o'), std::string(40, 'n')},
+        {"from empty", "", "abc"},
+        {"to empty", "abc", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("whole", c.before);
+        fs::permissions(at("whole"), fs::perms(0640));
+        FileSpec spec;
+        spec.setFromPath(at("whole").c_str());
+        EXPECT_TRUE(spec.replaceWith(c.after.data(), int32_t(c.after.size())));
+        EXPECT_EQ(readFile("whole"), c.after);
+        EXPECT_EQ(fs::status(at("whole")).permissions(), fs::perms(0640));
+        EXPECT_TRUE(spec.isFile());
+    }
+    // Only the file remains: no temporary outlives the replacement.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+
+    // Nothing there, or a folder: nothing to replace.
+    FileSpec missing;
+    missing.setFromPath(at("missing").c_str());
+    EXPECT_FALSE(missing.replaceWith("x", 1));
+    EXPECT_FALSE(fs::exists(at("missing")));
+    FileSpec folder;
+    folder.setFromPath(root.c_str());
+    EXPECT_FALSE(folder.replaceWith("x", 1));
+}
+
+TEST_F(FileSpecTest, ANewFileAppearsWholeAndNeverReplacesAnother) {
+    FileSpec spec;
+    spec.setFromPath(at("new").c_str());
+    EXPECT_TRUE(spec.createWith("hello", 5));
+    EXPECT_TRUE(spec.isFile());
+    EXPECT_EQ(readFile("new"), "hello");
+    // Made as any new file of the account would be, not private to the temporary's mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(at("new")).permissions(), fs::perms(0666 & ~mask));
+
+    // Another sign-in made it first: theirs stays.
+    EXPECT_FALSE(spec.createWith("other", 5));
+    EXPECT_EQ(readFile("new"), "hello");
+    ASSERT_EQ(::symlink(at("target").c_str(), at("link").c_str()), 0);
+    FileSpec link;
+    link.setFromPath(at("link").c_str());
+    EXPECT_FALSE(link.createWith("x", 1));
+    EXPECT_FALSE(fs::exists(at("target")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+// An account that may write the file but not rename over it (a shared folder with the sticky
+// bit, owned by someone else) still gets its bytes in, rewritten in place. Tests run as root,
+// whom the sticky bit does not stop, so the writing is done as "nobody" in a child.
+TEST_F(FileSpecTest, WhereTheFolderForbidsTheRenameTheFileIsRewrittenInPlace) {
+    if (!canActAsNobody())
+        GTEST_SKIP() << "needs root to act as another account";
+    fs::permissions(root, fs::perms(0755));
+    const fs::path shared = root / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const struct {
+        const char* what;
+        std::string before, after;
+        long long maxFileBytes;
+        bool written;
+    } cases[] = {
+        {"longer", std::string(48, 'o'), std::string(72, 'n'), -1, true},
+        {"shorter", std::string(100, 'o'), std::string(40, 'n'), -1, true},
+        {"longer on a full disc", std::string(48, 'o'), std::string(72, 'n'), 48, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (shared / "file").string();
+        std::ofstream(path, std::ios::binary) << c.before;
+        fs::permissions(path, fs::perms(0666));
+        struct stat before {};
+        ::stat(path.c_str(), &before);
+        const std::string seen = runInChild({true, c.maxFileBytes}, [&] {
+            FileSpec spec;
+            spec.setFromPath(path.c_str());
+            return std::string(spec.replaceWith(c.after.data(), int32_t(c.after.size())) ? "written"
+                                                                                         : "not");
+        });
+        EXPECT_EQ(seen, c.written ? "written" : "not");
+        struct stat after {};
+        ::stat(path.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, 0u); // still root's file, as the folder demands
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  c.written ? c.after : c.before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(FileSpecTest, DialogsDesignateTheAnswerAndKeepTheCurrentFolder) {

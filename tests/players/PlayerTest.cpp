@@ -2,30 +2,15 @@
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
 
+#include "PlayerFileBytes.h"
 #include "TempFolder.h"
+#include "support/AlertRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace {
-
-// Little-endian bytes as the player file holds them.
-std::string le(uint32_t value) {
-    return {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-}
-
-std::string header(const std::string& name, int32_t score, int32_t lesson, uint32_t activity,
-                   int32_t count) {
-    std::string bytes = name.substr(0, 32);
-    bytes.resize(32, '\0');
-    return bytes + le(uint32_t(score)) + le(uint32_t(lesson)) + le(activity) + le(uint32_t(count));
-}
-
-std::string record(const TestResult& r) {
-    return le(r.activity) + le(r.finishedAt) + le(uint32_t(r.list)) + le(uint32_t(r.correct)) +
-           le(uint32_t(r.attempted)) + le(uint32_t(r.elapsedMs));
-}
 
 ino_t inodeOf(const std::string& path) {
     struct stat info {};
@@ -99,7 +84,9 @@ TEST_F(PlayerTest, ResultsAreSavedInTheOrderAddedAndReadBack) {
     EXPECT_EQ(readBytes(data / "Bo.vtp"),
               header("Bo", 0, 0, ActivityCode::PATN, 2) + record(first) + record(second));
     // The save goes through a temporary file that does not outlive it.
-    EXPECT_FALSE(std::filesystem::exists(data / "Bo.vtp.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 
     Player again;
     again.open("Bo");
@@ -108,23 +95,17 @@ TEST_F(PlayerTest, ResultsAreSavedInTheOrderAddedAndReadBack) {
     EXPECT_EQ(record(again.results()[1]), record(second));
 }
 
-TEST_F(PlayerTest, ASaveThatCannotFinishLeavesTheOldRecordWholeAndALeftoverIsReplaced) {
+TEST_F(PlayerTest, LeftoversNamedLikeAnOldTemporaryNeitherBlockASaveNorAreTouched) {
     Player player;
     player.open("Di");
-    const std::string before = readBytes(data / "Di.vtp");
-    // The temporary file cannot be made (a folder is in its place): the save is dropped.
     data.makeFolder("Di.vtp.tmp");
-    player.addResult(ActivityCode::TEST, 0, 1, 1, 1, 1);
-    player.save();
-    EXPECT_EQ(readBytes(data / "Di.vtp"), before);
-
-    // A leftover from a save cut short by a crash is simply overwritten by the next one.
-    std::filesystem::remove(data / "Di.vtp.tmp");
-    data.write("Di.vtp.tmp", std::string(1000, '?'));
+    data.write("Di.tmp", std::string(1000, '?'));
     player.addResult(ActivityCode::TEST, 0, 2, 2, 2, 2);
+    EXPECT_TRUE(player.save());
     player.close();
-    EXPECT_EQ(std::filesystem::file_size(data / "Di.vtp"), 48u + 2 * 24);
-    EXPECT_FALSE(std::filesystem::exists(data / "Di.vtp.tmp"));
+    EXPECT_EQ(std::filesystem::file_size(data / "Di.vtp"), 48u + 24);
+    EXPECT_TRUE(std::filesystem::is_directory(data / "Di.vtp.tmp"));
+    EXPECT_EQ(readBytes(data / "Di.tmp"), std::string(1000, '?'));
 }
 
 TEST_F(PlayerTest, CloseWithoutChangesDoesNotWriteTheFile) {
@@ -170,18 +151,6 @@ TEST_F(PlayerTest, ANameWithForbiddenCharactersIsStoredAndListedAsTyped) {
     std::vector<String> names = listPlayers(false);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].text(), std::string("A.B/C"));
-}
-
-TEST_F(PlayerTest, AFortyCharacterNameKeepsThirtyTwoInTheFileAndAllFortyInItsFileName) {
-    const std::string name = "Abcdefghijklmnopqrstuvwxyz0123456789WXYZ";
-    Player player;
-    player.open(name.c_str());
-    player.close();
-    std::string bytes = readBytes(data / (name + ".vtp"));
-    ASSERT_EQ(bytes.size(), 48u);
-    EXPECT_EQ(bytes.substr(0, 32), name.substr(0, 32)); // no terminator at exactly 32
-    player.open(name.c_str());
-    EXPECT_EQ(player.name().text(), name.substr(0, 32));
 }
 
 TEST_F(PlayerTest, DamagedFilesReadAsFarAsTheyGoWithZerosForMissingBytes) {
@@ -239,13 +208,18 @@ TEST_F(PlayerTest, DamagedFilesReadAsFarAsTheyGoWithZerosForMissingBytes) {
     EXPECT_STREQ(Player::activityName(0), "Unknown");
 }
 
-TEST_F(PlayerTest, AReadOnlyPlayerFileIsLeftAsItIs) {
+TEST_F(PlayerTest, AReadOnlyPlayerFileIsLeftAsItIsAndTheLostSaveIsSaid) {
     Player player;
     player.open("Eve");
     std::filesystem::permissions(data / "Eve.vtp", std::filesystem::perms::owner_read);
     player.addResult(ActivityCode::TEST, 0, 1, 1, 1, 1);
+    AlertRecorder alerts;
+    EXPECT_FALSE(player.save());
     player.close();
     EXPECT_EQ(std::filesystem::file_size(data / "Eve.vtp"), 48u);
+    ASSERT_EQ(alerts.boxes().size(), 1u);
+    EXPECT_EQ(alerts.boxes()[0].caption, "Warning");
+    EXPECT_NE(alerts.boxes()[0].text.find("Eve"), std::string::npos);
 }
 
 TEST_F(PlayerTest, ASaveKeepsTheFilesPermissionsForOtherAccountsSharingTheFolder) {
