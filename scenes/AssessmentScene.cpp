@@ -196,15 +196,15 @@ void AssessmentScene::showResults() {
 }
 
 // Called when the result shows and again by Stop; only the first call of a finished test adds
-// it. The teacher has no file: the result stays in memory.
+// it. A file that cannot be written is said by `save`; the result then waits in memory for the
+// next save (at the latest, signing out).
 void AssessmentScene::recordResult() {
     if (finishedAt_ == 0)
         return;
     currentPlayer.addResult(ActivityCode::TEST, finishedAt_, testList_, correct_, attempted_,
                             int32_t(startTick_));
     finishedAt_ = 0;
-    if (!currentPlayer.isTeacher())
-        currentPlayer.save();
+    currentPlayer.save();
 }
 
 // ---- Input

@@ -28,6 +28,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,6 +120,7 @@ class Assessment : public ::testing::Test {
     }
     void TearDown() override {
         currentPlayer.close();
+        FileSpec::setBusyPauseForTesting(nullptr);
         gSettings.setPathsForTesting("", "");
         setTickSourceForTesting(nullptr);
     }
@@ -521,6 +526,36 @@ TEST_F(Assessment, TheResultIsWrittenWhenShownAndStopAddsNothingMore) {
     EXPECT_FALSE(currentPlayer.isSignedIn());
     EXPECT_EQ(storedResults().size(), 1u);
     EXPECT_TRUE(h.alerts().boxes().empty());
+}
+
+TEST_F(Assessment, AResultThatCannotBeWrittenIsSaidAndWrittenWithTheNextSave) {
+    words.addList(0);
+    startTest(0);
+    for (int i = 0; i < 10; ++i)
+        answerNext(i < 6);
+    // Another computer is reading the player file (a report, say) while the result is written,
+    // for longer than a save waits.
+    const std::string file = (fs::path(words.data()) / "Anna.vtp").string();
+    const int reader = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+    FileSpec::setBusyPauseForTesting([] {});
+    finish();
+    ASSERT_EQ(h.alerts().boxes().size(), 1u);
+    EXPECT_EQ(h.alerts().boxes()[0].caption, "Warning");
+    EXPECT_NE(h.alerts().boxes()[0].text.find("\"Anna\""), std::string::npos)
+        << h.alerts().boxes()[0].text;
+    EXPECT_STREQ(scene()->scoreText().text().text(), "60% correct.");
+    ASSERT_EQ(currentPlayer.results().size(), 1u) << "kept in memory";
+
+    // The reader is done: signing out writes the result.
+    ::close(reader);
+    pressStop();
+    EXPECT_EQ(scene(), nullptr);
+    const std::vector<TestResult> stored = storedResults();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].correct, 6);
+    EXPECT_EQ(h.alerts().boxes().size(), 1u);
 }
 
 TEST_F(Assessment, StopBeforeTheEndAddsNothing) {
