@@ -24,8 +24,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <fcntl.h>
@@ -181,6 +183,14 @@ class Assessment : public ::testing::Test {
         dispatch::deliverMouseDown(kStopX, kStopY);
         dispatch::deliverMouseUp(kStopX, kStopY);
         h.drain();
+    }
+    // Stop handed over to the scene the map's id makes (none where this build has no map).
+    static bool backAtTheMap() {
+        const BaseScene* now = gSceneManager.current();
+        const std::unique_ptr<BaseScene> map(createScene(MainSceneId));
+        if (!map)
+            return now == nullptr;
+        return now && typeid(*now) == typeid(*map);
     }
     std::vector<TestResult> storedResults(const char* name = "Anna") {
         FileSpec file;
@@ -522,7 +532,7 @@ TEST_F(Assessment, TheResultIsWrittenWhenShownAndStopAddsNothingMore) {
     EXPECT_FALSE(currentPlayer.isDirty());
 
     pressStop();
-    EXPECT_EQ(scene(), nullptr) << "handed back to the map";
+    EXPECT_TRUE(backAtTheMap());
     EXPECT_FALSE(currentPlayer.isSignedIn());
     EXPECT_EQ(storedResults().size(), 1u);
     EXPECT_TRUE(h.alerts().boxes().empty());
@@ -551,7 +561,7 @@ TEST_F(Assessment, AResultThatCannotBeWrittenIsSaidAndWrittenWithTheNextSave) {
     // The reader is done: signing out writes the result.
     ::close(reader);
     pressStop();
-    EXPECT_EQ(scene(), nullptr);
+    EXPECT_TRUE(backAtTheMap());
     const std::vector<TestResult> stored = storedResults();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].correct, 6);
@@ -565,7 +575,7 @@ TEST_F(Assessment, StopBeforeTheEndAddsNothing) {
     answerNext(true);
     askNext();
     pressStop();
-    EXPECT_EQ(scene(), nullptr);
+    EXPECT_TRUE(backAtTheMap());
     EXPECT_FALSE(currentPlayer.isSignedIn());
     EXPECT_TRUE(storedResults().empty());
 
@@ -588,7 +598,7 @@ TEST_F(Assessment, StopJustAsTheTestEndsStillRecordsItOnce) {
     h.tick();
     ASSERT_EQ(scene()->state(), AssessmentScene::Finish) << "ended, the result not yet shown";
     pressStop();
-    EXPECT_EQ(scene(), nullptr);
+    EXPECT_TRUE(backAtTheMap());
     const std::vector<TestResult> stored = storedResults();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].correct, 3);
@@ -606,7 +616,7 @@ TEST_F(Assessment, TheTeachersResultIsKeptInMemoryOnly) {
     EXPECT_EQ(currentPlayer.results()[0].list, 12);
     EXPECT_TRUE(fs::is_empty(words.data())) << "no file for the teacher";
     pressStop();
-    EXPECT_EQ(scene(), nullptr);
+    EXPECT_TRUE(backAtTheMap());
     EXPECT_FALSE(currentPlayer.isSignedIn());
     EXPECT_TRUE(fs::is_empty(words.data()));
     EXPECT_TRUE(h.alerts().boxes().empty());
