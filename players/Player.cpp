@@ -24,35 +24,50 @@ void Player::reset() {
     failureTold_ = false;
 }
 
-PlayerOpened Player::open(const char* name) {
+// The start of both ways of opening: forget the file, reset, take the name. The file keeps 32
+// characters of a name: a longer one must open the player the list shows under those 32, not
+// make a second, empty one under the whole name. True for the teacher, who is then complete: no
+// file is looked up or made.
+bool Player::beginOpen(const char* name) {
     file_.setFrom(nullptr);
     reset();
     name_.assign(name ? name : "");
-    // The file keeps 32 characters of a name. A longer one must open the player the list shows
-    // under those 32, not make a second, empty one under the whole name.
     if (name_.length() > kPlayerNameBytes)
         name_.keep(0, kPlayerNameBytes);
-    if (isTeacher()) {
-        lesson_ = -1;
-        activity_ = ActivityCode::DONE;
-        return PlayerOpened::Existing;
-    }
-    FileSpec folder;
-    if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder())
-        return PlayerOpened::NotKept; // nowhere to keep the player: the record lives in memory
+    if (!isTeacher())
+        return false;
+    lesson_ = -1;
+    activity_ = ActivityCode::DONE;
+    return true;
+}
+
+// Points the file at this player's existing file in `folder`: the one named after the name, or
+// one an earlier version named after the whole of a longer name. False, with the file pointing at
+// where the player's file would be, when there is none.
+bool Player::findFile(FileSpec& folder) {
     file_.setFrom(&folder);
     if (file_.child(fileNameFor(name_.text()).text()))
-        return loadExisting();
-    // Earlier versions named the file after the whole of a longer name.
+        return true;
     if (name_.length() == kPlayerNameBytes) {
         const String earlier = fileNameStoring(folder.path().text(), name_);
         FileSpec found;
         found.setFrom(&folder);
         if (earlier.length() > 0 && found.child(earlier.text())) {
             file_.setFrom(&found);
-            return loadExisting();
+            return true;
         }
     }
+    return false;
+}
+
+PlayerOpened Player::open(const char* name) {
+    if (beginOpen(name))
+        return PlayerOpened::Existing;
+    FileSpec folder;
+    if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder())
+        return PlayerOpened::NotKept; // nowhere to keep the player: the record lives in memory
+    if (findFile(folder))
+        return loadExisting();
     if (storeNew(file_))
         return PlayerOpened::Created;
     // Another copy of the program made this player a moment ago: theirs is the record.
@@ -60,6 +75,21 @@ PlayerOpened Player::open(const char* name) {
         return loadExisting();
     file_.setFrom(nullptr);
     return PlayerOpened::NotKept;
+}
+
+bool Player::openForReading(const char* name) {
+    if (beginOpen(name))
+        return true;
+    FileSpec folder;
+    if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder() ||
+        !findFile(folder)) {
+        file_.setFrom(nullptr);
+        return false;
+    }
+    // Whatever holds the name stays designated, so `remove` can tell it was not a player file.
+    if (!file_.isFile())
+        return false;
+    return load(file_);
 }
 
 PlayerOpened Player::loadExisting() {
@@ -108,9 +138,11 @@ bool Player::save() {
     return false;
 }
 
-void Player::remove() {
-    file_.remove();
+bool Player::remove() {
+    // Only a player file is ever deleted: a folder that took its name stays.
+    const bool removed = !file_.exists() || (file_.isFile() && file_.remove());
     file_.setFrom(nullptr);
+    return removed;
 }
 
 bool Player::isTeacher() const {

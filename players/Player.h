@@ -63,13 +63,19 @@ class Player {
     // Shows one Warning box naming the player when `opened` means results will not be kept
     // (NotKept) or the existing file could not be read (Unreadable); nothing otherwise.
     void warnIfNotKept(PlayerOpened opened) const;
+    // Makes this record the named player as `open` does, but never makes or changes a file: a
+    // player without a file (gone meanwhile, or never made) gets a new player's values under the
+    // given name. True when a stored record was read (or the name is the teacher's).
+    bool openForReading(const char* name);
     void close(); // save, then forget the file and reset
     // Writes the record when the file exists and something changed; false when a change could
     // not be written (it stays in memory and goes with the next save). A failure shows a
     // Warning box naming the player, once until another result is added. The teacher has no
     // file: the teacher's results live in memory only, and saving them is no failure.
     bool save();
-    void remove(); // deletes the file; the fields stay until close
+    // Deletes the file and forgets it; the fields stay until close. False when a file (or
+    // whatever now has its name) is still there.
+    bool remove();
     bool isTeacher() const;
     bool isSignedIn() const;
 
@@ -97,13 +103,16 @@ class Player {
     // Reads the record from `file`. False, with nothing changed, when it could not be read.
     bool load(FileSpec& file);
 
-    // ---- The report (Report.cpp): the summary line and one line per result.
-    void writeReport(FileSpec& file) const;
+    // ---- The report (Report.cpp): the summary line and one line per result. False when not
+    // every line reached the file.
+    bool writeReport(FileSpec& file) const;
 
   private:
     void reset();
     bool recordBytes(std::vector<uint8_t>& bytes) const;
     PlayerOpened loadExisting();
+    bool beginOpen(const char* name);
+    bool findFile(FileSpec& folder);
 
     FileSpec file_;
     String name_;

@@ -3,6 +3,8 @@
 #include "foundation/Clock.h"
 #include "players/Player.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char kTab = '\t';
@@ -37,19 +39,36 @@ String reportResultLine(const TestResult& result) {
     return line;
 }
 
-void Player::writeReport(FileSpec& file) const {
-    file.writeLine(reportSummaryLine(*this).text());
-    for (const TestResult& result : results_)
-        file.writeLine(reportResultLine(result).text());
+namespace {
+
+// A line and its CR LF, and whether all of it reached the file: a full disc or a failing device
+// stops the file's position short of where the line should end.
+bool writeWholeLine(FileSpec& file, const char* text) {
+    const int64_t expected = int64_t(file.position()) + int64_t(std::strlen(text)) + 2;
+    file.writeLine(text);
+    return file.position() == expected;
 }
 
-void writeReportFor(const std::vector<String>& names, FileSpec& file) {
+} // namespace
+
+bool Player::writeReport(FileSpec& file) const {
+    bool written = writeWholeLine(file, reportSummaryLine(*this).text());
+    for (const TestResult& result : results_)
+        written = writeWholeLine(file, reportResultLine(result).text()) && written;
+    return written;
+}
+
+bool writeReportFor(const std::vector<String>& names, FileSpec& file) {
+    bool written = file.isOpen();
     for (const String& name : names) {
+        // Reading only: a player whose file has gone is reported with a new player's values,
+        // and the export never makes or changes a player file.
         Player player;
-        player.open(name.text());
-        player.writeReport(file);
+        player.openForReading(name.text());
+        written = player.writeReport(file) && written;
         player.close();
-        file.writeLine("");
+        written = writeWholeLine(file, "") && written;
     }
     file.close();
+    return written;
 }

@@ -18,7 +18,8 @@ struct TestResult;
 String reportSummaryLine(const Player& player);
 String reportResultLine(const TestResult& result);
 
-// The export proper: for each name, opens a short-lived player, writes its lines and an empty
-// line, and closes it; then closes the file, cutting off what a longer old report left. `file`
-// is open for writing. A name whose file has gone is recreated and reported with reset values.
-void writeReportFor(const std::vector<String>& names, FileSpec& file);
+// The export proper: for each name, reads a short-lived player, writes its lines and an empty
+// line; then closes the file, cutting off what a longer old report left. `file` is open for
+// writing. A name whose file has gone is reported with a new player's values; no player file is
+// made or changed. False when the file was not open or not every line reached it.
+bool writeReportFor(const std::vector<String>& names, FileSpec& file);

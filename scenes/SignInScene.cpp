@@ -4,6 +4,7 @@
 #include "media/ImageSet.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
+#include "players/TeacherPassword.h"
 #include "scenes/ResourceNames.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
@@ -195,6 +196,10 @@ void SignInScene::signIn() {
     // A Go clicked twice before the first click is handled, or a name edited while the click was
     // on its way, must not sign in twice or sign in a name Go would refuse.
     if (signedIn_ || !nameCanSignIn())
+        return;
+    // Once the teacher has a password, nobody signs in as the teacher without it; a wrong one
+    // leaves the panel as it was.
+    if (entry_.text().compareNoCase("Teacher") == 0 && !teacherMayEnter())
         return;
     signedIn_ = true;
     const PlayerOpened opened = currentPlayer.open(entry_.text().text());

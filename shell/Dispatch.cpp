@@ -126,6 +126,10 @@ platform::WindowSink& windowSink() {
     return gSink;
 }
 
+void deliverGuarded(const std::function<void()>& work) {
+    guarded(work);
+}
+
 void deliverActivate(bool active) {
     guarded([active] { gStage.setActive(active); });
     // Notices held while inactive flow again.

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class ErrorDescriptor;
 
@@ -60,6 +61,10 @@ void deliverMouseDrag(int32_t x, int32_t y); // left button held
 void deliverMouseDown(int32_t x, int32_t y);
 void deliverMouseUp(int32_t x, int32_t y);
 void deliverDoubleClick(int32_t x, int32_t y);
+
+// Any other entry from the toolkit (a dialog's command, for one) runs its work through here,
+// guarded as above.
+void deliverGuarded(const std::function<void()>& work);
 
 // ---- Notices
 // Queues a notice (from gMessenger). Dropped when no stage window exists.

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  libopenal-dev libgif-dev
+  libopenal-dev libgif-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy
   fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core

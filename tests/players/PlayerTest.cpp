@@ -278,3 +278,41 @@ TEST_F(PlayerTest, TheListHoldsOnlyPlayerFilesSortedIgnoringLetterCase) {
               (std::vector<std::string>{"Alice", "Ann", "Anna", "bob", "Cal", "NoDot"}));
     EXPECT_TRUE(listPlayersIn((data / "missing").c_str(), false).empty());
 }
+
+TEST_F(PlayerTest, ReadingOnlyNeverMakesAFileAndReadsWhatIsThere) {
+    Player player;
+    EXPECT_FALSE(player.openForReading("Ivy"));
+    EXPECT_EQ(player.name().text(), std::string("Ivy"));
+    EXPECT_EQ(player.lesson(), 0);
+    EXPECT_EQ(player.activity(), ActivityCode::PATN);
+    player.close();
+    EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+
+    data.write("Ivy.vtp", header("Ivy", 7, -1, ActivityCode::DONE, 0));
+    EXPECT_TRUE(player.openForReading("IVY"));
+    EXPECT_EQ(player.name().text(), std::string("Ivy"));
+    EXPECT_EQ(player.score(), 7);
+    EXPECT_EQ(player.lesson(), -1);
+    player.close();
+
+    EXPECT_TRUE(player.openForReading("teacher"));
+    EXPECT_TRUE(player.isTeacher());
+    player.close();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()), {}), 1);
+}
+
+TEST_F(PlayerTest, RemoveSaysWhenSomethingStaysUnderThePlayersName) {
+    Player player;
+    player.open("Jo");
+    std::filesystem::remove(data / "Jo.vtp");
+    data.write("Jo.vtp/kept", "x"); // a folder took the name meanwhile
+    EXPECT_FALSE(player.remove());
+    player.close();
+    EXPECT_TRUE(std::filesystem::is_directory(data / "Jo.vtp"));
+
+    EXPECT_FALSE(player.openForReading("Jo"));
+    EXPECT_FALSE(player.remove());
+    player.close();
+    EXPECT_FALSE(player.openForReading("Nobody"));
+    EXPECT_TRUE(player.remove()) << "nothing there, nothing left";
+}

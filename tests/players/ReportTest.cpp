@@ -6,7 +6,11 @@
 
 #include "TempFolder.h"
 
+#include "support/ChildProcess.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -22,7 +26,7 @@ class ReportTest : public ::testing::Test {
         FileSpec file;
         EXPECT_TRUE(file.setFromPath(path.c_str()));
         EXPECT_TRUE(file.open(true));
-        writeReportFor(names, file);
+        EXPECT_TRUE(writeReportFor(names, file));
         return readBytes(path);
     }
 
@@ -73,4 +77,24 @@ TEST_F(ReportTest, UnknownCodesAndExtremeValuesAreWrittenInFull) {
     TestResult huge{ActivityCode::WRIT, 0, 19, -1, 2147483647, 2147483647};
     std::string line = reportResultLine(huge).text();
     EXPECT_EQ(line.substr(24), "\tWrite Story\t#20\t-1\t2147483647\t2147483.6");
+}
+
+TEST_F(ReportTest, APlayerWhoseFileHasGoneIsReportedAsNewAndNotMadeAgain) {
+    EXPECT_EQ(exportReport({String("Gone")}), "Gone\t0\t#1\tPatterns\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+}
+
+TEST_F(ReportTest, AFileThatTakesNothingIsNotReportedAsWritten) {
+    // A full disc: every byte past the limit is refused.
+    const std::string path = data.path() + "/report.txt";
+    std::ofstream(path).close();
+    const std::string seen = runInChild({.maxFileBytes = 0}, [&] {
+        FileSpec full;
+        if (!full.setFromPath(path.c_str()) || !full.open(true))
+            return std::string("not opened");
+        return std::string(writeReportFor({String("Al")}, full) ? "written" : "refused");
+    });
+    EXPECT_EQ(seen, "refused");
+    FileSpec closed;
+    EXPECT_FALSE(writeReportFor({}, closed));
 }

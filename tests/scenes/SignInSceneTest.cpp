@@ -3,6 +3,9 @@
 // data folder is a fresh temporary folder of player files.
 
 #include "scenes/SignInScene.h"
+#include "platform/PasswordBox.h"
+#include "platform/PasswordHash.h"
+#include "players/TeacherPassword.h"
 #include "support/SceneHarness.h"
 
 #include "../players/TempFolder.h"
@@ -401,4 +404,51 @@ TEST_F(SignIn, ATypedNameStopsAtTheRecordsLengthAndAtTheEntrysEdge) {
     // Enter still goes through with a full entry.
     type("\r");
     EXPECT_EQ(owner()->requests, std::vector<int32_t>{1});
+}
+
+TEST_F(SignIn, ANewChildWhoseFileCannotBeMadeIsToldAtSignIn) {
+    startWith({"Anna"});
+    // The shared folder went away after the panel listed it: the new child cannot be kept.
+    gSettings.setPathsForTesting((data.path() + "/gone").c_str(), "");
+    type("Zed\r");
+    EXPECT_EQ(owner()->requests, std::vector<int32_t>{1});
+    ASSERT_EQ(h.alerts().boxes().size(), 1u);
+    EXPECT_EQ(h.alerts().boxes()[0].kind, platform::BoxKind::Warning);
+    EXPECT_NE(h.alerts().boxes()[0].text.find("Zed"), std::string::npos)
+        << h.alerts().boxes()[0].text;
+    EXPECT_EQ(playerFiles(), std::vector<std::string>{"Anna.vtp"});
+}
+
+TEST_F(SignIn, TheTeachersPasswordIsAskedOnceSetAndAWrongOneSignsNobodyIn) {
+    platform::setLeastHashCostForTesting(true);
+    ASSERT_TRUE(setTeacherPassword("owl"));
+    std::vector<std::string> typed;
+    std::string answer;
+    platform::setPasswordBoxHook([&](const std::string&, const std::string&) {
+        typed.push_back(answer);
+        return std::optional<std::string>(answer);
+    });
+    startWith({"Anna"});
+    answer = "cat";
+    type("teacher\r");
+    EXPECT_TRUE(owner()->requests.empty());
+    EXPECT_FALSE(currentPlayer.isSignedIn());
+    EXPECT_STREQ(panel().entry().text().text(), "Teacher"); // the panel as it was
+    ASSERT_EQ(h.alerts().boxes().size(), 1u);
+    EXPECT_EQ(h.alerts().boxes()[0].kind, platform::BoxKind::Warning);
+
+    answer = "owl";
+    type("\r");
+    EXPECT_EQ(owner()->requests, std::vector<int32_t>{0});
+    EXPECT_TRUE(currentPlayer.isTeacher());
+    EXPECT_EQ(typed.size(), 2u);
+    // A child's name asks nothing.
+    currentPlayer.close();
+    gSceneManager.endScene();
+    startWith({});
+    type("Anna\r");
+    EXPECT_EQ(typed.size(), 2u);
+    EXPECT_EQ(owner()->requests, std::vector<int32_t>{0});
+    platform::setPasswordBoxHook(nullptr);
+    platform::setLeastHashCostForTesting(false);
 }

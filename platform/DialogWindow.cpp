@@ -1,0 +1,243 @@
+#include "platform/DialogWindow.h"
+
+#include "platform/OwnerWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QValidator>
+
+#include <map>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+// The frame itself. It outlives its DialogWindow by a turn of the loop when the window is
+// destroyed from inside one of its own commands; once detached it tells nobody anything.
+class DialogWidget : public QDialog {
+  public:
+    DialogWidget(QWidget* owner, DialogWindow& window, DialogListener& listener)
+        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          window_(&window), listener_(&listener) {
+        setModal(false);
+        setAttribute(Qt::WA_QuitOnClose, false);
+    }
+
+    void send(int32_t id) {
+        if (listener_ != nullptr)
+            listener_->dialogCommand(*window_, id);
+    }
+    void detach() {
+        window_ = nullptr;
+        listener_ = nullptr;
+    }
+
+    // Esc and the frame's close request: the listener decides what closes.
+    void reject() override { send(kDialogCancel); }
+
+  private:
+    DialogWindow* window_;
+    DialogListener* listener_;
+};
+
+// Keeps a field's text within the bytes a record holds, counted in the 8-bit form the program
+// stores, so a name of accented letters is cut where the record would cut it.
+class ByteLimit : public QValidator {
+  public:
+    ByteLimit(int32_t maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+    State validate(QString& input, int&) const override {
+        return input.toLocal8Bit().size() <= maxBytes_ ? Acceptable : Invalid;
+    }
+
+  private:
+    int32_t maxBytes_;
+};
+
+QRect placeOf(const ControlSpec& spec) {
+    return QRect(spec.x, spec.y, spec.width, spec.height);
+}
+
+QString fromBytes(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::string toBytes(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+} // namespace
+
+struct DialogWindow::Impl {
+    QPointer<DialogWidget> widget;
+    std::map<int32_t, QPointer<QWidget>> controls;
+    std::optional<ModalScope> scope;
+
+    template <typename Control> Control* control(int32_t id) const {
+        auto found = controls.find(id);
+        return found == controls.end() ? nullptr : qobject_cast<Control*>(found->second.data());
+    }
+    void add(int32_t id, QWidget* control, const ControlSpec& spec) {
+        control->setGeometry(placeOf(spec));
+        controls[id] = control;
+    }
+};
+
+DialogWindow::DialogWindow(const DialogSpec& spec, DialogListener& listener)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->scope.emplace();
+    QWidget* owner = ownerWindow();
+    auto* widget = new DialogWidget(owner, *this, listener);
+    impl_->widget = widget;
+    widget->setWindowTitle(QString::fromLocal8Bit(spec.title));
+    widget->setFixedSize(spec.clientWidth, spec.clientHeight);
+
+    // The client area is centred over the owner's client area (halves rounded toward zero); the
+    // frames, drawn by the same window manager, then centre alike.
+    QRect area;
+    if (owner != nullptr)
+        area = owner->geometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    widget->setGeometry(area.x() + (area.width() - spec.clientWidth) / 2,
+                        area.y() + (area.height() - spec.clientHeight) / 2, spec.clientWidth,
+                        spec.clientHeight);
+}
+
+DialogWindow::~DialogWindow() {
+    if (DialogWidget* widget = impl_->widget) {
+        widget->detach();
+        widget->hide();
+        widget->deleteLater();
+    }
+    impl_->scope.reset();
+}
+
+void DialogWindow::addButton(int32_t id, const ControlSpec& spec, bool isDefault) {
+    DialogWidget* widget = impl_->widget;
+    if (widget == nullptr)
+        return;
+    auto* button = new QPushButton(QString::fromLocal8Bit(spec.caption), widget);
+    button->setDefault(isDefault);
+    impl_->add(id, button, spec);
+    QObject::connect(button, &QPushButton::clicked, widget, [widget, id] { widget->send(id); });
+}
+
+void DialogWindow::addListBox(int32_t id, const ControlSpec& spec) {
+    DialogWidget* widget = impl_->widget;
+    if (widget == nullptr)
+        return;
+    auto* list = new QListWidget(widget);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setSortingEnabled(false); // the caller's order is the order shown
+    impl_->add(id, list, spec);
+    QObject::connect(list, &QListWidget::itemSelectionChanged, widget,
+                     [widget, id] { widget->send(id); });
+}
+
+void DialogWindow::addEdit(int32_t id, const ControlSpec& spec, int32_t maxBytes) {
+    DialogWidget* widget = impl_->widget;
+    if (widget == nullptr)
+        return;
+    auto* field = new QLineEdit(widget);
+    field->setFrame(false);
+    field->setMaxLength(maxBytes);
+    field->setValidator(new ByteLimit(maxBytes, field));
+    impl_->add(id, field, spec);
+}
+
+void DialogWindow::show() {
+    if (DialogWidget* widget = impl_->widget)
+        widget->show();
+}
+
+void DialogWindow::bringToFront() {
+    if (DialogWidget* widget = impl_->widget) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
+bool DialogWindow::isActive() const {
+    return impl_->widget && impl_->widget->isActiveWindow();
+}
+
+void DialogWindow::focus(int32_t id) {
+    if (QWidget* control = impl_->control<QWidget>(id))
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogWindow::setEnabled(int32_t id, bool enabled) {
+    if (QWidget* control = impl_->control<QWidget>(id))
+        control->setEnabled(enabled);
+}
+
+bool DialogWindow::isEnabled(int32_t id) const {
+    QWidget* control = impl_->control<QWidget>(id);
+    return control && control->isEnabled();
+}
+
+void DialogWindow::setItems(int32_t id, const std::vector<std::string>& items) {
+    auto* list = impl_->control<QListWidget>(id);
+    if (list == nullptr)
+        return;
+    // Refilling is not a choice of the user's: it sends no selection change.
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const std::string& text : items) {
+        auto* item = new QListWidgetItem(fromBytes(text), list);
+        // The bytes themselves travel with the item, so a name that is not valid in the
+        // locale's encoding still comes back exactly as stored.
+        item->setData(Qt::UserRole, QByteArray(text.data(), qsizetype(text.size())));
+    }
+}
+
+int32_t DialogWindow::itemCount(int32_t id) const {
+    auto* list = impl_->control<QListWidget>(id);
+    return list ? int32_t(list->count()) : 0;
+}
+
+std::string DialogWindow::itemText(int32_t id, int32_t index) const {
+    auto* list = impl_->control<QListWidget>(id);
+    QListWidgetItem* item = list ? list->item(index) : nullptr;
+    if (item == nullptr)
+        return {};
+    const QByteArray bytes = item->data(Qt::UserRole).toByteArray();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+bool DialogWindow::isSelected(int32_t id, int32_t index) const {
+    auto* list = impl_->control<QListWidget>(id);
+    QListWidgetItem* item = list ? list->item(index) : nullptr;
+    return item && item->isSelected();
+}
+
+int32_t DialogWindow::selectedCount(int32_t id) const {
+    auto* list = impl_->control<QListWidget>(id);
+    return list ? int32_t(list->selectedItems().size()) : 0;
+}
+
+std::string DialogWindow::text(int32_t id) const {
+    auto* field = impl_->control<QLineEdit>(id);
+    return field ? toBytes(field->text()) : std::string();
+}
+
+BusyCursor::BusyCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace platform

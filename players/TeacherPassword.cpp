@@ -1,0 +1,96 @@
+#include "players/TeacherPassword.h"
+
+#include "foundation/Alerts.h"
+#include "platform/PasswordBox.h"
+#include "platform/PasswordHash.h"
+#include "players/PlayerFiles.h"
+#include "players/Settings.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// More than any hash the library makes (127 characters): a larger file is not ours.
+constexpr size_t kMostHashBytes = 256;
+
+// The stored hash, trimmed of a final line end; none when the file cannot be read. Read without
+// a lock, so machines that share the folder never keep each other out.
+std::optional<std::string> readHash() {
+    const int fd = ::open(teacherPasswordPath().text(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string hash(kMostHashBytes + 1, '\0');
+    size_t got = 0;
+    while (got < hash.size()) {
+        const ssize_t n = ::read(fd, hash.data() + got, hash.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    hash.resize(got);
+    while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
+        hash.pop_back();
+    return hash;
+}
+
+} // namespace
+
+String teacherPasswordPath() {
+    FileSpec file;
+    if (!file.setFromPath(gSettings.dataPath().text()) || !file.isFolder())
+        return String();
+    file.child(kTeacherPasswordFileName);
+    return file.path();
+}
+
+bool teacherPasswordSet() {
+    const String path = teacherPasswordPath();
+    FileSpec file;
+    return path.length() > 0 && file.setFromPath(path.text()) && file.exists();
+}
+
+bool checkTeacherPassword(const char* password) {
+    if (!teacherPasswordSet())
+        return true;
+    const std::optional<std::string> hash = readHash();
+    return hash && platform::passwordMatches(*hash, password ? password : "");
+}
+
+bool setTeacherPassword(const char* password) {
+    const String path = teacherPasswordPath();
+    if (path.length() == 0)
+        return false;
+    FileSpec file;
+    file.setFromPath(path.text()); // designates the file also while it does not exist
+    if (password == nullptr || *password == '\0')
+        return !file.exists() || (file.isFile() && file.remove());
+    const std::optional<std::string> hash = platform::hashPassword(password);
+    if (!hash)
+        return false;
+    const std::string line = *hash + "\n";
+    // The same safe writes as player files: no moment leaves an empty or half-written hash,
+    // which would lock the teacher out.
+    const int32_t count = int32_t(line.size());
+    return file.exists() ? file.isFile() && file.replaceWith(line.data(), count)
+                         : file.createWith(line.data(), count);
+}
+
+bool teacherMayEnter() {
+    if (!teacherPasswordSet())
+        return true;
+    std::optional<std::string> typed =
+        platform::askPassword("Teacher", "Type the teacher's password.");
+    if (!typed)
+        return false;
+    const bool right = checkTeacherPassword(typed->c_str());
+    typed->assign(typed->size(), '\0');
+    if (!right)
+        gAlerts.warning("That is not the teacher's password.");
+    return right;
+}

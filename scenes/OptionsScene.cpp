@@ -1,0 +1,290 @@
+#include "scenes/OptionsScene.h"
+
+#include "foundation/Alerts.h"
+#include "foundation/FileSpec.h"
+#include "foundation/String.h"
+#include "platform/FileDialogs.h"
+#include "platform/PasswordBox.h"
+#include "players/Player.h"
+#include "players/PlayerFiles.h"
+#include "players/Report.h"
+#include "players/TeacherPassword.h"
+#include "shell/Dispatch.h"
+#include "shell/Messenger.h"
+#include "shell/Stage.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using platform::ControlSpec;
+using platform::DialogSpec;
+
+constexpr DialogSpec kOptionsDialog = {"Player Options", 340, 260};
+constexpr DialogSpec kCreateDialog = {"Create Player", 200, 80};
+
+constexpr ControlSpec kDoneButton = {"Done", 258, 228, 70, 20};
+constexpr ControlSpec kCreateButton = {"Create", 258, 12, 70, 20};
+constexpr ControlSpec kExportButton = {"Export", 258, 44, 70, 20};
+constexpr ControlSpec kDeleteButton = {"Delete", 258, 76, 70, 20};
+// Below Delete, one button step further down.
+constexpr ControlSpec kPasswordButton = {"Password...", 258, 108, 70, 20};
+constexpr ControlSpec kPlayerList = {nullptr, 12, 12, 234, 236};
+constexpr ControlSpec kOkButton = {"OK", 118, 48, 70, 20};
+constexpr ControlSpec kCancelButton = {"Cancel", 36, 48, 70, 20};
+constexpr ControlSpec kNameField = {nullptr, 12, 12, 176, 20};
+
+constexpr const char* kReportName = "VT Report.txt";
+constexpr const char* kPasswordCaption = "Teacher Password";
+
+// The wait cursor on the stage and over the dialogs, the arrow again afterwards.
+class WaitCursor {
+  public:
+    WaitCursor() { gStage.setCursorMode(CursorWait); }
+    ~WaitCursor() { gStage.setCursorMode(CursorArrow); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    platform::BusyCursor busy_;
+};
+
+// Asks for a password; what was typed is wiped when it goes.
+struct TypedPassword {
+    std::optional<std::string> text;
+    explicit TypedPassword(const char* prompt)
+        : text(platform::askPassword(kPasswordCaption, prompt)) {}
+    ~TypedPassword() {
+        if (text)
+            text->assign(text->size(), '\0');
+    }
+};
+
+// A new password, typed twice; an empty one removes the password. Cancel changes nothing.
+void askNewPassword() {
+    const TypedPassword first(
+        "Type the new teacher password, or leave it empty to remove the password.");
+    if (!first.text)
+        return;
+    const TypedPassword second("Type the new teacher password again.");
+    if (!second.text)
+        return;
+    if (*first.text != *second.text)
+        gAlerts.warning("The two passwords differ; the password was not changed.");
+    else if (!setTeacherPassword(first.text->c_str()))
+        gAlerts.warning("The password could not be stored in %s.", teacherPasswordPath().text());
+}
+
+} // namespace
+
+OptionsScene::OptionsScene() = default;
+
+OptionsScene::~OptionsScene() {
+    stop();
+}
+
+void OptionsScene::start() {
+    optionsDialog_ = std::make_unique<platform::DialogWindow>(kOptionsDialog, commands_);
+    optionsDialog_->addButton(DoneButton, kDoneButton, true);
+    optionsDialog_->addButton(CreateButton, kCreateButton, false);
+    optionsDialog_->addButton(ExportButton, kExportButton, false);
+    optionsDialog_->addButton(DeleteButton, kDeleteButton, false);
+    optionsDialog_->addButton(PasswordButton, kPasswordButton, false);
+    optionsDialog_->addListBox(PlayerList, kPlayerList);
+    fillPlayerList();
+    updateListButtons();
+    optionsDialog_->show();
+    bringOptionsToFront();
+}
+
+void OptionsScene::stop() {
+    createDialog_.reset();
+    optionsDialog_.reset();
+}
+
+void OptionsScene::Commands::dialogCommand(platform::DialogWindow& dialog, int32_t id) {
+    dispatch::deliverGuarded([&] { scene_.handleCommand(dialog, id); });
+}
+
+void OptionsScene::handleCommand(const platform::DialogWindow& dialog, int32_t id) {
+    const bool fromOptions = &dialog == optionsDialog_.get();
+    switch (id) {
+    case DoneButton:
+        done();
+        break;
+    case CreateButton:
+        openCreateDialog();
+        break;
+    case ExportButton:
+        exportSelected();
+        break;
+    case DeleteButton:
+        deleteSelected();
+        break;
+    case PlayerList:
+        updateListButtons();
+        break;
+    case PasswordButton:
+        changePassword();
+        break;
+    case OkButton:
+        createPlayer();
+        break;
+    case CancelButton:
+        closeCreateDialog();
+        break;
+    case platform::kDialogOk:
+        if (fromOptions)
+            done();
+        else
+            createPlayer();
+        break;
+    case platform::kDialogCancel:
+        if (fromOptions)
+            done();
+        else
+            closeCreateDialog();
+        break;
+    default:
+        break;
+    }
+}
+
+void OptionsScene::done() {
+    optionsDialog_.reset();
+    gMessenger.postSceneRequest(this, 0);
+}
+
+void OptionsScene::fillPlayerList() {
+    if (!optionsDialog_)
+        return;
+    WaitCursor wait;
+    std::vector<std::string> items;
+    for (const String& name : listPlayers(false))
+        items.emplace_back(name.text());
+    optionsDialog_->setItems(PlayerList, items);
+    listCount_ = int32_t(items.size());
+}
+
+void OptionsScene::updateListButtons() {
+    if (!optionsDialog_)
+        return;
+    const bool anySelected = optionsDialog_->selectedCount(PlayerList) > 0;
+    optionsDialog_->setEnabled(ExportButton, anySelected);
+    optionsDialog_->setEnabled(DeleteButton, anySelected);
+}
+
+// The selected names, in list order.
+std::vector<String> OptionsScene::selectedNames() const {
+    std::vector<String> names;
+    for (int32_t i = 0; optionsDialog_ && i < optionsDialog_->itemCount(PlayerList); ++i) {
+        if (optionsDialog_->isSelected(PlayerList, i))
+            names.emplace_back(optionsDialog_->itemText(PlayerList, i).c_str());
+    }
+    return names;
+}
+
+void OptionsScene::bringOptionsToFront() {
+    if (!optionsDialog_)
+        return;
+    optionsDialog_->bringToFront();
+    optionsDialog_->focus(DoneButton);
+}
+
+void OptionsScene::openCreateDialog() {
+    if (createDialog_) {
+        createDialog_->bringToFront();
+        return;
+    }
+    createDialog_ = std::make_unique<platform::DialogWindow>(kCreateDialog, commands_);
+    createDialog_->addButton(OkButton, kOkButton, true);
+    createDialog_->addButton(CancelButton, kCancelButton, false);
+    createDialog_->addEdit(NameField, kNameField, kPlayerNameBytes);
+    createDialog_->show();
+    createDialog_->bringToFront();
+    createDialog_->focus(NameField);
+}
+
+void OptionsScene::createPlayer() {
+    if (!createDialog_)
+        return;
+    const std::string typed = createDialog_->text(NameField);
+    if (typed.empty()) {
+        closeCreateDialog();
+        return;
+    }
+    Player player;
+    const PlayerOpened opened = player.open(typed.c_str());
+    const String name = player.name(); // the stored form when the player existed
+    player.close();
+    if (opened == PlayerOpened::Created) {
+        closeCreateDialog();
+        return;
+    }
+    // Nothing was made: the dialog stays open for another try.
+    if (opened == PlayerOpened::NotKept)
+        gAlerts.warning("The player file for %s could not be made.", name.text());
+    else
+        gAlerts.warning("%s already exists.", name.text());
+    if (createDialog_) {
+        createDialog_->bringToFront();
+        createDialog_->focus(NameField);
+    }
+}
+
+void OptionsScene::closeCreateDialog() {
+    createDialog_.reset();
+    fillPlayerList();
+    updateListButtons();
+    bringOptionsToFront();
+}
+
+void OptionsScene::deleteSelected() {
+    if (!optionsDialog_)
+        return;
+    const bool several = optionsDialog_->selectedCount(PlayerList) >= 2;
+    if (gAlerts.question("Are you sure you want to delete %s?",
+                         several ? "these players" : "this player")) {
+        for (const String& name : selectedNames()) {
+            // Read only: a file that has gone meanwhile is not made again just to be deleted.
+            Player player;
+            player.openForReading(name.text());
+            if (!player.remove())
+                gAlerts.warning("%s could not be deleted.", name.text());
+            player.close();
+        }
+        fillPlayerList();
+        updateListButtons();
+    }
+    bringOptionsToFront();
+}
+
+void OptionsScene::exportSelected() {
+    const std::vector<String> names = selectedNames();
+    // The dialog proposes the name in the current folder; it leaves that folder as it was.
+    FileSpec proposed;
+    proposed.setFromPath(nullptr);
+    proposed.child(kReportName);
+    const std::optional<std::string> chosen =
+        platform::chooseSaveFileDialog("", proposed.path().text(), true);
+    if (chosen) {
+        bool written = false;
+        {
+            WaitCursor wait;
+            FileSpec file;
+            file.setFromPath(chosen->c_str());
+            if (!file.exists())
+                file.createFile(fourCharCode("TEXT"), fourCharCode("VTAP"));
+            written = file.isFile() && file.open(true) && writeReportFor(names, file);
+        }
+        if (!written)
+            gAlerts.warning("The report could not be written to %s.", chosen->c_str());
+    }
+    bringOptionsToFront();
+}
+
+void OptionsScene::changePassword() {
+    askNewPassword();
+    bringOptionsToFront();
+}

@@ -1,0 +1,558 @@
+// The teacher's options, driven through the real dialogs as the teacher would: clicks, Ctrl
+// clicks, typing and keys go to the widgets through the toolkit's own test driver.
+
+#include "scenes/OptionsScene.h"
+
+#include "foundation/Clock.h"
+#include "platform/FileDialogs.h"
+#include "platform/OwnerWindow.h"
+#include "platform/PasswordBox.h"
+#include "platform/PasswordHash.h"
+#include "players/Player.h"
+#include "players/Settings.h"
+#include "players/TeacherPassword.h"
+#include "players/TempFolder.h"
+#include "support/ModalAnswer.h"
+#include "support/SceneHarness.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string le(uint32_t value) {
+    return {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+}
+
+// What the owner of the scene is told.
+class RequestRecorder : public EventHandler {
+  public:
+    void sceneRequest(Sender sender, int32_t value) override {
+        requests.push_back({sender, value});
+    }
+    std::vector<std::pair<Sender, int32_t>> requests;
+};
+
+QDialog* dialogTitled(const char* title) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->windowTitle() == title)
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Lets the window system's activation and focus changes arrive, as the loop would.
+void settle() {
+    QCoreApplication::processEvents();
+}
+
+QPushButton* buttonOf(QDialog* dialog, const char* caption) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+class Options : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gSettings.setPathsForTesting(data.path().c_str(), "");
+        gStage.setHandler(&owner);
+        // Al is new; Zoe took the pre-test; Max finished the course (stored under any case).
+        makePlayer("Al");
+        Player zoe;
+        zoe.open("Zoe");
+        zoe.addResult(ActivityCode::TEST, packDateTime(2002, 2, 5, 14, 7, 9), kPreTestList, 18, 22,
+                      95260);
+        zoe.close();
+        std::string max("Max");
+        max.resize(32, '\0');
+        data.write("max.vtp", max + le(0) + le(uint32_t(-1)) + le(ActivityCode::DONE) + le(0));
+        platform::setSaveDialogHook(
+            [this](const std::string& title, const std::string& proposed, bool textFilter) {
+                saveAsked.push_back({title, proposed, textFilter});
+                return saveAnswer;
+            });
+    }
+    void TearDown() override {
+        scene.stop();
+        platform::setSaveDialogHook(nullptr);
+        platform::setPasswordBoxHook(nullptr);
+        platform::setLeastHashCostForTesting(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gStage.setHandler(nullptr);
+        gSettings.setPathsForTesting("", "");
+    }
+
+    void makePlayer(const char* name) {
+        Player player;
+        ASSERT_EQ(player.open(name), PlayerOpened::Created);
+        player.close();
+    }
+    void start() {
+        scene.start();
+        options = dialogTitled("Player Options");
+        ASSERT_NE(options, nullptr);
+        list = options->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+    }
+    std::vector<std::string> listed() const {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->count(); ++i)
+            names.push_back(list->item(i)->text().toStdString());
+        return names;
+    }
+    // A click on the item of that name, with Ctrl to add it to the selection.
+    void select(const char* name, bool add = false) {
+        auto found = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                          add ? Qt::ControlModifier : Qt::NoModifier,
+                          list->visualItemRect(found.front()).center());
+    }
+    void click(QDialog* dialog, const char* caption) {
+        QPushButton* button = buttonOf(dialog, caption);
+        ASSERT_NE(button, nullptr) << caption;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // A key as the dialog's focused control receives it.
+    static void key(QDialog* dialog, Qt::Key k) {
+        QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QTest::keyClick(target, k);
+    }
+    QDialog* openCreate() {
+        click(options, "Create");
+        return dialogTitled("Create Player");
+    }
+    bool fileOf(const char* name) const { return fs::exists(data / name); }
+    // Exports the current selection to `path` through the save dialog.
+    std::string exportTo(const std::string& path) {
+        saveAnswer = path;
+        click(options, "Export");
+        return readBytes(path);
+    }
+    std::string block(const char* name) const {
+        if (std::string(name) == "Al")
+            return "Al\t0\t#1\tPatterns\r\n\r\n";
+        if (std::string(name) == "Max")
+            return "Max\t0\tDone\tComplete\r\n\r\n";
+        return "Zoe\t0\t#1\tPatterns\r\n"
+               "Tue Mar  5 14:07:09 2002\tAssessment\tPre-Test\t18\t22\t  95.3\r\n\r\n";
+    }
+
+    struct SaveAsked {
+        std::string title;
+        std::string proposed;
+        bool textFilter;
+    };
+
+    SceneHarness h;
+    TempFolder data;
+    TempFolder out;
+    RequestRecorder owner;
+    OptionsScene scene;
+    QDialog* options = nullptr;
+    QListWidget* list = nullptr;
+    std::vector<SaveAsked> saveAsked;
+    std::optional<std::string> saveAnswer;
+};
+
+} // namespace
+
+TEST_F(Options, TheDialogShowsThePlayersSortedAndCentredOverTheStage) {
+    data.write("Teacher Password.hash", "not a player\n");
+    data.write("bob.vtp", std::string("bob") + std::string(45, '\0'));
+    start();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "bob", "Max", "Zoe"}));
+    EXPECT_EQ(scene.listCount(), 4);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    EXPECT_EQ(options->size(), QSize(340, 260));
+    EXPECT_EQ(options->parentWidget(), platform::ownerWindow());
+    const QRect stage = platform::ownerWindow()->geometry();
+    EXPECT_EQ(options->geometry().center(), stage.center());
+    EXPECT_EQ(buttonOf(options, "Done")->geometry(), QRect(258, 228, 70, 20));
+    EXPECT_EQ(buttonOf(options, "Password...")->geometry(), QRect(258, 108, 70, 20));
+    EXPECT_EQ(list->geometry(), QRect(12, 12, 234, 236));
+    EXPECT_TRUE(buttonOf(options, "Done")->isDefault());
+    settle();
+    EXPECT_TRUE(options->isActiveWindow());
+    EXPECT_TRUE(buttonOf(options, "Done")->hasFocus());
+    // The stage is out of play for as long as the dialog is open.
+    EXPECT_EQ(platform::modalDepth(), 1);
+}
+
+TEST_F(Options, ExportAndDeleteAreEnabledExactlyWhileSomethingIsSelected) {
+    start();
+    QPushButton* exportButton = buttonOf(options, "Export");
+    QPushButton* deleteButton = buttonOf(options, "Delete");
+    EXPECT_FALSE(exportButton->isEnabled());
+    EXPECT_FALSE(deleteButton->isEnabled());
+
+    select("Max");
+    EXPECT_TRUE(exportButton->isEnabled());
+    EXPECT_TRUE(deleteButton->isEnabled());
+
+    select("Max", true); // Ctrl click takes the only selected item away again
+    EXPECT_EQ(list->selectedItems().size(), 0);
+    EXPECT_FALSE(exportButton->isEnabled());
+    EXPECT_FALSE(deleteButton->isEnabled());
+
+    // A disabled Delete does nothing when clicked.
+    click(options, "Delete");
+    EXPECT_TRUE(h.alerts().boxes().empty());
+}
+
+TEST_F(Options, DeleteAsksAboutThisPlayerOrThesePlayersAndCancelKeepsEveryFile) {
+    start();
+    struct Case {
+        std::vector<const char*> selection;
+        const char* asked;
+    } cases[] = {{{"Zoe"}, "Are you sure you want to delete this player?"},
+                 {{"Al", "Max", "Zoe"}, "Are you sure you want to delete these players?"}};
+    for (const Case& c : cases) {
+        bool first = true;
+        for (const char* name : c.selection) {
+            select(name, !first);
+            first = false;
+        }
+        h.alerts().clear();
+        h.alerts().answer(false);
+        click(options, "Delete");
+        ASSERT_EQ(h.alerts().boxes().size(), 1u);
+        EXPECT_EQ(h.alerts().boxes()[0].caption, "Question");
+        EXPECT_EQ(h.alerts().boxes()[0].text, c.asked);
+        EXPECT_TRUE(fileOf("Al.vtp") && fileOf("max.vtp") && fileOf("Zoe.vtp"));
+        EXPECT_EQ(listed().size(), 3u);
+    }
+}
+
+TEST_F(Options, DeleteWithOKRemovesTheSelectedFilesAndRefillsTheList) {
+    start();
+    select("Al");
+    select("Zoe", true);
+    h.alerts().answer(true);
+    click(options, "Delete");
+    EXPECT_FALSE(fileOf("Al.vtp"));
+    EXPECT_FALSE(fileOf("Zoe.vtp"));
+    EXPECT_TRUE(fileOf("max.vtp"));
+    EXPECT_EQ(listed(), std::vector<std::string>{"Max"});
+    EXPECT_EQ(scene.listCount(), 1);
+    EXPECT_FALSE(buttonOf(options, "Delete")->isEnabled());
+    EXPECT_EQ(h.alerts().boxes().size(), 1u); // the question only
+}
+
+TEST_F(Options, APlayerFileThatCannotBeDeletedIsNamedInOneWarning) {
+    start();
+    select("Al");
+    select("Zoe", true);
+    // Meanwhile something that is not a player file took Zoe's name; Al's file went already.
+    fs::remove(data / "Zoe.vtp");
+    data.write("Zoe.vtp/inside", "x");
+    fs::remove(data / "Al.vtp");
+    h.alerts().answer(true);
+    click(options, "Delete");
+    ASSERT_EQ(h.alerts().boxes().size(), 2u);
+    EXPECT_EQ(h.alerts().boxes()[1].caption, "Warning");
+    EXPECT_EQ(h.alerts().boxes()[1].text, "Zoe could not be deleted.");
+    EXPECT_FALSE(fileOf("Al.vtp")) << "a vanished player is not made again to be deleted";
+    EXPECT_TRUE(fs::is_directory(data / "Zoe.vtp"));
+}
+
+TEST_F(Options, CreateWithAnEmptyFieldClosesWithoutAMessageOrAFile) {
+    start();
+    QDialog* create = openCreate();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->size(), QSize(200, 80));
+    EXPECT_EQ(platform::modalDepth(), 2);
+    const auto before = std::distance(fs::directory_iterator(data.path()), {});
+    click(create, "OK");
+    EXPECT_FALSE(scene.createOpen());
+    EXPECT_EQ(dialogTitled("Create Player"), nullptr);
+    EXPECT_TRUE(h.alerts().boxes().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), {}), before);
+    EXPECT_EQ(platform::modalDepth(), 1);
+}
+
+TEST_F(Options, CreatingAnExistingNameInOtherCaseWarnsWithTheStoredNameAndStaysOpen) {
+    start();
+    QDialog* create = openCreate();
+    ASSERT_NE(create, nullptr);
+    QLineEdit* field = create->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    settle();
+    EXPECT_TRUE(field->hasFocus());
+    for (const char* typed : {"ZOE", "tEACHER"}) {
+        field->clear();
+        QTest::keyClicks(field, typed);
+        h.alerts().clear();
+        key(create, Qt::Key_Return); // Enter in the field is OK
+        ASSERT_EQ(h.alerts().boxes().size(), 1u) << typed;
+        EXPECT_EQ(h.alerts().boxes()[0].caption, "Warning");
+        const std::string stored = typed[0] == 'Z' ? "Zoe" : "tEACHER";
+        EXPECT_EQ(h.alerts().boxes()[0].text, stored + " already exists.");
+        EXPECT_EQ(dialogTitled("Create Player"), create);
+        settle();
+        EXPECT_TRUE(create->isActiveWindow()) << "the focus goes back to the create dialog";
+        EXPECT_TRUE(field->hasFocus());
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), {}), 3);
+}
+
+TEST_F(Options, CreatingANewNameMakesOneFileAndRefillsTheList) {
+    start();
+    QDialog* create = openCreate();
+    ASSERT_NE(create, nullptr);
+    QTest::keyClicks(create->findChild<QLineEdit*>(), "Bea");
+    click(create, "OK");
+    EXPECT_FALSE(scene.createOpen());
+    EXPECT_TRUE(h.alerts().boxes().empty());
+    EXPECT_EQ(readBytes(data / "Bea.vtp").size(), 48u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), {}), 4);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "Bea", "Max", "Zoe"}));
+    settle();
+    EXPECT_TRUE(options->isActiveWindow());
+    EXPECT_TRUE(buttonOf(options, "Done")->hasFocus());
+}
+
+TEST_F(Options, TheNameFieldTakesNoMoreThanARecordKeeps) {
+    start();
+    QDialog* create = openCreate();
+    ASSERT_NE(create, nullptr);
+    QLineEdit* field = create->findChild<QLineEdit*>();
+    QTest::keyClicks(field, QString(40, QChar('n')));
+    EXPECT_EQ(field->text(), QString(32, QChar('n')));
+    // Accented letters take two bytes each in the stored form: sixteen of them fill the record.
+    field->clear();
+    for (int i = 0; i < 20; ++i) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0xE9)));
+        QApplication::sendEvent(field, &press);
+    }
+    EXPECT_EQ(field->text().toLocal8Bit().size(), 32);
+}
+
+TEST_F(Options, ASecondCreateRaisesTheOpenDialogAndCancelOrEscCloseIt) {
+    start();
+    QDialog* create = openCreate();
+    ASSERT_NE(create, nullptr);
+    options->activateWindow();
+    settle();
+    ASSERT_TRUE(options->isActiveWindow());
+    click(options, "Create");
+    EXPECT_EQ(dialogTitled("Create Player"), create);
+    settle();
+    EXPECT_TRUE(create->isActiveWindow());
+    int creates = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        creates += widget->isVisible() && widget->windowTitle() == "Create Player";
+    EXPECT_EQ(creates, 1);
+
+    QTest::keyClicks(create->findChild<QLineEdit*>(), "Cy");
+    click(create, "Cancel");
+    EXPECT_FALSE(scene.createOpen());
+    EXPECT_FALSE(fileOf("Cy.vtp"));
+
+    create = openCreate();
+    ASSERT_NE(create, nullptr);
+    QTest::keyClicks(create->findChild<QLineEdit*>(), "Cy");
+    key(create, Qt::Key_Escape);
+    EXPECT_FALSE(scene.createOpen());
+    EXPECT_FALSE(fileOf("Cy.vtp"));
+    EXPECT_TRUE(scene.optionsOpen()) << "Esc in the create dialog is its Cancel";
+    EXPECT_TRUE(owner.requests.empty());
+}
+
+TEST_F(Options, DoneEnterAndEscEachEndTheSceneWithOneRequest) {
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    } cases[] = {
+        {"Done", [this] { click(options, "Done"); }},
+        {"Enter", [this] { key(options, Qt::Key_Return); }},
+        {"Esc", [this] { key(options, Qt::Key_Escape); }},
+        {"Esc in the list",
+         [this] {
+             select("Al");
+             list->setFocus();
+             key(options, Qt::Key_Escape);
+         }},
+    };
+    for (const Case& c : cases) {
+        owner.requests.clear();
+        start();
+        c.act();
+        EXPECT_FALSE(scene.optionsOpen()) << c.how;
+        EXPECT_EQ(dialogTitled("Player Options"), nullptr) << c.how;
+        EXPECT_EQ(platform::modalDepth(), 0) << c.how;
+        h.drain();
+        ASSERT_EQ(owner.requests.size(), 1u) << c.how;
+        EXPECT_EQ(owner.requests[0].first, &scene);
+        EXPECT_EQ(owner.requests[0].second, 0);
+        scene.stop();
+    }
+}
+
+TEST_F(Options, DoneLeavesAnOpenCreateDialogForStop) {
+    start();
+    ASSERT_NE(openCreate(), nullptr);
+    click(options, "Done");
+    EXPECT_TRUE(scene.createOpen());
+    EXPECT_EQ(platform::modalDepth(), 1);
+    scene.stop();
+    EXPECT_FALSE(scene.createOpen());
+    EXPECT_EQ(platform::modalDepth(), 0);
+    scene.stop(); // twice is harmless
+}
+
+// ---- The export
+
+TEST_F(Options, EachKindOfPlayerIsExportedByteForByte) {
+    start();
+    for (const char* name : {"Al", "Zoe", "Max"}) {
+        select(name);
+        EXPECT_EQ(exportTo(out / "one.txt"), block(name)) << name;
+    }
+    ASSERT_EQ(saveAsked.size(), 3u);
+    EXPECT_EQ(saveAsked[0].title, "");
+    EXPECT_EQ(fs::path(saveAsked[0].proposed).filename(), "VT Report.txt");
+    EXPECT_EQ(fs::path(saveAsked[0].proposed).parent_path(), fs::current_path());
+    EXPECT_TRUE(saveAsked[0].textFilter);
+    EXPECT_TRUE(h.alerts().boxes().empty());
+}
+
+TEST_F(Options, ThreePlayersComeInListOrderOverALongerOldReport) {
+    start();
+    select("Zoe");
+    select("Al", true);
+    select("Max", true);
+    out.write("VT Report.txt", std::string(4000, 'x'));
+    EXPECT_EQ(exportTo(out / "VT Report.txt"), block("Al") + block("Max") + block("Zoe"));
+}
+
+TEST_F(Options, ExportNeverMakesOrChangesAPlayerFile) {
+    start();
+    select("Al");
+    select("Zoe", true);
+    fs::remove(data / "Al.vtp"); // gone meanwhile, from another machine
+    const auto zoeTime = fs::last_write_time(data / "Zoe.vtp");
+    EXPECT_EQ(exportTo(out / "r.txt"), block("Al") + block("Zoe"));
+    EXPECT_FALSE(fileOf("Al.vtp"));
+    EXPECT_EQ(fs::last_write_time(data / "Zoe.vtp"), zoeTime);
+}
+
+TEST_F(Options, CancellingTheSaveDialogWritesNothing) {
+    start();
+    select("Al");
+    saveAnswer.reset();
+    click(options, "Export");
+    EXPECT_EQ(saveAsked.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(out.path()));
+    EXPECT_TRUE(h.alerts().boxes().empty());
+}
+
+TEST_F(Options, AReportThatCannotBeWrittenIsNamedInOneWarning) {
+    start();
+    select("Zoe");
+    // A folder that does not exist, a folder, a file another export holds, a full device.
+    FileSpec held;
+    out.write("held.txt", "");
+    ASSERT_TRUE(held.setFromPath((out / "held.txt").c_str()) && held.open(true));
+    for (const std::string& target :
+         {out / "missing/VT Report.txt", out.path(), out / "held.txt", std::string("/dev/full")}) {
+        h.alerts().clear();
+        saveAnswer = target;
+        click(options, "Export");
+        ASSERT_EQ(h.alerts().boxes().size(), 1u) << target;
+        EXPECT_EQ(h.alerts().boxes()[0].caption, "Warning");
+        EXPECT_EQ(h.alerts().boxes()[0].text, "The report could not be written to " + target + ".");
+    }
+    EXPECT_FALSE(fs::exists(out / "missing"));
+    EXPECT_EQ(readBytes(out / "held.txt"), "");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is gone again";
+}
+
+TEST_F(Options, TheRealSaveDialogProposesTheReportNameWithTheTextFilter) {
+    platform::setSaveDialogHook(nullptr);
+    start();
+    select("Al");
+    QStringList filters;
+    QString proposed;
+    QWidget* parent = nullptr;
+    answerModal<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        parent = dialog->parentWidget();
+        proposed = dialog->selectedFiles().value(0);
+        dialog->selectFile(QString::fromStdString(out / "chosen.txt"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    click(options, "Export");
+    EXPECT_EQ(filters, QStringList{"Text (*.txt)"});
+    EXPECT_TRUE(proposed.endsWith("/VT Report.txt")) << proposed.toStdString();
+    EXPECT_EQ(parent, platform::ownerWindow());
+    EXPECT_EQ(readBytes(out / "chosen.txt"), block("Al"));
+}
+
+// ---- The password
+
+TEST_F(Options, PasswordIsAskedTwiceAndAnEmptyOneRemovesIt) {
+    platform::setLeastHashCostForTesting(true);
+    std::deque<std::optional<std::string>> typed;
+    std::vector<std::string> prompts;
+    platform::setPasswordBoxHook([&](const std::string& caption, const std::string& prompt) {
+        EXPECT_EQ(caption, "Teacher Password");
+        prompts.push_back(prompt);
+        std::optional<std::string> answer = typed.front();
+        typed.pop_front();
+        return answer;
+    });
+    start();
+    struct Case {
+        const char* what;
+        std::vector<std::optional<std::string>> answers;
+        bool setAfter;
+        const char* warning;
+    } cases[] = {
+        {"set", {"owl", "owl"}, true, nullptr},
+        {"different",
+         {"cat", "cot"},
+         true,
+         "The two passwords differ; the password was not changed."},
+        {"cancelled", {std::nullopt}, true, nullptr},
+        {"cancelled second", {"", std::nullopt}, true, nullptr},
+        {"removed", {"", ""}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        typed.assign(c.answers.begin(), c.answers.end());
+        h.alerts().clear();
+        click(options, "Password...");
+        EXPECT_TRUE(typed.empty()) << c.what;
+        EXPECT_EQ(teacherPasswordSet(), c.setAfter) << c.what;
+        ASSERT_EQ(h.alerts().boxes().size(), c.warning ? 1u : 0u)
+            << c.what << (h.alerts().boxes().empty() ? "" : h.alerts().boxes()[0].text);
+        if (c.warning) {
+            EXPECT_EQ(h.alerts().boxes()[0].text, c.warning);
+        }
+        if (c.setAfter) {
+            EXPECT_TRUE(checkTeacherPassword("owl")) << c.what;
+            EXPECT_FALSE(checkTeacherPassword("cat")) << c.what;
+        }
+    }
+    EXPECT_EQ(prompts.size(), 9u);
+    EXPECT_EQ(listed().size(), 3u) << "the password file is no player";
+}
