@@ -1,5 +1,6 @@
 #include "framework/SceneManager.h"
 
+#include "shell/Messenger.h"
 #include "shell/Stage.h"
 
 SceneManager gSceneManager;
@@ -135,6 +136,9 @@ void SceneManager::sceneRequest(Sender sender, int32_t value) {
     }
     gStage.setCursorMode(CursorWait);
     endScene();
+    // Whatever the old scene and its sprites still had queued is for nobody now; a new object
+    // at a freed address must not receive it as its own.
+    gMessenger.withdrawAll();
     switchTo(value);
     gStage.setCursorMode(CursorArrow);
 }

@@ -5,9 +5,9 @@
 // scene ends by posting a scene request with itself as sender; because the request is a posted
 // notice, the switch happens on a later turn of the loop, after the requesting scene's own
 // handler has returned, so a scene is never deleted while one of its operations runs. The
-// switch shows the wait cursor, stops and deletes the old scene, creates and starts the new one
-// and puts the arrow back. A request from any other sender (a sub-scene) goes to the current
-// scene, which compares the sender with what it owns.
+// switch shows the wait cursor, stops and deletes the old scene, drops every notice still
+// queued, creates and starts the new one and puts the arrow back. A request from any other sender
+// (a sub-scene) goes to the current scene, which compares the sender with what it owns.
 //
 // It also owns what every scene shares: the two fonts, the typing clicks, and a ring of eight
 // sounds for short interface sounds, reloaded from disk on every use so that up to eight

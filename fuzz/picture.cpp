@@ -12,11 +12,6 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Huge logical screens are refused or merely slow; the tests cover them, and leaving them
-    // out here keeps the fuzzer's time for the byte-level paths.
-    if (size >= 10 && data[0] == 'G' &&
-        uint32_t(data[6] | data[7] << 8) * uint32_t(data[8] | data[9] << 8) > 65536u)
-        return 0;
     std::vector<uint8_t> bytes(data, data + size);
     try {
         ImageSet set;

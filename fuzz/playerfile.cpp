@@ -1,7 +1,9 @@
-// Feeds arbitrary bytes to the player-file reader as a player's ".vtp" file, then writes the
-// record back and reads it again: what was read must survive a save unchanged.
+// Feeds arbitrary bytes to the player-file reader as a player's ".vtp" file, builds the
+// progress report of the record it read, then writes the record back and reads it again: what
+// was read must survive a save unchanged.
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
+#include "players/Report.h"
 #include "players/Settings.h"
 
 #include <cstddef>
@@ -60,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A record holds at most what the file held.
     if (first.results().size() > size / kTestResultBytes + 1)
         std::abort();
+    // Every report line fits the line buffer, whatever numbers the record holds.
+    if (reportSummaryLine(first).length() > 255)
+        std::abort();
+    for (const TestResult& result : first.results())
+        if (reportResultLine(result).length() > 255)
+            std::abort();
     if (first.results().size() < 64) {
         first.addResult(ActivityCode::TEST, 0, -1, 1, 2, 3);
         first.save();

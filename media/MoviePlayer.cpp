@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
+#include "shell/Messenger.h"
 
 MoviePlayer::~MoviePlayer() {
     close();
@@ -84,6 +85,12 @@ void MoviePlayer::pause(bool on) {
 }
 
 void MoviePlayer::stop() {
+    // An end announced but not yet delivered belongs to the playback being stopped (or replaced
+    // by `play`): its owner must not hear of it after asking for the stop.
+    if (announcedAs_) {
+        gMessenger.withdrawFinished(announcedAs_);
+        announcedAs_ = nullptr;
+    }
     if (!playing_)
         return;
     playing_ = false;
@@ -107,8 +114,12 @@ void MoviePlayer::service() {
         if (loopsLeft_ > 0 && --loopsLeft_ > 0)
             continue;
         stop();
-        if (onEnd_)
-            onEnd_(this, endContext_); // may play, close or reopen this player
+        if (onEnd_) {
+            void* announcer = endContext_;
+            onEnd_(this, announcer); // may play, close or reopen this player
+            // The end handler announces the end under its context (see setOnEnd).
+            announcedAs_ = announcer;
+        }
         return;
     }
 }

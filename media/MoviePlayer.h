@@ -12,6 +12,10 @@
 // notifies once after the last (n = 0 plays one pass; a negative n loops until stopped and
 // never notifies). Before `onEnd` runs the player has already stopped, so the handler may
 // play, close or reopen it.
+//
+// The end handler posts a FinishedMessage with its context as the sender. Until that notice
+// is delivered, `stop`, `play`, `playLooped` and `close` (and so destruction) withdraw it: a
+// stopped or replaced playback is never reported as finished afterwards.
 
 #include "platform/Movie.h"
 #include "platform/MovieTask.h"
@@ -76,4 +80,5 @@ class MoviePlayer : public platform::Serviced {
     void* drawnContext_ = nullptr;
     Notify onEnd_ = nullptr;
     void* endContext_ = nullptr;
+    const void* announcedAs_ = nullptr; // sender of the last end announced
 };

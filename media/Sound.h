@@ -2,6 +2,8 @@
 // A sound effect or spoken word: a movie player for audio files that announces each end of
 // playback with a FinishedMessage whose sender is the sound itself. Sounds of at most one
 // second are held in memory from `load` on, so clicks and key sounds start without file access.
+// Stopping, replaying or unloading a sound takes back its finished notice if that is still
+// queued (see media/MoviePlayer.h).
 
 #include "media/MoviePlayer.h"
 

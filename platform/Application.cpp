@@ -28,6 +28,7 @@ namespace platform {
 namespace {
 
 bool gQuit = false;
+bool gLoopRunning = false;
 ScreenSize gScreenOverride;
 
 struct Instance {
@@ -79,12 +80,17 @@ bool applicationRunning() {
 void runMessageLoop() {
     if (gQuit || !QCoreApplication::instance())
         return;
+    gLoopRunning = true;
     QApplication::exec();
+    gLoopRunning = false;
 }
 
 void requestQuit() {
     gQuit = true;
-    if (QCoreApplication::instance())
+    // Only the message loop is ended (with every box open inside it). Asked outside it, before
+    // it starts or while the final error box shows after it, the request is only remembered:
+    // the toolkit would otherwise end that box's loop, and every later one at once.
+    if (gLoopRunning)
         QCoreApplication::exit(0);
 }
 

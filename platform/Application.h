@@ -12,7 +12,8 @@ bool applicationRunning();
 
 // Runs the message loop until `requestQuit`; returns at once when a quit was requested before.
 void runMessageLoop();
-// Ends the loop at its next turn; remembered when no loop runs yet.
+// Ends the loop at its next turn; only remembered while it does not run (before it starts or
+// after it ended), so a box shown then keeps its own loop.
 void requestQuit();
 bool quitRequested();
 // Forgets a quit request (tests reuse one process for many runs).

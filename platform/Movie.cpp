@@ -17,6 +17,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -26,6 +27,7 @@ namespace {
 // movies. Everything else is refused before a demuxer looks at it.
 constexpr const char* kFormats = "mp3,aiff,wav,mov";
 constexpr int32_t kMaxVideoSide = 4096;
+// The longest soundtrack held in memory, silence included; more is taken as damage.
 constexpr int64_t kMaxAudioSeconds = 600;
 constexpr int64_t kMicros = 1000000;
 // A voice still sounding this long after the clock says it should have ended is not waited for.
@@ -211,6 +213,31 @@ int64_t toMicros(int64_t value, AVRational base) {
     return av_rescale_q(value, base, AVRational{1, int(kMicros)});
 }
 
+// Differences of times read from a file, held at the ends of the range instead of overflowing.
+int64_t timeBetween(int64_t from, int64_t to) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(to, from, &difference))
+        return to > from ? INT64_MAX : INT64_MIN;
+    return difference;
+}
+
+// Owners of the decoding libraries' objects, so that an allocation failure thrown midway
+// leaves nothing behind.
+struct CodecContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct ResamplerFree {
+    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+struct ChannelLayout {
+    AVChannelLayout layout{};
+    ~ChannelLayout() { av_channel_layout_uninit(&layout); }
+};
+
 } // namespace
 
 struct Movie::Impl {
@@ -288,7 +315,17 @@ struct Movie::Impl {
         return {Movie::Failure::cannotCreate, code < 0 ? code : AVERROR_INVALIDDATA};
     }
 
+    // Allocation failures (a damaged file may ask for any amount) refuse the file like any other
+    // damage.
     Movie::OpenResult open() {
+        try {
+            return openStreams();
+        } catch (const std::bad_alloc&) {
+            return fail(AVERROR(ENOMEM));
+        }
+    }
+
+    Movie::OpenResult openStreams() {
         quietLibraries();
         packet = av_packet_alloc();
         format = avformat_alloc_context();
@@ -313,7 +350,7 @@ struct Movie::Impl {
             return fail(result);
 
         int audioIndex = -1;
-        AVCodecContext* audio = nullptr;
+        CodecContextPtr audio;
         int missing = 0;
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = AVDISCARD_ALL;
@@ -325,7 +362,7 @@ struct Movie::Impl {
         }
         best = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (best >= 0) {
-            audio = openDecoder(format->streams[best], &missing);
+            audio.reset(openDecoder(format->streams[best], &missing));
             if (audio)
                 audioIndex = best;
         }
@@ -335,8 +372,8 @@ struct Movie::Impl {
         int64_t audioDuration = 0;
         if (audio) {
             format->streams[audioIndex]->discard = AVDISCARD_DEFAULT;
-            decodeAllAudio(audio, audioIndex);
-            avcodec_free_context(&audio);
+            decodeAllAudio(audio.get(), audioIndex);
+            audio.reset();
             format->streams[audioIndex]->discard = AVDISCARD_ALL;
             hasAudio = !pcm.empty();
             if (hasAudio)
@@ -354,10 +391,16 @@ struct Movie::Impl {
             duration = std::max(audioDuration, videoDuration());
         }
         if (hasAudio) {
-            // Pad the soundtrack to the whole movie, so passes of sound and picture line up.
-            size_t wanted = size_t(duration * rate / kMicros) * size_t(channels);
-            if (pcm.size() < wanted)
-                pcm.resize(wanted, 0);
+            // Pad the soundtrack with silence to the end of the video frames, so that looped
+            // passes of sound and picture line up. Only the frames the file holds count: a
+            // track may declare a length far beyond them (a day, in a damaged file of a few
+            // kilobytes), and the clock alone plays that out.
+            int64_t padTo = std::min(duration, std::max(audioDuration, videoFramesEnd()));
+            int64_t wanted = av_rescale(padTo, rate, kMicros);
+            if (wanted > kMaxAudioSeconds * rate)
+                return fail(AVERROR(ENOMEM));
+            if (int64_t(pcm.size()) < wanted * channels)
+                pcm.resize(size_t(wanted) * size_t(channels), 0);
             voice.load(pcm.data(), int64_t(pcm.size() / size_t(channels)), channels, rate);
         }
         return {};
@@ -383,11 +426,13 @@ struct Movie::Impl {
     }
 
     void decodeAllAudio(AVCodecContext* audio, int index) {
-        AVFrame* frame = av_frame_alloc();
-        SwrContext* resampler = nullptr;
+        std::unique_ptr<AVFrame, FrameFree> owned(av_frame_alloc());
+        AVFrame* frame = owned.get();
+        std::unique_ptr<SwrContext, ResamplerFree> resampling;
         int inFormat = -1;
         int inRate = 0;
-        AVChannelLayout inLayout{};
+        ChannelLayout in;
+        AVChannelLayout& inLayout = in.layout;
         int64_t limit = 0;
         bool draining = false;
         while (frame) {
@@ -406,7 +451,7 @@ struct Movie::Impl {
             }
             if (result < 0)
                 break;
-            if (!resampler) {
+            if (!resampling) {
                 if (frame->sample_rate <= 0 || frame->sample_rate > 384000 ||
                     frame->ch_layout.nb_channels <= 0)
                     continue;
@@ -418,13 +463,15 @@ struct Movie::Impl {
                 limit = kMaxAudioSeconds * rate;
                 AVChannelLayout outLayout{};
                 av_channel_layout_default(&outLayout, channels);
-                if (swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, rate, &inLayout,
-                                        AVSampleFormat(inFormat), inRate, 0, nullptr) < 0 ||
-                    swr_init(resampler) < 0) {
-                    swr_free(&resampler);
+                SwrContext* made = nullptr;
+                int opened =
+                    swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, rate, &inLayout,
+                                        AVSampleFormat(inFormat), inRate, 0, nullptr);
+                resampling.reset(made);
+                if (opened < 0 || swr_init(made) < 0)
                     break;
-                }
             }
+            SwrContext* resampler = resampling.get();
             // A stream whose shape changes midway keeps only its first shape.
             if (frame->format != inFormat || frame->sample_rate != inRate ||
                 av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0)
@@ -443,9 +490,6 @@ struct Movie::Impl {
                             const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
             pcm.resize(size_t(have + std::max(made, 0)) * size_t(channels));
         }
-        av_channel_layout_uninit(&inLayout);
-        swr_free(&resampler);
-        av_frame_free(&frame);
         pcm.shrink_to_fit();
     }
 
@@ -484,12 +528,47 @@ struct Movie::Impl {
         return std::max(length, frameStep);
     }
 
+    // End of the video frames the file holds, by the demuxer's sample index: the start of the
+    // last frame plus one frame step, taken no longer than the frames' average spacing (a rate
+    // guessed from a damaged duration can be a day per frame). A single frame is a still picture
+    // with nothing to keep in step with: it ends where it starts. Without an index: the declared
+    // length. 0 for a sound.
+    int64_t videoFramesEnd() const {
+        if (videoIndex < 0)
+            return 0;
+        AVStream* stream = format->streams[videoIndex];
+        int count = avformat_index_get_entries_count(stream);
+        if (count <= 0)
+            return videoDuration();
+        int64_t first = INT64_MAX;
+        int64_t last = INT64_MIN;
+        int64_t held = 0;
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (!entry || entry->timestamp == AV_NOPTS_VALUE || entry->pos < 0 ||
+                entry->pos > source->size - entry->size)
+                continue; // a frame whose bytes are not in the file
+            first = std::min(first, entry->timestamp);
+            last = std::max(last, entry->timestamp);
+            ++held;
+        }
+        if (held == 0)
+            return 0;
+        int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        int64_t lastStart = toMicros(timeBetween(start, last), stream->time_base);
+        lastStart = std::clamp<int64_t>(lastStart, 0, INT64_MAX / 2);
+        if (held == 1)
+            return lastStart;
+        int64_t spacing = toMicros(timeBetween(first, last), stream->time_base) / (held - 1);
+        return lastStart + std::clamp<int64_t>(spacing, 0, frameStep);
+    }
+
     int64_t frameTime(const AVFrame* frame) {
         AVStream* stream = format->streams[videoIndex];
         int64_t time = lastTime < 0 ? 0 : lastTime + frameStep;
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
             int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-            time = toMicros(frame->best_effort_timestamp - start, stream->time_base);
+            time = toMicros(timeBetween(start, frame->best_effort_timestamp), stream->time_base);
         }
         lastTime = std::max<int64_t>(time, 0);
         return lastTime;
@@ -615,7 +694,9 @@ struct Movie::Impl {
 
     int64_t elapsed() const { return accumulated + (running ? mediaClockMicros() - resumedAt : 0); }
 
-    int64_t total() const { return passes > 0 ? passes * duration : INT64_MAX; }
+    int64_t total() const {
+        return passes > 0 && duration <= INT64_MAX / passes ? passes * duration : INT64_MAX;
+    }
 
     int64_t position() const {
         int64_t e = std::min(elapsed(), total());
@@ -687,6 +768,12 @@ bool Movie::hasVoice() const {
 }
 int64_t Movie::durationMicros() const {
     return impl_ ? impl_->duration : 0;
+}
+int64_t Movie::soundtrackFrames() const {
+    return impl_ && impl_->hasAudio ? int64_t(impl_->pcm.size()) / impl_->channels : 0;
+}
+int32_t Movie::soundtrackRate() const {
+    return impl_ && impl_->hasAudio ? impl_->rate : 0;
 }
 
 void Movie::setOrigin(int32_t x, int32_t y) {

@@ -61,6 +61,10 @@ class Movie {
     bool hasAudio() const;
     bool hasVoice() const; // the soundtrack is on a live OpenAL voice
     int64_t durationMicros() const;
+    // The soundtrack as held in memory, in sample frames (silence it was padded with included)
+    // and frames per second; 0 without one.
+    int64_t soundtrackFrames() const;
+    int32_t soundtrackRate() const;
 
     // ---- Drawing
     void setOrigin(int32_t x, int32_t y);

@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 const QEvent::Type kPumpEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
 
 // The characters handlers expect for keys that carry no printable text (or whose text differs
 // between platforms). 0 means: use the key's text.
@@ -49,8 +50,10 @@ uint8_t specialKeyCode(int key) {
 class StageWidget : public QWidget {
   public:
     StageWidget(int32_t width, int32_t height, const Pixmap* pixels, WindowSink* sink)
+        // A title bar with minimise and close, no maximise: the stage has one size. The close
+        // button (and the window manager's Close, Alt+F4, the task bar) asks the quit question.
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowMinimizeButtonHint),
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
           pixels_(pixels), sink_(sink) {
         setFixedSize(width, height);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -61,16 +64,33 @@ class StageWidget : public QWidget {
         frameTimer_.setTimerType(Qt::PreciseTimer);
         oneShot_.setTimerType(Qt::PreciseTimer);
         oneShot_.setSingleShot(true);
-        QObject::connect(&frameTimer_, &QTimer::timeout, [this] { sink_->onFrameTimer(); });
+        // The toolkit does not fire a timer again while its previous timeout is still running,
+        // so a frame whose handler opens a box would stop every later frame (and with them
+        // movies and animation) until the box closed. The timeout only posts the frame; the
+        // frame runs as an event, and a box opened there leaves the timer free. At most one
+        // frame waits at a time.
+        QObject::connect(&frameTimer_, &QTimer::timeout, [this] {
+            if (!framePosted_) {
+                framePosted_ = true;
+                QCoreApplication::postEvent(this, new QEvent(kFrameEvent));
+            }
+        });
         QObject::connect(&oneShot_, &QTimer::timeout, [this] { sink_->onOneShotTimer(); });
     }
 
     QTimer frameTimer_;
+    bool framePosted_ = false;
     QTimer oneShot_;
     Cursor cursor_ = Cursor::Arrow;
 
   protected:
     bool event(QEvent* e) override {
+        if (e->type() == kFrameEvent) {
+            framePosted_ = false;
+            if (frameTimer_.isActive())
+                sink_->onFrameTimer();
+            return true;
+        }
         if (e->type() == kPumpEvent) {
             sink_->onPosted();
             return true;
@@ -99,7 +119,7 @@ class StageWidget : public QWidget {
     }
 
     void closeEvent(QCloseEvent* e) override {
-        // The window is never closed from outside; the handler decides whether to quit.
+        // The window itself stays until shutdown destroys it; the quit question decides.
         e->ignore();
         sink_->onClose();
     }
@@ -109,6 +129,14 @@ class StageWidget : public QWidget {
         const bool shift = m & Qt::ShiftModifier;
         const bool control = m & Qt::ControlModifier;
         const bool alt = m & Qt::AltModifier;
+        // Alt with a key is a command for the window manager, not typing; with Control as well
+        // it is how some keyboards reach their third characters, which are typed.
+        if (alt && !control)
+            return;
+        // Delete has a character code (0x7F) but deletes rather than types; no handler edits
+        // text with it.
+        if (e->key() == Qt::Key_Delete)
+            return;
         if (uint8_t c = specialKeyCode(e->key())) {
             sink_->onChar(c, shift, control, alt);
             return;
@@ -131,11 +159,13 @@ class StageWidget : public QWidget {
             sink_->onMouseDown(p.x(), p.y());
         }
     }
+    // The toolkit keeps sending a dragging mouse to the window it was pressed in, even far
+    // outside it; the stage takes moves and the release only over its own pixels, as an
+    // uncaptured mouse would give them.
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) {
-            const QPoint p = e->position().toPoint();
+        const QPoint p = e->position().toPoint();
+        if (e->button() == Qt::LeftButton && rect().contains(p))
             sink_->onMouseUp(p.x(), p.y());
-        }
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) {
@@ -145,7 +175,8 @@ class StageWidget : public QWidget {
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint p = e->position().toPoint();
-        sink_->onMouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
+        if (rect().contains(p))
+            sink_->onMouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
     }
 
   private:

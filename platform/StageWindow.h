@@ -4,7 +4,8 @@
 // The window does not decide anything: every event it receives goes, already translated, to a
 // WindowSink that the shell implements (the window procedure). Keys arrive as the 8-bit
 // characters the handlers expect (arrows 0x1C-0x1F, Return 0x0D, Backspace 0x08, Tab 0x09,
-// Escape 0x1B, printable characters as Latin-1), mouse positions in client coordinates. The
+// Escape 0x1B, printable characters as Latin-1; nothing for Delete or while Alt alone is held),
+// mouse positions in client coordinates (moves and releases only inside the client area). The
 // sink must not let exceptions escape: this is a toolkit boundary.
 //
 // Painting copies the composed pixels of the sprite world; `repaint` asks for just the part that

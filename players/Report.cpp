@@ -10,6 +10,14 @@ namespace {
 constexpr char kTab = '\t';
 constexpr int32_t kDateBufferSize = 32;
 
+// "#n" for the zero-based number of a lesson or word list. Counted in 64 bits: a damaged file
+// may hold the largest 32-bit number, and its successor is still written in full.
+String numbered(int32_t index) {
+    String text;
+    text.format("#%lld", static_cast<long long>(index) + 1);
+    return text;
+}
+
 } // namespace
 
 String reportSummaryLine(const Player& player) {
@@ -17,7 +25,7 @@ String reportSummaryLine(const Player& player) {
     if (player.lesson() < 0)
         lesson.assign("Done");
     else
-        lesson.format("#%d", player.lesson() + 1);
+        lesson = numbered(player.lesson());
     String line;
     line.format("%s%c%d%c%s%c%s", player.name().text(), kTab, player.score(), kTab, lesson.text(),
                 kTab, Player::activityName(player.activity()));
@@ -29,7 +37,7 @@ String reportResultLine(const TestResult& result) {
     formatPacked(result.finishedAt, date, kDateBufferSize);
     String list;
     if (result.list >= 0)
-        list.format("#%d", result.list + 1);
+        list = numbered(result.list);
     else
         list.assign(result.list == kPreTestList ? "Pre-Test" : "Post-Test");
     String line;

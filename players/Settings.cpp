@@ -14,6 +14,10 @@ namespace {
 
 constexpr const char* kDataFolderName = "Vocky Tappit Data";
 constexpr int32_t kLineBufferSize = 256; // 255 characters of a line count, the rest is skipped
+// Editors on some systems begin a UTF-8 text file with this byte-order mark. It belongs to no
+// line: left in place it would hide the "[general]" header and with it the whole file.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr int32_t kByteOrderMarkSize = 3;
 
 // One "key=value" line of the settings file, split at its first '=' and trimmed of blanks.
 struct KeyLine {
@@ -47,12 +51,16 @@ void Settings::readFile(const char* path) {
     if (!file.setFromPath(path) || !file.open(false))
         return;
     String section;
-    char line[kLineBufferSize];
+    char buffer[kByteOrderMarkSize + kLineBufferSize];
     while (file.position() < file.size()) {
         int32_t before = file.position();
-        file.readLine(line, kLineBufferSize);
+        file.readLine(buffer, int32_t(sizeof buffer));
         if (file.position() <= before)
             break; // a read that makes no progress would never reach the end
+        char* line = buffer;
+        if (before == 0 && std::strncmp(buffer, kByteOrderMark, kByteOrderMarkSize) == 0)
+            line += kByteOrderMarkSize;
+        line[kLineBufferSize - 1] = 0;
         if (isSectionHeader(line)) {
             section.assign(line);
             continue;

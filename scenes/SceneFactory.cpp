@@ -3,15 +3,18 @@
 #include "framework/SceneManager.h"
 #include "scenes/AssessmentScene.h"
 #include "scenes/IntroScene.h"
+#include "scenes/MainScene.h"
 
 BaseScene* createScene(int32_t id) {
     switch (id) {
     case IntroSceneId:
         return new IntroScene;
+    case MainSceneId:
+        return new MainScene;
     case AssessmentSceneId:
         return new AssessmentScene;
     default:
-        // The map and the assessment join here as they are built.
+        // Ids 2 to 7 named the activity screens, which this edition leaves out.
         return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include "foundation/ErrorDescriptor.h"
 #include "platform/Application.h"
 #include "platform/MovieTask.h"
+#include "platform/OwnerWindow.h"
 #include "platform/SpriteWorld.h"
 #include "shell/EventHandler.h"
 #include "shell/Messenger.h"
@@ -48,20 +49,27 @@ template <typename Work> void guarded(Work&& work) noexcept {
     }
 }
 
+// Once a quit is pending the run is over for the handler: whatever it would be given now
+// (a tick that throws again, a notice that opens another box) could only get in the way of the
+// one error box and the shutdown that follow.
+bool quitting() {
+    return platform::quitRequested();
+}
+
 // The handler, when events may reach it now.
 EventHandler* receiver() {
-    return gStage.active() ? gStage.handler() : nullptr;
+    return gStage.active() && !quitting() ? gStage.handler() : nullptr;
 }
 
 void postPump() {
-    if (gPumpPosted || gNotices.empty() || !gStage.window() || !gStage.active())
+    if (gPumpPosted || gNotices.empty() || !gStage.window() || !gStage.active() || quitting())
         return;
     gPumpPosted = true;
     gStage.window()->postPump();
 }
 
 void deliver(const Notice& n) {
-    EventHandler* h = gStage.handler();
+    EventHandler* h = receiver();
     if (!h)
         return;
     switch (n.kind) {
@@ -131,8 +139,30 @@ void deliverGuarded(const std::function<void()>& work) {
 }
 
 void deliverActivate(bool active) {
+    // While a box or dialog is open the stage stays out of play whatever the window manager
+    // says; the last one to close gives it back (boxClosed).
+    if (platform::modalDepth() > 0)
+        return;
     guarded([active] { gStage.setActive(active); });
     // Notices held while inactive flow again.
+    postPump();
+}
+
+void boxOpened() {
+    guarded([] {
+        if (gStage.active())
+            gStage.setActive(false);
+    });
+}
+
+void boxClosed() {
+    platform::StageWindow* window = gStage.window();
+    // A hidden stage (starting up, shutting down) waits for its own activation when shown.
+    if (!window || !window->isVisible())
+        return;
+    guarded([] { gStage.setActive(true); });
+    // Without a window manager nobody else gives the activation back.
+    window->activate();
     postPump();
 }
 
@@ -143,6 +173,8 @@ void deliverPaint() {
 }
 
 void deliverClose() {
+    if (quitting())
+        return; // already on the way out
     guarded([] {
         if (gStage.confirmQuit())
             gMessenger.quit();
@@ -206,8 +238,8 @@ void postNotice(int32_t kind, const void* sender, int32_t value) {
 bool deliverNextNotice() {
     if (gNotices.empty())
         return false;
-    // Held, not lost, while the window is inactive.
-    if (gStage.handler() && !gStage.active())
+    // Held, not lost, while the window is inactive; nothing more is delivered once quitting.
+    if ((gStage.handler() && !gStage.active()) || quitting())
         return false;
     const Notice n = gNotices.front();
     gNotices.pop_front();
@@ -229,6 +261,18 @@ size_t pendingNotices() {
 void discardNotices() {
     gNotices.clear();
     gPumpPosted = false;
+}
+
+void withdrawNotices(Sender sender, int32_t kind) {
+    std::erase_if(gNotices, [=](const Notice& n) {
+        return n.sender == sender && (kind == kAnyNotice || n.kind == kind);
+    });
+}
+
+void withdrawAllNotices() {
+    // A pump already on its way finds the queue empty and stops; posting none here keeps one
+    // pump per notice.
+    gNotices.clear();
 }
 
 bool unhandledExceptionCaught() {

@@ -5,6 +5,12 @@
 // event, translated, to the dispatch below, which
 //  - delivers input, frame ticks, the one-shot timer and notices only while the stage is active
 //    and has a handler (`activate` itself always goes through);
+//  - takes the stage out of play the moment a box or dialog opens (platform::ModalScope), before
+//    its own loop runs, and gives it back when the last one closes: a scene is never re-entered
+//    from inside its own box. The window's own activation reports are ignored meanwhile, so the
+//    handler sees one `activate(false)` and one `activate(true)`;
+//  - delivers nothing at all to the handler once a quit is pending (no ticks, one-shot, input,
+//    notices or activation changes): the error box and the shutdown run undisturbed;
 //  - services all movies and recomposes the sprite world on every frame tick, active or not, so
 //    movies and sprite animation keep running behind another window;
 //  - delivers posted notices (shell/Messenger.h) one per turn of the loop, in posting order:
@@ -31,6 +37,7 @@
 // deliverOneShot when the delay it armed would have run out.
 
 #include "platform/StageWindow.h"
+#include "shell/EventHandler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +57,10 @@ platform::WindowSink& windowSink();
 // ---- Deliveries, each guarded as above
 void deliverActivate(bool active);
 void deliverPaint();
-void deliverClose(); // asks the quit question; quits on OK
+void deliverClose(); // asks the quit question; quits on OK (nothing when already quitting)
+// The modal hooks the stage installs: the first box or dialog opened, the last one closed.
+void boxOpened();
+void boxClosed();
 void deliverFrameTick();
 // Fires the one-shot if one is armed (returns false when none is): stops it and delivers
 // `timerFired` when active.
@@ -76,7 +86,13 @@ bool deliverNextNotice();
 // that stops a pair of handlers posting to each other for ever); returns how many.
 int drainNotices();
 size_t pendingNotices();
+// Forgets every queued notice and the pump (the stage window is going away).
 void discardNotices();
+constexpr int32_t kAnyNotice = 0;
+// Takes back the queued notices of one sender (of one kind, or of any kind with kAnyNotice).
+void withdrawNotices(Sender sender, int32_t kind);
+// Takes back every queued notice; the loop goes on.
+void withdrawAllNotices();
 
 // ---- Errors
 // True when something other than an ErrorDescriptor* was thrown by a handler.

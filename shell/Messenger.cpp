@@ -25,6 +25,19 @@ void Messenger::postSceneRequest(Sender sender, int32_t value) {
     dispatch::postNotice(SceneRequestMessage, sender, value);
 }
 
+void Messenger::withdraw(Sender sender) {
+    dispatch::withdrawNotices(sender, dispatch::kAnyNotice);
+}
+
+void Messenger::withdrawFinished(Sender sender) {
+    dispatch::withdrawNotices(sender, FinishedMessage);
+}
+
+void Messenger::withdrawAll() {
+    dispatch::withdrawAllNotices();
+}
+
 void Messenger::quit() {
-    platform::requestQuit();
+    if (!platform::quitRequested())
+        platform::requestQuit();
 }

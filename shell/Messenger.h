@@ -27,7 +27,18 @@ class Messenger {
     void postFinished(Sender sender);
     void postCommand(Sender sender, int32_t code);
     void postSceneRequest(Sender sender, int32_t value);
-    // Ends the message loop at its next turn (also when asked before the loop runs).
+
+    // Takes back what `sender` queued and has not been delivered yet: an object that is stopped
+    // or goes away withdraws what it announced, so a later object at the same address is never
+    // taken for it. `withdrawFinished` takes back only its finished notices.
+    void withdraw(Sender sender);
+    void withdrawFinished(Sender sender);
+    // Takes back every queued notice (a scene switch: none of them is meant for the new scene).
+    void withdrawAll();
+
+    // Ends the message loop at its next turn (also when asked before the loop runs). Asking
+    // again while a quit is pending changes nothing: the loop that shows the final error box
+    // must not be ended by a second request.
     void quit();
 };
 

@@ -39,11 +39,9 @@ void Stage::create(const char* title, int32_t width, int32_t height, int32_t fra
     world_ = std::make_unique<platform::SpriteWorld>(width, height);
     window_ = std::make_unique<platform::StageWindow>(title, width, height, &world_->composed(),
                                                       &dispatch::windowSink());
-    // Without a window manager nobody gives the activation back when a box closes.
-    platform::setModalHooks(nullptr, [] {
-        if (gStage.window_)
-            gStage.window_->activate();
-    });
+    // A box or dialog takes the stage out of play at once and gives it back when the last one
+    // closes (also where no window manager would give the activation back).
+    platform::setModalHooks(dispatch::boxOpened, dispatch::boxClosed);
     clearBackground(0);
     framePeriod_ = framePeriod;
     window_->startFrameTimer(framePeriod);
@@ -156,6 +154,10 @@ void Stage::setActive(bool active) {
         centerOnScreen();
         placed_ = true;
     }
+    // The window system may report a state twice (a box gave it back before the window manager
+    // did); the handler hears of each change once.
+    if (active == active_)
+        return;
     if (active && world_)
         world_->invalidate();
     if (oneShotInterval_ != -1 && window_) {
@@ -164,7 +166,7 @@ void Stage::setActive(bool active) {
         else
             window_->stopOneShot();
     }
-    if (handler_)
-        handler_->activate(active);
     active_ = active;
+    if (handler_ && !platform::quitRequested())
+        handler_->activate(active);
 }

@@ -10,6 +10,9 @@
 // Activation: input, frame ticks, the one-shot timer and posted notices reach the handler only
 // while the window is active (see shell/Dispatch.h). A one-shot armed when the window loses
 // activation is stopped and re-armed with its full interval when the window is active again.
+// A message box or dialog counts as leaving the window: the stage goes out of play when the
+// first opens and comes back when the last closes (shell/Dispatch.h). The handler hears of each
+// change once, however often the window system reports it.
 
 #include "platform/StageWindow.h"
 
@@ -84,7 +87,8 @@ class Stage {
     // ---- Events
     void setHandler(EventHandler* handler) { handler_ = handler; }
     EventHandler* handler() const { return handler_; }
-    // Activation change, from the window (first activation also centres the window).
+    // Activation change, from the window or a box (the first call also centres the window); a
+    // call that changes nothing is ignored. Once a quit is pending the handler is not told.
     void setActive(bool active);
     bool active() const { return active_; }
 

@@ -15,6 +15,7 @@
 namespace {
 
 std::vector<std::string> gLog;
+bool gPostOnStart = false; // scenes post a notice of their own as they start
 
 // A scene that records what reaches it and what the stage looked like when it started.
 struct Recorder : BaseScene {
@@ -24,6 +25,8 @@ struct Recorder : BaseScene {
         gLog.push_back("start " + std::to_string(id) +
                        (gStage.window()->cursor() == platform::Cursor::Wait ? " wait" : ""));
         gStage.setCursorMode(CursorHidden); // the manager shows the arrow again afterwards
+        if (gPostOnStart)
+            gMessenger.postFinished(this);
     }
     void stop() override { gLog.push_back("stop " + std::to_string(id)); }
     void mouseDown(int32_t x, int32_t) override { gLog.push_back("down " + std::to_string(x)); }
@@ -31,6 +34,10 @@ struct Recorder : BaseScene {
         gLog.push_back("request " + std::to_string(value));
     }
     void activate(bool on) override { gLog.push_back(on ? "active" : "inactive"); }
+    void finished(Sender sender) override {
+        gLog.push_back(sender == this ? "finished self" : "finished other");
+    }
+    void buttonClicked(Sender) override { gLog.push_back("clicked"); }
     int32_t id;
 };
 
@@ -42,6 +49,7 @@ class Manager : public ::testing::Test {
   protected:
     void SetUp() override {
         gLog.clear();
+        gPostOnStart = false;
         gSceneManager.setSceneFactory(makeRecorder);
     }
     SceneHarness h;
@@ -76,6 +84,22 @@ TEST_F(Manager, OnlyTheCurrentScenesOwnRequestSwitchesOthersAreForwarded) {
 
     dispatch::deliverMouseDown(7, 9);
     EXPECT_EQ(gLog.back(), "down 7");
+}
+
+// Notices still queued from the old scene (its sounds, its buttons) are for nobody once it is
+// gone: the new scene may well sit at the old one's address and take them for its own. What the
+// new scene posts as it starts is its own and arrives.
+TEST_F(Manager, NoticesLeftByTheOldSceneNeverReachTheNextOne) {
+    h.startScenes();
+    BaseScene* first = gSceneManager.current();
+    int button = 0; // stands for a sprite of the old scene
+    gMessenger.postSceneRequest(first, 1);
+    gMessenger.postFinished(first);
+    gMessenger.postButtonClicked(&button);
+    gPostOnStart = true;
+    h.drain();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"start 0", "stop 0", "delete 0", "start 1 wait",
+                                              "finished self"}));
 }
 
 TEST_F(Manager, AnIdWithoutASceneLeavesNoneAndDropsEverything) {

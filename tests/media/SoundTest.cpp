@@ -10,6 +10,7 @@
 #include "platform/MovieTask.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
+#include "shell/Messenger.h"
 #include "shell/Stage.h"
 #include "support/MediaFixtures.h"
 
@@ -173,6 +174,62 @@ TEST_F(SoundTest, UnloadStopsWithoutNoticeAndLeavesNothingToService) {
     EXPECT_TRUE(recorder.ends.empty());
     sound.play(); // without a movie: nothing
     EXPECT_FALSE(sound.isPlaying());
+}
+
+// The end was found and announced, but the notice has not been delivered when the owner
+// replays, unloads or deletes the sound (a scene stopped by a click in the same frame): the
+// owner must not hear of an end after that, and a new object at the same address neither.
+TEST_F(SoundTest, AnEndAnnouncedButNotYetDeliveredIsTakenBackByWhatComesAfter) {
+    enum class Then { Play, Unload, Delete };
+    for (Then then : {Then::Play, Then::Unload, Then::Delete}) {
+        SCOPED_TRACE(int(then));
+        recorder.ends.clear();
+        auto sound = std::make_unique<Sound>();
+        load(*sound, folder.file("tone.wav"));
+        sound->play();
+        clock.advanceMs(45);
+        platform::serviceAllMovies(); // the end is found; its notice waits for the next turn
+        ASSERT_EQ(dispatch::pendingNotices(), 1u);
+        const Sender identity = sound.get();
+        switch (then) {
+        case Then::Play:
+            sound->play();
+            break;
+        case Then::Unload:
+            sound->unload();
+            break;
+        case Then::Delete:
+            sound.reset();
+            break;
+        }
+        EXPECT_EQ(dispatch::pendingNotices(), 0u);
+        run(100);
+        // Only a new playback is announced, once.
+        EXPECT_EQ(recorder.countOf(identity), then == Then::Play ? 1 : 0);
+    }
+}
+
+// Any player whose end handler announces under its context (a movie sprite does, with itself):
+// stop and close take the announcement back the same way.
+TEST_F(SoundTest, AStoppedOrClosedPlayerTakesBackItsAnnouncedEnd) {
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        recorder.ends.clear();
+        MoviePlayer player;
+        open(player, folder.file("tone.wav"));
+        int owner = 0; // the identity the end is announced under
+        player.setOnEnd([](MoviePlayer*, void* who) { gMessenger.postFinished(who); }, &owner);
+        player.play();
+        clock.advanceMs(45);
+        platform::serviceAllMovies();
+        ASSERT_EQ(dispatch::pendingNotices(), 1u);
+        if (close)
+            player.close();
+        else
+            player.stop();
+        run(100);
+        EXPECT_TRUE(recorder.ends.empty());
+    }
 }
 
 TEST_F(SoundTest, BadFilesGiveTheFatalMessageWithTheFileName) {

@@ -98,3 +98,18 @@ TEST_F(ReportTest, AFileThatTakesNothingIsNotReportedAsWritten) {
     FileSpec closed;
     EXPECT_FALSE(writeReportFor({}, closed));
 }
+
+TEST_F(ReportTest, TheLargestStoredLessonAndListNumbersAreCountedOnWithoutWrapping) {
+    const std::string name = "Max";
+    std::string stored = name + std::string(32 - name.size(), '\0') + std::string(4, '\0');
+    stored += std::string("\xff\xff\xff\x7f", 4) + "TSET" + std::string(4, '\0'); // code TEST
+    data.write(name + ".vtp", stored);
+    Player player;
+    player.open(name.c_str());
+    ASSERT_EQ(player.lesson(), 2147483647);
+    EXPECT_EQ(std::string(reportSummaryLine(player).text()), "Max\t0\t#2147483648\tAssessment");
+
+    TestResult last{ActivityCode::TEST, 0, 2147483647, 1, 2, 3000};
+    std::string line = reportResultLine(last).text();
+    EXPECT_EQ(line.substr(24), "\tAssessment\t#2147483648\t1\t2\t   3.0");
+}

@@ -63,6 +63,12 @@ TEST(SettingsFile, LinesAreReadByTheirSectionKeyAndValueRules) {
         {"255 characters of a long line count",
          "[general]\nVTDataPathWin=/" + std::string(300, 'x') + "\nResourcePathWin=/r\n",
          {"/" + std::string(255 - 15, 'x'), "/r"}},
+        {"a UTF-8 byte-order mark before the header",
+         "\xEF\xBB\xBF[general]\r\nVTDataPathWin=/d\r\nResourcePathWin=/r\r\n",
+         {"/d", "/r"}},
+        {"the mark anywhere else is part of the line",
+         "[general]\n\xEF\xBB\xBFVTDataPathWin=/d\n",
+         {"", ""}},
         {"binary garbage", std::string("\0\xff[\x01=\x02]\n\r\r\n=\0=", 14), {"", ""}},
         {"empty file", "", {"", ""}},
     };

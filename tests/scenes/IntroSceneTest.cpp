@@ -1,6 +1,7 @@
 // The introduction driven through the dispatch, as the window would drive it.
 
 #include "scenes/IntroScene.h"
+#include "scenes/MainScene.h"
 #include "support/SceneHarness.h"
 
 #include "platform/SpriteWorld.h"
@@ -28,9 +29,8 @@ class Intro : public ::testing::Test {
         h.tick();
         ASSERT_EQ(intro()->phase(), IntroScene::ShowingTitle);
     }
-    // Requests for a scene posted by the introduction end it: the map does not exist in this
-    // build, so the manager is left without a scene.
-    bool left() { return gSceneManager.current() == nullptr; }
+    // The introduction's request ends it and brings the map in its place.
+    bool left() { return dynamic_cast<MainScene*>(gSceneManager.current()) != nullptr; }
 
     SceneHarness h;
 };

@@ -2,17 +2,22 @@
 // driven directly, all checked against a handler that records what reaches it.
 
 #include "shell/Stage.h"
+#include "foundation/Alerts.h"
 #include "foundation/ErrorDescriptor.h"
 #include "platform/Application.h"
 #include "platform/MovieTask.h"
+#include "platform/OwnerWindow.h"
 #include "platform/SpriteWorld.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
 #include "shell/Messenger.h"
 #include "support/AlertRecorder.h"
+#include "support/ModalAnswer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -25,7 +30,8 @@ namespace {
 
 struct Recorder : EventHandler {
     std::vector<std::string> events;
-    void add(std::string s) { events.push_back(std::move(s)); }
+    std::string prefix; // marks what arrives while the test is inside some call
+    void add(std::string s) { events.push_back(prefix + std::move(s)); }
     static std::string xy(int32_t x, int32_t y) {
         return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
     }
@@ -55,6 +61,23 @@ struct Recorder : EventHandler {
     char a = 0, b = 0;
     std::string name(Sender s) const { return s == &a ? "A" : s == &b ? "B" : "?"; }
 };
+
+// Stands for a playing movie: counts how often the stage serviced it.
+struct MovieCounter : platform::Serviced {
+    int count = 0;
+    MovieCounter() { platform::addServiced(this); }
+    ~MovieCounter() { platform::removeServiced(this); }
+    void service() override { ++count; }
+};
+
+// What reached a handler apart from the frame ticks the real timer sends meanwhile.
+std::vector<std::string> withoutTicks(const std::vector<std::string>& events) {
+    std::vector<std::string> kept;
+    for (const std::string& e : events)
+        if (e != "frameTick")
+            kept.push_back(e);
+    return kept;
+}
 
 // Runs the loop for a few milliseconds (real timers fire in that time).
 void runLoopFor(int ms) {
@@ -105,7 +128,14 @@ TEST_F(StageTest, KeysArriveAsTheCharactersHandlersExpect) {
         {Qt::Key_A, "A", Qt::ShiftModifier, "key 41 shift"},
         {Qt::Key_Eacute, QString(QChar(0xE9)), Qt::NoModifier, "key E9"},
         {Qt::Key_C, "c", Qt::ControlModifier, "key 03 control"},
-        {Qt::Key_X, "x", Qt::AltModifier, "key 78 alt"},
+        // Alt with a key belongs to the window manager: nothing is typed, arrows neither.
+        {Qt::Key_X, "x", Qt::AltModifier, nullptr},
+        {Qt::Key_Left, "", Qt::AltModifier, nullptr},
+        {Qt::Key_Return, "\r", Qt::AltModifier | Qt::ShiftModifier, nullptr},
+        // With Control too it is a third-level character on some keyboards.
+        {Qt::Key_At, "@", Qt::AltModifier | Qt::ControlModifier, "key 40 control alt"},
+        // Delete carries 0x7F as text but is not typing.
+        {Qt::Key_Delete, "\x7f", Qt::NoModifier, nullptr},
         {Qt::Key_Shift, "", Qt::ShiftModifier, nullptr}, // a modifier alone types nothing
         {Qt::Key_unknown, QString(QChar(0x20AC)), Qt::NoModifier, nullptr}, // not Latin-1
     };
@@ -140,6 +170,26 @@ TEST_F(StageTest, MouseArrivesInStageCoordinates) {
     EXPECT_EQ(rec.events, expected);
 }
 
+TEST_F(StageTest, ADragOutOfTheStageDeliversNothingOutsideIt) {
+    // The toolkit keeps sending the mouse to the window it was pressed in; the stage takes only
+    // what happens over its own 800 x 600 pixels.
+    QWidget* w = widget();
+    const auto left = Qt::LeftButton;
+    sendMouse(w, QEvent::MouseButtonPress, {790, 590}, left, left);
+    sendMouse(w, QEvent::MouseMove, {799, 599}, Qt::NoButton, left);
+    sendMouse(w, QEvent::MouseMove, {800, 300}, Qt::NoButton, left);
+    sendMouse(w, QEvent::MouseMove, {900, 700}, Qt::NoButton, left);
+    sendMouse(w, QEvent::MouseMove, {-1, 10}, Qt::NoButton, left);
+    sendMouse(w, QEvent::MouseMove, {10, -5}, Qt::NoButton, left);
+    sendMouse(w, QEvent::MouseButtonRelease, {900, 700}, left, Qt::NoButton);
+    sendMouse(w, QEvent::MouseMove, {0, 0}, Qt::NoButton, Qt::NoButton); // back inside
+    sendMouse(w, QEvent::MouseButtonPress, {5, 5}, left, left);
+    sendMouse(w, QEvent::MouseButtonRelease, {5, 600}, left, Qt::NoButton);
+    const std::vector<std::string> expected = {"mouseDown(790,590)", "mouseDrag(799,599)",
+                                               "mouseMove(0,0)", "mouseDown(5,5)"};
+    EXPECT_EQ(rec.events, expected);
+}
+
 TEST_F(StageTest, NoticesArriveOnePerTurnInPostingOrder) {
     gMessenger.postButtonDown(&rec.a);
     gMessenger.postButtonClicked(&rec.b);
@@ -158,11 +208,7 @@ TEST_F(StageTest, NoticesArriveOnePerTurnInPostingOrder) {
 }
 
 TEST_F(StageTest, InactiveWindowGetsNoEventsButKeepsAnimatingAndHoldsNotices) {
-    struct Counter : platform::Serviced {
-        int count = 0;
-        void service() override { ++count; }
-    } movie;
-    platform::addServiced(&movie);
+    MovieCounter movie;
     dispatch::deliverActivate(false);
     gMessenger.postButtonClicked(&rec.a);
     dispatch::deliverFrameTick();
@@ -178,7 +224,6 @@ TEST_F(StageTest, InactiveWindowGetsNoEventsButKeepsAnimatingAndHoldsNotices) {
     dispatch::deliverFrameTick();
     EXPECT_EQ(rec.events,
               (std::vector<std::string>{"deactivate", "activate", "buttonClicked A", "frameTick"}));
-    platform::removeServiced(&movie);
 
     // Without a handler nothing is delivered and notices are dropped.
     gStage.setHandler(nullptr);
@@ -237,14 +282,184 @@ TEST_F(StageTest, ErrorsInHandlersAreParkedAndEndTheRun) {
     gStage.setHandler(&thrower);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(widget(), &press); // must not reach the toolkit
-    dispatch::deliverKey('b');
     ASSERT_NE(gPendingError, nullptr);
-    EXPECT_EQ(gPendingError->code(), 2); // the later error replaces the earlier
-    EXPECT_STREQ(gPendingError->message(), "Broken 2");
+    EXPECT_STREQ(gPendingError->message(), "Broken 1");
     EXPECT_TRUE(platform::quitRequested());
     EXPECT_FALSE(dispatch::unhandledExceptionCaught());
+
+    // A later error replaces the earlier one (reached here by forgetting the quit: once one is
+    // pending no handler runs any more).
+    platform::clearQuitRequest();
+    dispatch::deliverKey('b');
+    ASSERT_NE(gPendingError, nullptr);
+    EXPECT_EQ(gPendingError->code(), 2);
+    EXPECT_STREQ(gPendingError->message(), "Broken 2");
+
+    platform::clearQuitRequest();
     dispatch::deliverFrameTick();
     EXPECT_TRUE(dispatch::unhandledExceptionCaught());
+    EXPECT_TRUE(platform::quitRequested());
+}
+
+TEST_F(StageTest, OnceAQuitIsPendingNothingMoreReachesTheHandler) {
+    MovieCounter movie;
+    AlertRecorder alerts;
+    gStage.startOneShot(100);
+    gMessenger.postFinished(&rec.a);
+    gMessenger.quit();
+
+    dispatch::deliverFrameTick();
+    EXPECT_TRUE(dispatch::deliverOneShot());
+    dispatch::deliverKey('a');
+    dispatch::deliverMouseMove(1, 1);
+    dispatch::deliverMouseDrag(1, 1);
+    dispatch::deliverMouseDown(1, 1);
+    dispatch::deliverMouseUp(1, 1);
+    dispatch::deliverDoubleClick(1, 1);
+    dispatch::deliverActivate(false);
+    dispatch::deliverActivate(true);
+    gMessenger.postButtonClicked(&rec.b);
+    EXPECT_EQ(dispatch::drainNotices(), 0);
+    turn();
+    dispatch::deliverClose(); // already on the way out: no second question
+    EXPECT_TRUE(rec.events.empty()) << rec.events.front();
+    EXPECT_TRUE(alerts.boxes().empty());
+    EXPECT_EQ(movie.count, 1); // the picture still moves
+}
+
+TEST_F(StageTest, WithdrawnNoticesAreNeverDelivered) {
+    gMessenger.postFinished(&rec.a);
+    gMessenger.postButtonClicked(&rec.a);
+    gMessenger.postFinished(&rec.b);
+    gMessenger.postCommand(&rec.a, 3);
+    gMessenger.withdrawFinished(&rec.a); // only A's finished
+    EXPECT_EQ(dispatch::drainNotices(), 3);
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"buttonClicked A", "finished B", "command A3"}));
+
+    rec.events.clear();
+    gMessenger.postFinished(&rec.a);
+    gMessenger.postSceneRequest(&rec.b, 1);
+    gMessenger.postCommand(&rec.a, 4);
+    gMessenger.withdraw(&rec.a); // everything of A's
+    EXPECT_EQ(dispatch::drainNotices(), 1);
+    EXPECT_EQ(rec.events, std::vector<std::string>{"sceneRequest B1"});
+
+    // Withdrawing everything while a pump is on its way: later notices still arrive one per
+    // turn, in order.
+    rec.events.clear();
+    gMessenger.postFinished(&rec.a);
+    gMessenger.postFinished(&rec.b);
+    gMessenger.withdrawAll();
+    EXPECT_EQ(dispatch::pendingNotices(), 0u);
+    turn();
+    EXPECT_TRUE(rec.events.empty());
+    gMessenger.postButtonDown(&rec.a);
+    gMessenger.postButtonDown(&rec.b);
+    turn();
+    EXPECT_EQ(rec.events, std::vector<std::string>{"buttonDown A"});
+    turn();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"buttonDown A", "buttonDown B"}));
+}
+
+TEST_F(StageTest, ABoxTakesTheStageOutOfPlayUntilTheLastOneCloses) {
+    gStage.show(true);
+    runLoopFor(20); // the window system's own activation comes and goes
+    rec.events.clear();
+    gStage.startOneShot(3000);
+    gMessenger.postFinished(&rec.a);
+    {
+        platform::ModalScope box;
+        // At once, before the box's loop could run anything.
+        EXPECT_EQ(rec.events, std::vector<std::string>{"deactivate"});
+        EXPECT_FALSE(gStage.active());
+        EXPECT_FALSE(gStage.oneShotRunning());
+        EXPECT_EQ(gStage.oneShotInterval(), 3000);
+        { platform::ModalScope fromADialog; }
+        // What the window system reports meanwhile changes nothing.
+        dispatch::deliverActivate(true);
+        dispatch::deliverFrameTick();
+        dispatch::deliverKey('a');
+        turn();
+        EXPECT_EQ(rec.events, std::vector<std::string>{"deactivate"});
+        EXPECT_EQ(dispatch::pendingNotices(), 1u);
+    }
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"deactivate", "activate"}));
+    EXPECT_GT(gStage.window()->oneShotRemaining(), 2900); // the whole delay again
+    runLoopFor(20);                                       // the held notice flows again
+    dispatch::deliverActivate(true); // the window system's late word: no second activate
+    EXPECT_EQ(withoutTicks(rec.events),
+              (std::vector<std::string>{"deactivate", "activate", "finished A"}));
+
+    // A box over a stage that is already out of play (hidden, or behind another window)
+    // neither deactivates it nor brings it back.
+    dispatch::deliverActivate(false);
+    gStage.show(false);
+    rec.events.clear();
+    { platform::ModalScope box; }
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_FALSE(gStage.active());
+}
+
+// A handler that posts notices and then warns, from a typed key or from a frame tick, with the
+// real frame timer and loop running: the frames go on behind the box (it is answered only after
+// five of them), nothing reaches the handler from inside its own box, neither the notices nor
+// frame ticks, and it hears of the box once going out of play and once coming back.
+TEST_F(StageTest, AHandlerThatWarnsIsNotReenteredFromItsRealBox) {
+    struct Warner : Recorder {
+        bool fromFrame = false, warned = false, done = false;
+        void warn() {
+            warned = true;
+            add("warn");
+            gMessenger.postButtonClicked(&a);
+            gMessenger.postFinished(&b);
+            prefix = "in box: ";
+            gAlerts.warning("The word \"%s\" has no picture.", "cat");
+            prefix.clear();
+            done = true;
+        }
+        void keyTyped(uint8_t, bool, bool, bool) override {
+            if (!fromFrame && !warned)
+                warn();
+        }
+        void frameTick() override {
+            Recorder::frameTick();
+            if (fromFrame && !warned)
+                warn();
+        }
+    };
+    for (bool fromFrame : {false, true}) {
+        SCOPED_TRACE(fromFrame ? "from a frame" : "from a key");
+        Warner warner;
+        warner.fromFrame = fromFrame;
+        gStage.setHandler(&warner);
+        gStage.show(true);
+        QCoreApplication::postEvent(
+            widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
+        QString text;
+        AnswerAfterServices<QMessageBox> answer(5, [&text](QMessageBox* box) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        for (int i = 0; i < 1000 && !warner.done; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(warner.done);
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(text.toStdString(), "The word \"cat\" has no picture.");
+        // Later turns: the notices flow, and the window system's own activation reports about
+        // the box come and go without reaching the handler again.
+        warner.events.erase(warner.events.begin(),
+                            std::find(warner.events.begin(), warner.events.end(), "warn"));
+        const size_t atAnswer = warner.events.size();
+        // The notices and a few more frames.
+        for (int i = 0; i < 1000 && warner.events.size() < atAnswer + 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_EQ(withoutTicks(warner.events),
+                  (std::vector<std::string>{"warn", "in box: deactivate", "in box: activate",
+                                            "buttonClicked A", "finished B"}));
+        EXPECT_TRUE(gStage.active());
+        gStage.setHandler(&rec);
+    }
 }
 
 TEST_F(StageTest, CloseRequestAsksAndQuitsOnlyOnOk) {
@@ -330,7 +545,9 @@ TEST(StageWindowPlacement, FirstActivationCentresOnceWithAnExactClientArea) {
     EXPECT_EQ(client.width(), 800);
     EXPECT_EQ(client.height(), 600);
     EXPECT_EQ(QString::fromUtf8("Vocky Tappit Assessment"), w->windowTitle());
-    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    // Closing from the title bar, the task bar or the keyboard asks the quit question.
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     w->move(5, 7);
     dispatch::deliverActivate(false);

@@ -10,6 +10,10 @@
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 #include "support/AlertRecorder.h"
+#include "support/ModalAnswer.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +79,7 @@ StartUpHooks hooks() {
     return h;
 }
 
-class StartUp : public ::testing::Test {
+class StartUpRun : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -91,6 +95,10 @@ class StartUp : public ::testing::Test {
         platform::setScreenSizeForTesting({});
         platform::clearQuitRequest();
     }
+};
+
+class StartUp : public StartUpRun {
+  protected:
     AlertRecorder alerts;
 };
 
@@ -106,6 +114,60 @@ TEST_F(StartUp, ErrorInAHandlerIsShownOnceThenEverythingShutsDownInOrder) {
                                         "scenes after stage", "stop scenes", "exit", "terminate"}));
     EXPECT_FALSE(gStage.exists());
     EXPECT_EQ(gPendingError, nullptr);
+}
+
+// The same path under real conditions: the real frame timer drives the handler, the Stop box
+// runs its own loop and stays up while the timer goes on ticking behind it. The handler throws
+// on every tick; it must not be reached again, so the box shows the first error, once, until it
+// is answered, and the shutdown follows.
+TEST_F(StartUpRun, AnErrorFromTheFrameTimerStaysInItsRealBoxUntilAnswered) {
+    struct Failing : EventHandler {
+        int ticks = 0, lateActivations = 0;
+        void frameTick() override {
+            ++ticks;
+            throw new ErrorDescriptor(0, "Broken frame %d.", ticks);
+        }
+        void activate(bool) override {
+            if (platform::quitRequested())
+                ++lateActivations;
+        }
+    };
+    static Failing failing;
+    StartUpHooks h = hooks();
+    h.startScenes = [] {
+        gLog.push_back("scenes");
+        gStage.setHandler(&failing);
+        gStage.show(true);
+    };
+
+    // Every box that shows, as the user sees it.
+    struct BoxWatch : QObject {
+        std::vector<std::string> shown;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                if (auto* box = qobject_cast<QMessageBox*>(o))
+                    shown.push_back(box->text().toStdString());
+            return false;
+        }
+    } watch;
+    platform::startApplication(0, nullptr);
+    qApp->installEventFilter(&watch);
+    // Answered only after ten frames have run behind the box.
+    AnswerAfterServices<QMessageBox> answer(10, [](QMessageBox* box) {
+        gLog.push_back("answered");
+        box->button(QMessageBox::Ok)->click();
+    });
+
+    EXPECT_EQ(runApplication(0, nullptr, h), 0);
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(answer.answered());
+    EXPECT_EQ(failing.ticks, 1);
+    EXPECT_EQ(failing.lateActivations, 0);
+    EXPECT_EQ(watch.shown, std::vector<std::string>{"Broken frame 1."});
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"initialize", "enter", "settings", "resources", "scenes",
+                                        "answered", "stop scenes", "exit", "terminate"}));
+    EXPECT_FALSE(gStage.exists());
 }
 
 TEST_F(StartUp, StartFailuresAreReportedOnceAndUndoOnlyWhatStarted) {
