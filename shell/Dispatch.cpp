@@ -148,21 +148,29 @@ void deliverActivate(bool active) {
     postPump();
 }
 
+// Whether the open boxes took the stage out of play: only then do they give it back. A stage
+// that was not in play (hidden while starting up or shutting down) waits for its own activation.
+namespace {
+bool gTakenByBox = false;
+} // namespace
+
 void boxOpened() {
     guarded([] {
-        if (gStage.active())
-            gStage.setActive(false);
+        if (!gStage.active())
+            return;
+        gTakenByBox = true;
+        gStage.setActive(false);
     });
 }
 
 void boxClosed() {
-    platform::StageWindow* window = gStage.window();
-    // A hidden stage (starting up, shutting down) waits for its own activation when shown.
-    if (!window || !window->isVisible())
+    if (!gTakenByBox)
         return;
+    gTakenByBox = false;
     guarded([] { gStage.setActive(true); });
     // Without a window manager nobody else gives the activation back.
-    window->activate();
+    if (platform::StageWindow* window = gStage.window(); window && window->isVisible())
+        window->activate();
     postPump();
 }
 
