@@ -117,7 +117,7 @@ void Player::close() {
 }
 
 bool Player::save() {
-    if (!dirty_)
+    if (!dirty_ || isTeacher())
         return true;
     if (!unreadable_ && file_.isFile() && store(file_)) {
         dirty_ = false;

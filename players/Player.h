@@ -70,7 +70,8 @@ class Player {
     void close(); // save, then forget the file and reset
     // Writes the record when the file exists and something changed; false when a change could
     // not be written (it stays in memory and goes with the next save). A failure shows a
-    // Warning box naming the player, once until another result is added.
+    // Warning box naming the player, once until another result is added. The teacher has no
+    // file: the teacher's results live in memory only, and saving them is no failure.
     bool save();
     // Deletes the file and forgets it; the fields stay until close. False when a file (or
     // whatever now has its name) is still there.
