@@ -47,8 +47,6 @@ def main():
         app = os.path.join(root, "app")
         data = os.path.join(root, "data")
         os.makedirs(data)
-        os.makedirs(os.path.join(root, "home"))
-        os.makedirs(os.path.join(root, "runtime"), mode=0o700)
         shutil.copytree(bin_dir, app)
         with open(os.path.join(app, "Vocky Tappit.ini"), "w") as f:
             f.write("[general]\nVTDataPathWin=%s\n" % data)
@@ -64,8 +62,7 @@ def main():
         large = e2e_test.screentext.CharacterSet(os.path.join(res, "General", "Arial 24.gif"))
 
         session = XSession(root)
-        env = {"HOME": os.path.join(root, "home"), "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
-               "ALSOFT_DRIVERS": "null", "QT_QPA_PLATFORM": "xcb", "LC_ALL": "C.UTF-8"}
+        env = e2e_test.program_env(root)
         session.start([os.path.join(app, "vocky-tappit")], env)
         window = session.find_window(e2e_test.TITLE, 30)
         session.activate(window)

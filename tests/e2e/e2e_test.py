@@ -186,6 +186,15 @@ def caret_shown(shot):
     return black.max() >= 12
 
 
+def program_env(root):
+    """What the program runs with on the session's display: silent, on the X server (whatever
+    the test runner chose for the unit tests), with a runtime folder of its own."""
+    runtime = os.path.join(root, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    return {"XDG_RUNTIME_DIR": runtime, "ALSOFT_DRIVERS": "null", "QT_QPA_PLATFORM": "xcb",
+            "LC_ALL": "C.UTF-8"}
+
+
 class Run:
     def __init__(self, bin_dir, shots_dir, root):
         self.bin_dir = bin_dir
@@ -198,12 +207,7 @@ class Run:
         self.lesson_button = picture_frames(os.path.join(res, "Main", "Lesson 1.gif"))
         self.stop_button = picture_frames(os.path.join(res, "Interface", "Stop Button.gif"))
         self.session = XSession(root)
-        home = os.path.join(root, "home")
-        runtime = os.path.join(root, "runtime")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
-        self.env = {"HOME": home, "XDG_RUNTIME_DIR": runtime, "ALSOFT_DRIVERS": "null",
-                    "QT_QPA_PLATFORM": "xcb", "LC_ALL": "C.UTF-8"}
+        self.env = program_env(root)
         self.window = None
         self.program = None
 

@@ -35,7 +35,10 @@ class XSession:
         self.processes = []
         self.display = None
         self._start_server(width, height)
-        self.env = dict(os.environ, DISPLAY=self.display)
+        # A home of its own, so that no one's window manager or toolkit settings take part.
+        self.home = os.path.join(workdir, "home")
+        os.makedirs(self.home, exist_ok=True)
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home)
         self.env.pop("WAYLAND_DISPLAY", None)
         self._start_window_manager()
 
