@@ -12,6 +12,7 @@
 #include "shell/Dispatch.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
+#include "shell/WaitCursor.h"
 
 #include <optional>
 #include <string>
@@ -37,18 +38,6 @@ constexpr ControlSpec kNameField = {nullptr, 12, 12, 176, 20};
 
 constexpr const char* kReportName = "VT Report.txt";
 constexpr const char* kPasswordCaption = "Teacher Password";
-
-// The wait cursor on the stage and over the dialogs, the arrow again afterwards.
-class WaitCursor {
-  public:
-    WaitCursor() { gStage.setCursorMode(CursorWait); }
-    ~WaitCursor() { gStage.setCursorMode(CursorArrow); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    platform::BusyCursor busy_;
-};
 
 // Asks for a password; what was typed is wiped when it goes.
 struct TypedPassword {
