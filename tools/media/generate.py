@@ -53,8 +53,8 @@ Interface sounds and movies
 """
 
 
-def word_list_words(source_dir):
-    """The distinct words of the lists, read from the program's own constant data."""
+def word_lists(source_dir):
+    """The 22 lists as comma-separated texts, read from the program's own constant data."""
     path = os.path.join(source_dir, "scenes", "WordLists.cpp")
     with open(path) as f:
         text = f.read()
@@ -68,7 +68,12 @@ def word_list_words(source_dir):
             current = ""
     if len(lists) != 22 or current:
         raise SystemExit("could not read the 22 word lists from %s" % path)
-    found = {w for entry in lists for w in entry.split(",")}
+    return lists
+
+
+def word_list_words(source_dir):
+    """The distinct words of the lists."""
+    found = {w for entry in word_lists(source_dir) for w in entry.split(",")}
     bad = [w for w in found if not re.fullmatch(r"[a-z]+", w)]
     if bad:
         raise SystemExit("word lists hold unexpected words: %s" % bad)
