@@ -12,6 +12,8 @@ packages=(
   python3 python3-pil python3-numpy
   fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core
   flite sox libsox-fmt-mp3 ffmpeg imagemagick
+  festival festvox-us-slt-hts festvox-kallpc16k festvox-kdlpc16k espeak-ng
+  pocketsphinx-en-us python3-pocketsphinx
   xvfb xauth icewm x11-utils xdotool
 )
 
