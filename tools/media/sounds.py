@@ -40,9 +40,11 @@ WORD_VOICES = {
     "hawk": "flite:rms",  # (truck)
     "hi": "flite:slt carrier",  # (fly)
     "hot": "flite:rms",  # (cup)
+    "kettle": "flite:rms slow",  # (turtle)
     "pin": "flite:rms slow",  # (penny)
     "sack": "flite:slt carrier",  # (shirt)
     "sit": "flite:slt carrier",  # (shirt)
+    "weigh": "flite:rms",  # (boy)
     "wet": "flite:rms",  # (wood)
 }
 CARRIER = ("say", "again")

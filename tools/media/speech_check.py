@@ -3,8 +3,10 @@ its US English model, Debian packages pocketsphinx-en-us and python3-pocketsphin
 each clip's word out of all the words of the lists. Not part of the build: run it after changing
 a voice.
 
-    speech_check.py RESOURCE_DIR        the generated clips: how many are heard right, which
-                                        are not, and the same with noise and without the lists
+    speech_check.py RESOURCE_DIR [--open]
+                                        the generated clips: how many are heard right, which
+                                        are not, the same with noise and (slow) without the
+                                        lists
     speech_check.py --voices OUT_DIR    every candidate voice on every word (clips kept in
                                         OUT_DIR), its score, and the first voice in VOICES'
                                         order heard right for each word (WORD_VOICES of sounds.py)
@@ -32,8 +34,7 @@ MODEL = "/usr/share/pocketsphinx/model/en-us"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 # Candidate voices, in the order of preference: one main voice first, American voices only.
-VOICES = ["flite:rms slow carrier", "flite:rms carrier", "flite:rms", "flite:rms slow",
-          "flite:slt slow carrier", "flite:slt carrier",
+VOICES = ["flite:rms carrier", "flite:rms", "flite:rms slow", "flite:slt carrier",
           "festival:cmu_us_slt_arctic_hts carrier", "flite:kal16 carrier",
           "festival:kal_diphone carrier", "flite:slt", "festival:kal_diphone",
           "festival:cmu_us_slt_arctic_hts", "flite:kal16", "flite:slt slow",
@@ -49,6 +50,9 @@ class Listener:
         config.set_string("-hmm", os.path.join(MODEL, "en-us"))
         config.set_string("-dict", os.path.join(MODEL, "cmudict-en-us.dict"))
         config.set_string("-logfn", "/dev/null")
+        # Normalise each clip on its own: the live default carries the last clip's mean into
+        # the next, so a verdict would depend on the clip heard before it.
+        config.set_string("-cmn", "batch")
         self.decoder = Decoder(config)
         grammar = os.path.join(self.tmp, "words.jsgf")
         with open(grammar, "w") as f:
@@ -106,11 +110,11 @@ def hear_all(clips, checks=("plain",)):
         return {w: h for part in pool.map(_hear_clips, parts) for w, h in part}
 
 
-def report_resource(resource):
+def report_resource(resource, checks):
     words = _words()
     clips = [(w, os.path.join(resource, "Word List", w + ".wav")) for w in words]
-    heard = hear_all(clips, ("plain", "noise", "open"))
-    for check in ("plain", "noise", "open"):
+    heard = hear_all(clips, checks)
+    for check in checks:
         wrong = [(w, heard[w][check]) for w in words if heard[w][check] != w]
         print("%-6s %3d of %d heard right; wrong: %s" % (
             check, len(words) - len(wrong), len(words),
@@ -154,7 +158,7 @@ def report_voices(out):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--voices":
         report_voices(sys.argv[2])
-    elif len(sys.argv) == 2:
-        report_resource(sys.argv[1])
+    elif len(sys.argv) in (2, 3) and sys.argv[2:] in ([], ["--open"]):
+        report_resource(sys.argv[1], ("plain", "noise") + (("open",) if sys.argv[2:] else ()))
     else:
         raise SystemExit(__doc__)

@@ -80,7 +80,7 @@ early	23F0|1F305	row
 eight		dots=8
 elk	1FACE	single
 employ	1F9D1 200D 1F4BC|1F477|1F91D	scene=28,62,56/92,62,56/60,96,40
-fatter	1F437	scene=0@28,66,36/0@86,66,44,1.6 arrow=48,66,60
+fatter	1F437	scene=0@26,66,32/0@84,66,38,1.5 arrow=42,66,56
 fern	1FAB4	single
 field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56
 five	1F590 FE0F	single
@@ -101,7 +101,7 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1
 go	1F6A6|1F3C3	scene=30,60,80/80,64,76
 goat	1F410	single
-got	1F415|1F94F	scene=64,64,96/46,78,34
+got	1F429|1F94F	scene=66,66,92/26,52,30
 grapes	1F347	single
 green	1F7E9	single
 grief	1F622|1F940	row
