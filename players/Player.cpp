@@ -22,6 +22,9 @@ void Player::reset() {
     dirty_ = false;
     unreadable_ = false;
     failureTold_ = false;
+    std::vector<Answer>().swap(answers_);
+    answersSaved_ = 0;
+    answersFailureTold_ = false;
 }
 
 // The start of both ways of opening: forget the file, reset, take the name. The file keeps 32
@@ -68,8 +71,12 @@ PlayerOpened Player::open(const char* name) {
         return PlayerOpened::NotKept; // nowhere to keep the player: the record lives in memory
     if (findFile(folder))
         return loadExisting();
-    if (storeNew(file_))
+    if (storeNew(file_)) {
+        // Answers under this name belong to a player deleted by a version that left them behind,
+        // not to this new child.
+        removeLeftoverAnswers();
         return PlayerOpened::Created;
+    }
     // Another copy of the program made this player a moment ago: theirs is the record.
     if (file_.exists())
         return loadExisting();
@@ -117,7 +124,15 @@ void Player::close() {
 }
 
 bool Player::save() {
-    if (!dirty_ || isTeacher())
+    if (isTeacher())
+        return true;
+    const bool recordSaved = saveRecord();
+    // One warning is enough when the folder takes neither.
+    return saveAnswers(recordSaved) && recordSaved;
+}
+
+bool Player::saveRecord() {
+    if (!dirty_)
         return true;
     if (!unreadable_ && file_.isFile() && store(file_)) {
         dirty_ = false;
@@ -139,8 +154,13 @@ bool Player::save() {
 }
 
 bool Player::remove() {
-    // Only a player file is ever deleted: a folder that took its name stays.
-    const bool removed = !file_.exists() || (file_.isFile() && file_.remove());
+    FileSpec answers;
+    const bool hasAnswers = answersFile(answers);
+    // Only a player file is ever deleted: a folder that took its name stays, and so do the
+    // answers of a player who stays.
+    bool removed = !file_.exists() || (file_.isFile() && file_.remove());
+    if (removed && hasAnswers && answers.exists())
+        removed = answers.isFile() && answers.remove();
     file_.setFrom(nullptr);
     return removed;
 }

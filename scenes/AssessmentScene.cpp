@@ -10,6 +10,9 @@
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
+#include <new>
+#include <string>
+
 namespace {
 
 constexpr const char* kBackground = "Assessment BG";
@@ -134,6 +137,7 @@ void AssessmentScene::beginTest() {
     word_.clear();
     correct_ = 0;
     attempted_ = 0;
+    answers_.clear();
     finishedAt_ = 0;
     startTick_ = ticks();
 }
@@ -165,9 +169,17 @@ void AssessmentScene::clearWord() {
 
 void AssessmentScene::submitAnswer() {
     gSceneManager.playButtonClick();
-    if (word_.compareNoCase(answerField_.text().text()) == 0)
+    const String& typed = answerField_.text();
+    const bool right = word_.compareNoCase(typed.text()) == 0;
+    if (right)
         ++correct_;
     ++attempted_;
+    try {
+        answers_.push_back(
+            {0, testList_, word_.text(), std::string(typed.text(), size_t(typed.length())), right});
+    } catch (const std::bad_alloc&) {
+        // The answer goes unrecorded; the count and the test carry on.
+    }
     clearWord();
     answerField_.clearText();
     gStage.startOneShot(kWordPauseMs);
@@ -196,13 +208,17 @@ void AssessmentScene::showResults() {
 }
 
 // Called when the result shows and again by Stop; only the first call of a finished test adds
-// it. A file that cannot be written is said by `save`; the result then waits in memory for the
-// next save (at the latest, signing out).
+// it, with its answers. A file that cannot be written is said by `save`; the result then waits in
+// memory for the next save (at the latest, signing out).
 void AssessmentScene::recordResult() {
     if (finishedAt_ == 0)
         return;
     currentPlayer.addResult(ActivityCode::TEST, finishedAt_, testList_, correct_, attempted_,
                             int32_t(startTick_));
+    for (Answer& answer : answers_)
+        answer.finishedAt = finishedAt_;
+    currentPlayer.addAnswers(answers_);
+    answers_.clear();
     finishedAt_ = 0;
     currentPlayer.save();
 }

@@ -5,21 +5,24 @@
 // typed text against the word, letters compared without regard to case. When the list is
 // exhausted the result panel shows "Test Complete" and the percentage of correct answers.
 //
-// The result is added to the player and the player file written the moment the result shows,
-// so closing the window afterwards loses nothing; Stop then only signs the child out and hands
-// back to the map's sign-in. A test stopped before its end records nothing.
+// The result, and every answer as typed with its word and judgement, are added to the player and
+// written the moment the result shows, so closing the window afterwards loses nothing; Stop then
+// only signs the child out and hands back to the map's sign-in. A test stopped before its end
+// records nothing.
 //
 // Time moves by the stage's events: the one-shot timer ends the pauses, frame ticks carry out
 // what the timer or a notice asked for, and the word holder's `finished` says the word was said.
 
 #include "foundation/String.h"
 #include "framework/BaseScene.h"
+#include "players/Answers.h"
 #include "scenes/InterfaceScene.h"
 #include "scenes/WordListScene.h"
 #include "sprites/ImageSprite.h"
 #include "sprites/TextSprite.h"
 
 #include <cstdint>
+#include <vector>
 
 class AssessmentScene : public BaseScene {
   public:
@@ -100,7 +103,8 @@ class AssessmentScene : public BaseScene {
     String word_;
     int32_t correct_ = 0;
     int32_t attempted_ = 0;
-    uint32_t finishedAt_ = 0; // packed; 0 while no finished test waits to be recorded
-    uint32_t startTick_ = 0;  // ticks at the start; the elapsed milliseconds once finished
+    std::vector<Answer> answers_; // this test's, in the order given
+    uint32_t finishedAt_ = 0;     // packed; 0 while no finished test waits to be recorded
+    uint32_t startTick_ = 0;      // ticks at the start; the elapsed milliseconds once finished
     int32_t state_ = Unset;
 };

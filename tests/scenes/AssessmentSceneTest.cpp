@@ -13,6 +13,7 @@
 #include "media/CharacterSet.h"
 #include "platform/MessageBox.h"
 #include "platform/SpriteWorld.h"
+#include "players/Answers.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
@@ -200,6 +201,14 @@ class Assessment : public ::testing::Test {
         Player stored;
         stored.load(file);
         return stored.results();
+    }
+    std::vector<Answer> storedAnswers(const char* name = "Anna") {
+        FileSpec file;
+        file.setFromPath(words.data().c_str());
+        file.child(answersFileNameFor(fileNameFor(name).text()).text());
+        std::vector<Answer> answers;
+        readAnswers(file, answers);
+        return answers;
     }
     // Whether any pixel of the stage rectangle differs from what it was in `before`.
     static bool changed(const platform::Pixmap& before, int32_t x, int32_t y, int32_t w,
@@ -538,6 +547,56 @@ TEST_F(Assessment, TheResultIsWrittenWhenShownAndStopAddsNothingMore) {
     EXPECT_TRUE(h.alerts().boxes().empty());
 }
 
+TEST_F(Assessment, EveryAnswerIsKeptExactlyAsTypedWhenTheResultShows) {
+    // What the child makes of each word, in the order asked.
+    std::string (*const typings[])(const std::string&) = {
+        [](const std::string& w) { return w; },
+        [](const std::string& w) { return " " + w; },
+        [](const std::string& w) { return w + "  "; },
+        [](const std::string&) { return std::string(); },
+        [](const std::string& w) { return w.substr(1); },
+        [](const std::string& w) {
+            std::string upper = w;
+            for (char& c : upper)
+                c = char(std::toupper(c));
+            return upper;
+        },
+        [](const std::string& w) { return w + "\"q"; },
+        [](const std::string& w) { return w; },
+        [](const std::string& w) { return w + "s"; },
+        [](const std::string& w) { return w; },
+    };
+    words.addList(0);
+    startTest(0);
+    std::vector<Answer> given;
+    for (auto typing : typings) {
+        const std::string word = askNext();
+        sayIt();
+        const std::string typed = typing(word);
+        type(typed);
+        dispatch::deliverKey(kReturn);
+        std::string upper = word;
+        for (char& c : upper)
+            c = char(std::toupper(c));
+        given.push_back({0, 0, word, typed, typed == word || typed == upper});
+    }
+    EXPECT_FALSE(fs::exists(fs::path(words.data()) / "Anna.answers")) << "kept only at the end";
+    finish();
+
+    const std::vector<TestResult> results = storedResults();
+    ASSERT_EQ(results.size(), 1u);
+    for (Answer& answer : given)
+        answer.finishedAt = results[0].finishedAt;
+    EXPECT_EQ(storedAnswers(), given);
+    EXPECT_EQ(results[0].correct, 4);
+    EXPECT_EQ(fs::file_size(fs::path(words.data()) / "Anna.vtp"), 72u)
+        << "the player file keeps its layout";
+
+    pressStop();
+    EXPECT_EQ(storedAnswers(), given) << "Stop adds nothing more";
+    EXPECT_TRUE(h.alerts().boxes().empty());
+}
+
 TEST_F(Assessment, AResultThatCannotBeWrittenIsSaidAndWrittenWithTheNextSave) {
     words.addList(0);
     startTest(0);
@@ -578,8 +637,9 @@ TEST_F(Assessment, StopBeforeTheEndAddsNothing) {
     EXPECT_TRUE(backAtTheMap());
     EXPECT_FALSE(currentPlayer.isSignedIn());
     EXPECT_TRUE(storedResults().empty());
+    EXPECT_FALSE(fs::exists(fs::path(words.data()) / "Anna.answers"));
 
-    // The child's next test adds exactly one result.
+    // The child's next test adds exactly one result, and only its own answers.
     startTest(0);
     for (int i = 0; i < 10; ++i)
         answerNext(true);
@@ -587,6 +647,7 @@ TEST_F(Assessment, StopBeforeTheEndAddsNothing) {
     pressStop();
     ASSERT_EQ(storedResults().size(), 1u);
     EXPECT_EQ(storedResults()[0].correct, 10);
+    EXPECT_EQ(storedAnswers().size(), 10u);
 }
 
 TEST_F(Assessment, StopJustAsTheTestEndsStillRecordsItOnce) {
@@ -614,6 +675,8 @@ TEST_F(Assessment, TheTeachersResultIsKeptInMemoryOnly) {
     ASSERT_EQ(currentPlayer.results().size(), 1u);
     EXPECT_EQ(currentPlayer.results()[0].correct, 4);
     EXPECT_EQ(currentPlayer.results()[0].list, 12);
+    ASSERT_EQ(currentPlayer.answers().size(), 10u);
+    EXPECT_EQ(currentPlayer.answers()[0].finishedAt, currentPlayer.results()[0].finishedAt);
     EXPECT_TRUE(fs::is_empty(words.data())) << "no file for the teacher";
     pressStop();
     EXPECT_TRUE(backAtTheMap());
