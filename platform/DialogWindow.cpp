@@ -60,8 +60,8 @@ class ByteLimit : public QValidator {
     int32_t maxBytes_;
 };
 
-QRect placeOf(const ControlSpec& spec) {
-    return QRect(spec.x, spec.y, spec.width, spec.height);
+QRect placeOf(const ControlRecord& record) {
+    return QRect(record.x, record.y, record.width, record.height);
 }
 
 QString fromBytes(const std::string& bytes) {
@@ -84,20 +84,20 @@ struct DialogWindow::Impl {
         auto found = controls.find(id);
         return found == controls.end() ? nullptr : qobject_cast<Control*>(found->second.data());
     }
-    void add(int32_t id, QWidget* control, const ControlSpec& spec) {
-        control->setGeometry(placeOf(spec));
+    void add(int32_t id, QWidget* control, const ControlRecord& record) {
+        control->setGeometry(placeOf(record));
         controls[id] = control;
     }
 };
 
-DialogWindow::DialogWindow(const DialogSpec& spec, DialogListener& listener)
+DialogWindow::DialogWindow(const DialogRecord& record, DialogListener& listener)
     : impl_(std::make_unique<Impl>()) {
     impl_->scope.emplace();
     QWidget* owner = ownerWindow();
     auto* widget = new DialogWidget(owner, *this, listener);
     impl_->widget = widget;
-    widget->setWindowTitle(QString::fromLocal8Bit(spec.title));
-    widget->setFixedSize(spec.clientWidth, spec.clientHeight);
+    widget->setWindowTitle(QString::fromLocal8Bit(record.title));
+    widget->setFixedSize(record.clientWidth, record.clientHeight);
 
     // The client area is centred over the owner's client area (halves rounded toward zero); the
     // frames, drawn by the same window manager, then centre alike.
@@ -106,9 +106,9 @@ DialogWindow::DialogWindow(const DialogSpec& spec, DialogListener& listener)
         area = owner->geometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    widget->setGeometry(area.x() + (area.width() - spec.clientWidth) / 2,
-                        area.y() + (area.height() - spec.clientHeight) / 2, spec.clientWidth,
-                        spec.clientHeight);
+    widget->setGeometry(area.x() + (area.width() - record.clientWidth) / 2,
+                        area.y() + (area.height() - record.clientHeight) / 2, record.clientWidth,
+                        record.clientHeight);
 }
 
 DialogWindow::~DialogWindow() {
@@ -120,17 +120,17 @@ DialogWindow::~DialogWindow() {
     impl_->scope.reset();
 }
 
-void DialogWindow::addButton(int32_t id, const ControlSpec& spec, bool isDefault) {
+void DialogWindow::addButton(int32_t id, const ControlRecord& record, bool isDefault) {
     DialogWidget* widget = impl_->widget;
     if (widget == nullptr)
         return;
-    auto* button = new QPushButton(QString::fromLocal8Bit(spec.caption), widget);
+    auto* button = new QPushButton(QString::fromLocal8Bit(record.caption), widget);
     button->setDefault(isDefault);
-    impl_->add(id, button, spec);
+    impl_->add(id, button, record);
     QObject::connect(button, &QPushButton::clicked, widget, [widget, id] { widget->send(id); });
 }
 
-void DialogWindow::addListBox(int32_t id, const ControlSpec& spec) {
+void DialogWindow::addListBox(int32_t id, const ControlRecord& record) {
     DialogWidget* widget = impl_->widget;
     if (widget == nullptr)
         return;
@@ -138,12 +138,12 @@ void DialogWindow::addListBox(int32_t id, const ControlSpec& spec) {
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setSortingEnabled(false); // the caller's order is the order shown
-    impl_->add(id, list, spec);
+    impl_->add(id, list, record);
     QObject::connect(list, &QListWidget::itemSelectionChanged, widget,
                      [widget, id] { widget->send(id); });
 }
 
-void DialogWindow::addEdit(int32_t id, const ControlSpec& spec, int32_t maxBytes) {
+void DialogWindow::addEdit(int32_t id, const ControlRecord& record, int32_t maxBytes) {
     DialogWidget* widget = impl_->widget;
     if (widget == nullptr)
         return;
@@ -151,7 +151,7 @@ void DialogWindow::addEdit(int32_t id, const ControlSpec& spec, int32_t maxBytes
     field->setFrame(false);
     field->setMaxLength(maxBytes);
     field->setValidator(new ByteLimit(maxBytes, field));
-    impl_->add(id, field, spec);
+    impl_->add(id, field, record);
 }
 
 void DialogWindow::show() {

@@ -22,13 +22,13 @@
 
 namespace platform {
 
-struct DialogSpec {
+struct DialogRecord {
     const char* title;
     int16_t clientWidth;
     int16_t clientHeight;
 };
 
-struct ControlSpec {
+struct ControlRecord {
     const char* caption; // none for the list and the field
     int16_t x;
     int16_t y;
@@ -56,18 +56,18 @@ class DialogListener {
 class DialogWindow {
   public:
     // Makes the hidden frame, centred over the owner window (over the screen without one).
-    DialogWindow(const DialogSpec& spec, DialogListener& listener);
+    DialogWindow(const DialogRecord& record, DialogListener& listener);
     ~DialogWindow();
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
 
     // ---- Controls (ids are the listener's; each id once per dialog)
-    void addButton(int32_t id, const ControlSpec& spec, bool isDefault);
+    void addButton(int32_t id, const ControlRecord& record, bool isDefault);
     // A bordered list with a vertical scroll bar that is always there, and extended multiple
     // selection (click, Shift and Ctrl clicks, keyboard). Items keep the order they are given.
-    void addListBox(int32_t id, const ControlSpec& spec);
+    void addListBox(int32_t id, const ControlRecord& record);
     // A borderless one-line field that takes at most `maxBytes` bytes of 8-bit text.
-    void addEdit(int32_t id, const ControlSpec& spec, int32_t maxBytes);
+    void addEdit(int32_t id, const ControlRecord& record, int32_t maxBytes);
 
     // ---- The window
     void show();

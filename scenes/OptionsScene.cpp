@@ -20,23 +20,23 @@
 
 namespace {
 
-using platform::ControlSpec;
-using platform::DialogSpec;
+using platform::ControlRecord;
+using platform::DialogRecord;
 
-constexpr DialogSpec kOptionsDialog = {"Player Options", 340, 260};
-constexpr DialogSpec kCreateDialog = {"Create Player", 200, 80};
+constexpr DialogRecord kOptionsDialog = {"Player Options", 340, 260};
+constexpr DialogRecord kCreateDialog = {"Create Player", 200, 80};
 
-constexpr ControlSpec kDoneButton = {"Done", 258, 228, 70, 20};
-constexpr ControlSpec kCreateButton = {"Create", 258, 12, 70, 20};
-constexpr ControlSpec kExportButton = {"Export", 258, 44, 70, 20};
-constexpr ControlSpec kDeleteButton = {"Delete", 258, 76, 70, 20};
+constexpr ControlRecord kDoneButton = {"Done", 258, 228, 70, 20};
+constexpr ControlRecord kCreateButton = {"Create", 258, 12, 70, 20};
+constexpr ControlRecord kExportButton = {"Export", 258, 44, 70, 20};
+constexpr ControlRecord kDeleteButton = {"Delete", 258, 76, 70, 20};
 // Below Delete, one button step further down.
-constexpr ControlSpec kPasswordButton = {"Password...", 258, 108, 70, 20};
-constexpr ControlSpec kAnswersButton = {"Answers...", 258, 140, 70, 20};
-constexpr ControlSpec kPlayerList = {nullptr, 12, 12, 234, 236};
-constexpr ControlSpec kOkButton = {"OK", 118, 48, 70, 20};
-constexpr ControlSpec kCancelButton = {"Cancel", 36, 48, 70, 20};
-constexpr ControlSpec kNameField = {nullptr, 12, 12, 176, 20};
+constexpr ControlRecord kPasswordButton = {"Password...", 258, 108, 70, 20};
+constexpr ControlRecord kAnswersButton = {"Answers...", 258, 140, 70, 20};
+constexpr ControlRecord kPlayerList = {nullptr, 12, 12, 234, 236};
+constexpr ControlRecord kOkButton = {"OK", 118, 48, 70, 20};
+constexpr ControlRecord kCancelButton = {"Cancel", 36, 48, 70, 20};
+constexpr ControlRecord kNameField = {nullptr, 12, 12, 176, 20};
 
 constexpr const char* kReportName = "VT Report.txt";
 constexpr const char* kAnswersName = "VT Answers.txt";

@@ -48,34 +48,34 @@ std::string currentFolder() {
 } // namespace
 
 TEST_F(FileSpecTest, SetFromPathDesignatesWhetherOrNotTheObjectExists) {
-    FileSpec spec;
-    EXPECT_FALSE(spec.exists());
-    EXPECT_STREQ(spec.name(), "");
+    FileSpec theFile;
+    EXPECT_FALSE(theFile.exists());
+    EXPECT_STREQ(theFile.name(), "");
 
-    EXPECT_TRUE(spec.setFromPath(nullptr));
-    EXPECT_EQ(std::string(spec.path().text()), currentFolder());
-    EXPECT_TRUE(spec.isFolder());
+    EXPECT_TRUE(theFile.setFromPath(nullptr));
+    EXPECT_EQ(std::string(theFile.path().text()), currentFolder());
+    EXPECT_TRUE(theFile.isFolder());
 
-    EXPECT_TRUE(spec.setFromPath((root.string() + "/./").c_str()));
-    EXPECT_EQ(std::string(spec.path().text()), root.string());
+    EXPECT_TRUE(theFile.setFromPath((root.string() + "/./").c_str()));
+    EXPECT_EQ(std::string(theFile.path().text()), root.string());
 
-    EXPECT_FALSE(spec.setFromPath(at("missing.txt").c_str()));
-    EXPECT_STREQ(spec.name(), "missing.txt");
-    EXPECT_FALSE(spec.exists());
-    EXPECT_FALSE(spec.isFile());
+    EXPECT_FALSE(theFile.setFromPath(at("missing.txt").c_str()));
+    EXPECT_STREQ(theFile.name(), "missing.txt");
+    EXPECT_FALSE(theFile.exists());
+    EXPECT_FALSE(theFile.isFile());
 
-    EXPECT_FALSE(spec.setFromPath(""));
-    EXPECT_EQ(spec.path().length(), 0);
+    EXPECT_FALSE(theFile.setFromPath(""));
+    EXPECT_EQ(theFile.path().length(), 0);
 
     // Names are not limited to the 63 characters of older file systems.
     const std::string longName(120, 'n');
     writeFile(longName, "x");
-    EXPECT_TRUE(spec.setFromPath(at(longName).c_str()));
-    EXPECT_EQ(std::string(spec.name()), longName);
-    EXPECT_TRUE(spec.isFile());
+    EXPECT_TRUE(theFile.setFromPath(at(longName).c_str()));
+    EXPECT_EQ(std::string(theFile.name()), longName);
+    EXPECT_TRUE(theFile.isFile());
 
     FileSpec other;
-    EXPECT_TRUE(other.setFrom(&spec));
+    EXPECT_TRUE(other.setFrom(&theFile));
     EXPECT_EQ(std::string(other.path().text()), at(longName));
     EXPECT_TRUE(other.setFrom(&other));
     EXPECT_FALSE(other.setFrom(nullptr));
@@ -85,29 +85,29 @@ TEST_F(FileSpecTest, SetFromPathDesignatesWhetherOrNotTheObjectExists) {
 TEST_F(FileSpecTest, ChildAndParentSteps) {
     fs::create_directory(root / "Sub");
     writeFile("Anna.vtp", "a");
-    FileSpec spec;
-    ASSERT_TRUE(spec.setFromPath(root.c_str()));
+    FileSpec theFile;
+    ASSERT_TRUE(theFile.setFromPath(root.c_str()));
 
     // A missing child is designated anyway, so that it can be created.
-    EXPECT_FALSE(spec.child("new.vtp"));
-    EXPECT_EQ(std::string(spec.path().text()), at("new.vtp"));
-    EXPECT_TRUE(spec.createFile(fourCharCode("VTPL"), fourCharCode("VTAP")));
+    EXPECT_FALSE(theFile.child("new.vtp"));
+    EXPECT_EQ(std::string(theFile.path().text()), at("new.vtp"));
+    EXPECT_TRUE(theFile.createFile(fourCharCode("VTPL"), fourCharCode("VTAP")));
 
     // From a file the step fails and changes nothing.
-    EXPECT_FALSE(spec.child("x"));
-    EXPECT_EQ(std::string(spec.path().text()), at("new.vtp"));
+    EXPECT_FALSE(theFile.child("x"));
+    EXPECT_EQ(std::string(theFile.path().text()), at("new.vtp"));
 
-    spec.parent();
-    EXPECT_EQ(std::string(spec.path().text()), root.string());
-    EXPECT_FALSE(spec.child(nullptr));
-    EXPECT_FALSE(spec.child(""));
-    EXPECT_TRUE(spec.child("sub")); // letter case is ignored when no exact name exists
-    EXPECT_TRUE(spec.isFolder());
-    EXPECT_STREQ(spec.name(), "Sub");
+    theFile.parent();
+    EXPECT_EQ(std::string(theFile.path().text()), root.string());
+    EXPECT_FALSE(theFile.child(nullptr));
+    EXPECT_FALSE(theFile.child(""));
+    EXPECT_TRUE(theFile.child("sub")); // letter case is ignored when no exact name exists
+    EXPECT_TRUE(theFile.isFolder());
+    EXPECT_STREQ(theFile.name(), "Sub");
 
-    spec.parent();
-    EXPECT_TRUE(spec.child("ANNA.VTP"));
-    EXPECT_STREQ(spec.name(), "Anna.vtp");
+    theFile.parent();
+    EXPECT_TRUE(theFile.child("ANNA.VTP"));
+    EXPECT_STREQ(theFile.name(), "Anna.vtp");
 
     FileSpec top;
     top.setFromPath("/");
@@ -121,48 +121,48 @@ TEST_F(FileSpecTest, ChildAndParentSteps) {
 TEST_F(FileSpecTest, ExactNameWinsOverACaseBlindMatch) {
     writeFile("name.txt", "lower");
     writeFile("NAME.txt", "upper");
-    FileSpec spec;
-    spec.setFromPath(root.c_str());
-    EXPECT_TRUE(spec.child("NAME.txt"));
-    EXPECT_STREQ(spec.name(), "NAME.txt");
-    spec.parent();
-    EXPECT_TRUE(spec.child("Name.TXT"));
-    EXPECT_STREQ(spec.name(), "NAME.txt"); // the first in name order
+    FileSpec theFile;
+    theFile.setFromPath(root.c_str());
+    EXPECT_TRUE(theFile.child("NAME.txt"));
+    EXPECT_STREQ(theFile.name(), "NAME.txt");
+    theFile.parent();
+    EXPECT_TRUE(theFile.child("Name.TXT"));
+    EXPECT_STREQ(theFile.name(), "NAME.txt"); // the first in name order
 }
 
 TEST_F(FileSpecTest, FullPathIsCutToTheBuffer) {
-    FileSpec spec;
-    spec.setFromPath("/tmp");
+    FileSpec theFile;
+    theFile.setFromPath("/tmp");
     char buffer[4] = {'#', '#', '#', '#'};
-    spec.fullPath(buffer, 4);
+    theFile.fullPath(buffer, 4);
     EXPECT_STREQ(buffer, "/tm");
-    spec.fullPath(buffer, 0);
-    spec.fullPath(buffer, -1);
-    spec.fullPath(nullptr, 10);
+    theFile.fullPath(buffer, 0);
+    theFile.fullPath(buffer, -1);
+    theFile.fullPath(nullptr, 10);
     EXPECT_STREQ(buffer, "/tm");
 }
 
 TEST_F(FileSpecTest, EntriesIncludeTheDotEntriesInNameOrder) {
-    FileSpec spec;
-    spec.setFromPath(root.c_str());
-    EXPECT_EQ(spec.entryCount(), 2);
+    FileSpec theFile;
+    theFile.setFromPath(root.c_str());
+    EXPECT_EQ(theFile.entryCount(), 2);
 
     writeFile("b", "");
     writeFile("a", "");
     fs::create_directory(root / "c");
-    ASSERT_EQ(spec.entryCount(), 5);
+    ASSERT_EQ(theFile.entryCount(), 5);
 
     std::vector<std::string> names;
-    for (int32_t i = 0; i < spec.entryCount(); ++i) {
+    for (int32_t i = 0; i < theFile.entryCount(); ++i) {
         FileSpec entry;
-        entry.setFrom(&spec);
+        entry.setFrom(&theFile);
         EXPECT_TRUE(entry.selectEntry(i));
         names.push_back(entry.name());
     }
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a", "b", "c"}));
 
     FileSpec last;
-    last.setFrom(&spec);
+    last.setFrom(&theFile);
     EXPECT_TRUE(last.selectEntry(10)); // past the end: the last entry
     EXPECT_STREQ(last.name(), "c");
     EXPECT_TRUE(last.isFolder());
@@ -174,7 +174,7 @@ TEST_F(FileSpecTest, EntriesIncludeTheDotEntriesInNameOrder) {
     EXPECT_STREQ(last.name(), "a");
 
     FileSpec first;
-    first.setFrom(&spec);
+    first.setFrom(&theFile);
     first.selectEntry(-3);
     EXPECT_STREQ(first.name(), ".");
 }
@@ -209,105 +209,105 @@ TEST_F(FileSpecTest, CreateAndRemove) {
 
 TEST_F(FileSpecTest, IntegersAreLittleEndianAndLinesEndInCRLF) {
     writeFile("f", "");
-    FileSpec spec;
-    spec.setFromPath(at("f").c_str());
-    ASSERT_TRUE(spec.open(true));
-    spec.writeInteger(0x01020304);
-    spec.writeInteger(-2);
-    spec.writeLine("ab");
-    spec.writeLine(nullptr);
-    spec.writeBytes("xyz", 2);
-    EXPECT_EQ(spec.position(), 8 + 4 + 2 + 2);
-    EXPECT_EQ(spec.size(), 16);
-    spec.close();
+    FileSpec theFile;
+    theFile.setFromPath(at("f").c_str());
+    ASSERT_TRUE(theFile.open(true));
+    theFile.writeInteger(0x01020304);
+    theFile.writeInteger(-2);
+    theFile.writeLine("ab");
+    theFile.writeLine(nullptr);
+    theFile.writeBytes("xyz", 2);
+    EXPECT_EQ(theFile.position(), 8 + 4 + 2 + 2);
+    EXPECT_EQ(theFile.size(), 16);
+    theFile.close();
     EXPECT_EQ(readFile("f"), std::string("\x04\x03\x02\x01\xFE\xFF\xFF\xFF"
                                          "ab\r\n\r\nxy",
                                          16));
 
-    ASSERT_TRUE(spec.open(false));
-    EXPECT_EQ(spec.readInteger(), 0x01020304);
-    EXPECT_EQ(spec.readInteger(), -2);
-    spec.writeInteger(7); // opened for reading: nothing is written
-    spec.close();
+    ASSERT_TRUE(theFile.open(false));
+    EXPECT_EQ(theFile.readInteger(), 0x01020304);
+    EXPECT_EQ(theFile.readInteger(), -2);
+    theFile.writeInteger(7); // opened for reading: nothing is written
+    theFile.close();
     EXPECT_EQ(readFile("f").size(), 16u);
 }
 
 TEST_F(FileSpecTest, ReadLineAcceptsEveryLineEnd) {
     writeFile("lines", "a\r\nb\nc\rd");
-    FileSpec spec;
-    spec.setFromPath(at("lines").c_str());
-    ASSERT_TRUE(spec.open(false));
+    FileSpec theFile;
+    theFile.setFromPath(at("lines").c_str());
+    ASSERT_TRUE(theFile.open(false));
     std::vector<std::string> lines;
     char buffer[16];
-    while (spec.position() < spec.size()) {
-        spec.readLine(buffer, sizeof buffer);
+    while (theFile.position() < theFile.size()) {
+        theFile.readLine(buffer, sizeof buffer);
         lines.push_back(buffer);
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(spec.position(), spec.size());
-    spec.readLine(buffer, sizeof buffer);
+    EXPECT_EQ(theFile.position(), theFile.size());
+    theFile.readLine(buffer, sizeof buffer);
     EXPECT_STREQ(buffer, ""); // at the end: empty
 }
 
 TEST_F(FileSpecTest, LongLinesAreCutAndTheRestSkipped) {
     writeFile("long", std::string(300, 'L') + "\r\nnext\rlast");
-    FileSpec spec;
-    spec.setFromPath(at("long").c_str());
-    ASSERT_TRUE(spec.open(false));
+    FileSpec theFile;
+    theFile.setFromPath(at("long").c_str());
+    ASSERT_TRUE(theFile.open(false));
     char buffer[256];
-    spec.readLine(buffer, sizeof buffer);
+    theFile.readLine(buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer), std::string(255, 'L'));
 
     // No room at all: the line is still consumed and nothing is written.
     char guard = '#';
-    spec.readLine(&guard, 0);
+    theFile.readLine(&guard, 0);
     EXPECT_EQ(guard, '#');
-    spec.readLine(nullptr, 50);
-    EXPECT_EQ(spec.position(), spec.size());
+    theFile.readLine(nullptr, 50);
+    EXPECT_EQ(theFile.position(), theFile.size());
 }
 
 TEST_F(FileSpecTest, ClosingAFileOpenedForWritingCutsIt) {
     writeFile("player", std::string(100, 'p'));
-    FileSpec spec;
-    spec.setFromPath(at("player").c_str());
-    ASSERT_TRUE(spec.open(true));
-    spec.writeBytes(std::string(40, 'q').data(), 40);
-    spec.close();
+    FileSpec theFile;
+    theFile.setFromPath(at("player").c_str());
+    ASSERT_TRUE(theFile.open(true));
+    theFile.writeBytes(std::string(40, 'q').data(), 40);
+    theFile.close();
     EXPECT_EQ(readFile("player"), std::string(40, 'q'));
 
     // Reading never cuts.
-    ASSERT_TRUE(spec.open(false));
+    ASSERT_TRUE(theFile.open(false));
     char buffer[10];
-    spec.readBytes(buffer, 10);
-    spec.close();
+    theFile.readBytes(buffer, 10);
+    theFile.close();
     EXPECT_EQ(fs::file_size(root / "player"), 40u);
 }
 
 TEST_F(FileSpecTest, BadCountsBuffersAndClosedFilesAreHarmless) {
     writeFile("short", "abc");
-    FileSpec spec;
-    spec.setFromPath(at("short").c_str());
-    EXPECT_EQ(spec.size(), 0);
-    EXPECT_EQ(spec.position(), -1);
-    EXPECT_EQ(spec.readInteger(), 0);
+    FileSpec theFile;
+    theFile.setFromPath(at("short").c_str());
+    EXPECT_EQ(theFile.size(), 0);
+    EXPECT_EQ(theFile.position(), -1);
+    EXPECT_EQ(theFile.readInteger(), 0);
     char line[4] = {'#', '#', '#', 0};
-    spec.readLine(line, sizeof line);
+    theFile.readLine(line, sizeof line);
     EXPECT_STREQ(line, "");
 
-    ASSERT_TRUE(spec.open(true));
-    EXPECT_FALSE(spec.open(true)); // already open
-    spec.readBytes(nullptr, 10);
-    spec.readBytes(line, -1);
-    spec.writeBytes(nullptr, 10);
-    spec.writeBytes("zz", -5);
-    EXPECT_EQ(spec.position(), 0);
+    ASSERT_TRUE(theFile.open(true));
+    EXPECT_FALSE(theFile.open(true)); // already open
+    theFile.readBytes(nullptr, 10);
+    theFile.readBytes(line, -1);
+    theFile.writeBytes(nullptr, 10);
+    theFile.writeBytes("zz", -5);
+    EXPECT_EQ(theFile.position(), 0);
 
     // Past the end the bytes read are zeros, never stale memory.
     char buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), '#');
-    spec.readBytes(buffer, 8);
+    theFile.readBytes(buffer, 8);
     EXPECT_EQ(std::string(buffer, 8), std::string("abc\0\0\0\0\0", 8));
-    spec.close();
+    theFile.close();
     EXPECT_EQ(readFile("short"), "abc");
 
     FileSpec folder;
@@ -361,12 +361,12 @@ TEST_F(FileSpecTest, ABusyFileIsTriedAgainUntilItIsFree) {
 TEST_F(FileSpecTest, AFifoNamedLikeAFileIsNeverOpened) {
     // Opening a FIFO for reading would wait for a writer for ever.
     ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0666), 0);
-    FileSpec spec;
-    spec.setFromPath(at("pipe").c_str());
-    EXPECT_FALSE(spec.open(false));
-    EXPECT_FALSE(spec.open(true));
-    EXPECT_FALSE(spec.replaceWith("x", 1));
-    EXPECT_FALSE(spec.isOpen());
+    FileSpec theFile;
+    theFile.setFromPath(at("pipe").c_str());
+    EXPECT_FALSE(theFile.open(false));
+    EXPECT_FALSE(theFile.open(true));
+    EXPECT_FALSE(theFile.replaceWith("x", 1));
+    EXPECT_FALSE(theFile.isOpen());
 }
 
 TEST_F(FileSpecTest, AWholeFileIsReplacedWithExactlyTheNewBytesAndKeepsItsMode) {
@@ -383,12 +383,12 @@ TEST_F(FileSpecTest, AWholeFileIsReplacedWithExactlyTheNewBytesAndKeepsItsMode) 
         SCOPED_TRACE(c.what);
         writeFile("whole", c.before);
         fs::permissions(at("whole"), fs::perms(0640));
-        FileSpec spec;
-        spec.setFromPath(at("whole").c_str());
-        EXPECT_TRUE(spec.replaceWith(c.after.data(), int32_t(c.after.size())));
+        FileSpec theFile;
+        theFile.setFromPath(at("whole").c_str());
+        EXPECT_TRUE(theFile.replaceWith(c.after.data(), int32_t(c.after.size())));
         EXPECT_EQ(readFile("whole"), c.after);
         EXPECT_EQ(fs::status(at("whole")).permissions(), fs::perms(0640));
-        EXPECT_TRUE(spec.isFile());
+        EXPECT_TRUE(theFile.isFile());
     }
     // Only the file remains: no temporary outlives the replacement.
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
@@ -404,10 +404,10 @@ TEST_F(FileSpecTest, AWholeFileIsReplacedWithExactlyTheNewBytesAndKeepsItsMode) 
 }
 
 TEST_F(FileSpecTest, ANewFileAppearsWholeAndNeverReplacesAnother) {
-    FileSpec spec;
-    spec.setFromPath(at("new").c_str());
-    EXPECT_TRUE(spec.createWith("hello", 5));
-    EXPECT_TRUE(spec.isFile());
+    FileSpec theFile;
+    theFile.setFromPath(at("new").c_str());
+    EXPECT_TRUE(theFile.createWith("hello", 5));
+    EXPECT_TRUE(theFile.isFile());
     EXPECT_EQ(readFile("new"), "hello");
     // Made as any new file of the account would be, not private to the temporary's mode.
     const mode_t mask = ::umask(0);
@@ -415,7 +415,7 @@ TEST_F(FileSpecTest, ANewFileAppearsWholeAndNeverReplacesAnother) {
     EXPECT_EQ(fs::status(at("new")).permissions(), fs::perms(0666 & ~mask));
 
     // Another sign-in made it first: theirs stays.
-    EXPECT_FALSE(spec.createWith("other", 5));
+    EXPECT_FALSE(theFile.createWith("other", 5));
     EXPECT_EQ(readFile("new"), "hello");
     ASSERT_EQ(::symlink(at("target").c_str(), at("link").c_str()), 0);
     FileSpec link;
@@ -453,10 +453,10 @@ TEST_F(FileSpecTest, WhereTheFolderForbidsTheRenameTheFileIsRewrittenInPlace) {
         struct stat before {};
         ::stat(path.c_str(), &before);
         const std::string seen = runInChild({true, c.maxFileBytes}, [&] {
-            FileSpec spec;
-            spec.setFromPath(path.c_str());
-            return std::string(spec.replaceWith(c.after.data(), int32_t(c.after.size())) ? "written"
-                                                                                         : "not");
+            FileSpec theFile;
+            theFile.setFromPath(path.c_str());
+            return std::string(
+                theFile.replaceWith(c.after.data(), int32_t(c.after.size())) ? "written" : "not");
         });
         EXPECT_EQ(seen, c.written ? "written" : "not");
         struct stat after {};
@@ -477,12 +477,12 @@ TEST_F(FileSpecTest, DialogsDesignateTheAnswerAndKeepTheCurrentFolder) {
         asked.push_back(title);
         return asked.size() == 1 ? std::nullopt : std::optional<std::string>(root.string());
     });
-    FileSpec spec;
-    spec.setFromPath(at("unchanged").c_str());
-    EXPECT_FALSE(spec.chooseFolder("Select the data folder."));
-    EXPECT_STREQ(spec.name(), "unchanged");
-    EXPECT_TRUE(spec.chooseFolder(nullptr));
-    EXPECT_EQ(std::string(spec.path().text()), root.string());
+    FileSpec theFile;
+    theFile.setFromPath(at("unchanged").c_str());
+    EXPECT_FALSE(theFile.chooseFolder("Select the data folder."));
+    EXPECT_STREQ(theFile.name(), "unchanged");
+    EXPECT_TRUE(theFile.chooseFolder(nullptr));
+    EXPECT_EQ(std::string(theFile.path().text()), root.string());
     platform::setFolderDialogHook(nullptr);
     EXPECT_EQ(asked, (std::vector<std::string>{"Select the data folder.", ""}));
 

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr platform::DialogSpec kSpec = {"Test Dialog", 200, 100};
-constexpr platform::ControlSpec kList = {nullptr, 0, 0, 100, 100};
-constexpr platform::ControlSpec kButton = {"Go", 110, 10, 70, 20};
+constexpr platform::DialogRecord kSpec = {"Test Dialog", 200, 100};
+constexpr platform::ControlRecord kList = {nullptr, 0, 0, 100, 100};
+constexpr platform::ControlRecord kButton = {"Go", 110, 10, 70, 20};
 
 struct Listener : platform::DialogListener {
     void dialogCommand(platform::DialogWindow&, int32_t id) override {

@@ -50,8 +50,8 @@ class Answers : public ::testing::Test {
     void TearDown() override { gSettings.setPathsForTesting("", ""); }
 
     FileSpec& at(const std::string& name) {
-        spec.setFromPath((data / name).c_str());
-        return spec;
+        theFile.setFromPath((data / name).c_str());
+        return theFile;
     }
     // A player with one finished test whose answers are `answers`, saved as the assessment does.
     // Whether the save kept everything.
@@ -72,7 +72,7 @@ class Answers : public ::testing::Test {
     }
 
     TempFolder data;
-    FileSpec spec;
+    FileSpec theFile;
 };
 
 std::vector<Answer> joined(std::vector<Answer> a, const std::vector<Answer>& b) {
