@@ -3,11 +3,11 @@
 //
 //   startup-probe [--settle MS] [--log FILE] [--private-net] -- program [args...]
 //
-// The clock starts just before the program is executed (taken in the child, after the fork). The probe finds the program's window
-// by its _NET_WM_PID, then keeps copying the window's pixels (through shared memory, so the
-// copying stays cheap next to the program it measures) and remembers each distinct picture on
-// a sparse grid with the time it first appeared. At --settle milliseconds the picture then
-// shown is taken as the finished first screen. It prints, on one line:
+// The clock starts just before the program is executed (taken in the child, after the fork). The
+// probe finds the program's window by its _NET_WM_PID, then keeps copying the window's pixels
+// (through shared memory, so the copying stays cheap next to the program it measures) and remembers
+// each distinct picture on a sparse grid with the time it first appeared. At --settle milliseconds
+// the picture then shown is taken as the finished first screen. It prints, on one line:
 //
 //   pid=N mapped_ms=M lit_ms=L settled_ms=S
 //
@@ -22,18 +22,19 @@
 // start would exit at once.
 //
 // The program's output goes to FILE (default: nowhere), so that a caller reading the probe's
-// output is not kept waiting by the program. The program is left running (the caller measures memory and processor time on it and ends
-// it); "pid=N failed=..." is printed when it exited early or never showed a window.
+// output is not kept waiting by the program. The program is left running (the caller measures
+// memory and processor time on it and ends it); "pid=N failed=..." is printed when it exited early
+// or never showed a window.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,7 +172,9 @@ double since(Clock::time_point t0) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: startup-probe [--settle MS] [--log FILE] [--private-net] -- program [args...]\n");
+    std::fprintf(
+        stderr,
+        "usage: startup-probe [--settle MS] [--log FILE] [--private-net] -- program [args...]\n");
     return 2;
 }
 
@@ -282,5 +285,4 @@ int main(int argc, char** argv) {
     std::printf("pid=%d mapped_ms=%.1f lit_ms=%.1f settled_ms=%.1f\n", int(pid), *mappedMs, litMs,
                 settledMs);
     return 0; // the grabber lets go of the display first; the process ending closes it
-
 }
