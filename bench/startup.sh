@@ -12,8 +12,10 @@
 # Processor time is read from the threads' scheduler statistics (nanoseconds); the clock ticks
 # of /proc/PID/stat are printed beside it as a check.
 #
-#   bench/startup.sh [-n RUNS] [-b BUILD_DIR] [-d DISPLAY]
+#   bench/startup.sh [-n RUNS] [-b BUILD_DIR] [-p PROGRAM] [-d DISPLAY]
 #
+# -p measures another build of the program (an older one, to compare) with this build's probe,
+# bare window and media set.
 # Without -d a private Xvfb with IceWM is started and stopped again. Needs xvfb, icewm, xdotool
 # and the targets vocky-tappit, startup-probe and bare-window (built with VT_BENCH=ON), plus the
 # media set. Timings on a shared machine are noisy: the load average is printed with each run.
@@ -23,16 +25,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
 build=$root/build
 display=
-while getopts "n:b:d:" opt; do
+program=
+while getopts "n:b:p:d:" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
+    p) program=$(realpath "$OPTARG") ;;
     d) display=$OPTARG ;;
-    *) sed -n '2,20p' "$0"; exit 2 ;;
+    *) sed -n '2,23p' "$0"; exit 2 ;;
   esac
 done
 
-program=$build/bin/vocky-tappit
+program=${program:-$build/bin/vocky-tappit}
 probe=$build/bench/startup-probe
 bare=$build/bench/bare-window
 picture=$build/bin/resource/Intro/VT\ Title.jpg

@@ -7,6 +7,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -98,6 +99,10 @@ constexpr int64_t kAheadMicros = 2000000;
 constexpr int32_t kMaxAhead = 256;
 
 } // namespace
+
+void AudioSystem::preferCommonBackends() {
+    setenv("ALSOFT_DRIVERS", "pulse,alsa", 0);
+}
 
 int32_t AudioSystem::start() {
     if (gStarted) {

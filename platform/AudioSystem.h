@@ -19,6 +19,11 @@ class AudioSystem {
     // Version of this media layer, encoded one digit per 4-bit field from bit 24 down ("7.0"
     // is 0x07000000), so it compares directly with an encoded required version.
     static constexpr int32_t kVersion = 0x07000000;
+    // Unless the user chose OpenAL's backends (ALSOFT_DRIVERS), only the sound server and ALSA
+    // are tried: every desktop we run on has one of them, and probing the others (JACK first)
+    // loads their libraries for nothing. Changes the environment, so it is called before any
+    // other thread runs.
+    static void preferCommonBackends();
     // Opens the device now. 0 on success, else a failure code; a missing audio device is not
     // a failure.
     static int32_t start();
