@@ -13,7 +13,6 @@ namespace {
 FFmpeg gFFmpeg;
 std::once_flag gLoadOnce;
 int32_t gLoadResult = kMediaLibrariesMissing;
-bool gLoaded = false;
 // Joined at the latest when the process ends, so that it never outlives what it works on.
 struct WarmUpThread {
     std::thread thread;
@@ -78,10 +77,7 @@ int32_t load() {
 }
 
 void loadOnce() {
-    std::call_once(gLoadOnce, [] {
-        gLoadResult = load();
-        gLoaded = gLoadResult == 0;
-    });
+    std::call_once(gLoadOnce, [] { gLoadResult = load(); });
 }
 
 } // namespace
@@ -94,11 +90,6 @@ int32_t loadMediaLibraries() {
     awaitWarmUp();
     loadOnce();
     return gLoadResult;
-}
-
-bool mediaLibrariesLoaded() {
-    awaitWarmUp();
-    return gLoaded;
 }
 
 void warmUp(void (*alsoThere)()) {

@@ -100,7 +100,6 @@ constexpr int32_t kMediaLibrariesMismatch = -1;
 // versions we were built against and have the demuxers and decoders our media need. 0 when
 // ready, else a failure code; the result of the first attempt stands for the whole run.
 int32_t loadMediaLibraries();
-bool mediaLibrariesLoaded();
 
 // Loads the libraries and then runs `alsoThere` (may be null) on another thread, at most once
 // per run; returns at once.
