@@ -41,7 +41,7 @@ probe=$build/bench/startup-probe
 bare=$build/bench/bare-window
 picture=$build/bin/resource/Intro/VT\ Title.jpg
 for f in "$program" "$probe" "$bare" "$picture"; do
-  [ -e "$f" ] || { echo "missing: $f (build with -DVT_BENCH=ON and the media target)" >&2; exit 2; }
+  [ -e "$f" ] || { echo "missing: $f (build with -DVT_BENCH=ON, libx11-dev and libxext-dev, and the media target)" >&2; exit 2; }
 done
 
 work=$(mktemp -d /tmp/vt-startup.XXXXXX)

@@ -310,6 +310,8 @@ void clearErrors() {
 void createStageForTesting() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::startApplication(0, nullptr);
+    // A whole run before this one (runApplication) ends with its quit request still standing.
+    platform::clearQuitRequest();
     gStage.create("Vocky Tappit Assessment", 800, 600, 40);
     gStage.setActive(true);
 }
