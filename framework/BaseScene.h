@@ -60,4 +60,6 @@ class BaseScene : public EventHandler {
     // A new movie into the existing sprite: same crop, image, place and layer.
     static void reloadMovieSprite(MovieSprite& sprite, const char* folder, const char* name);
     static void loadSound(Sound& sound, const char* folder, const char* name);
+    // Finds the sound now (throwing when it is missing) and opens it when first played.
+    static void loadSoundOnFirstPlay(Sound& sound, const char* folder, const char* name);
 };

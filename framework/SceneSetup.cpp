@@ -122,3 +122,9 @@ void BaseScene::loadSound(Sound& sound, const char* folder, const char* name) {
     gResourceLocator.requireAudio(file, folder, name);
     sound.load(file);
 }
+
+void BaseScene::loadSoundOnFirstPlay(Sound& sound, const char* folder, const char* name) {
+    FileSpec file;
+    gResourceLocator.requireAudio(file, folder, name);
+    sound.loadOnFirstPlay(file);
+}

@@ -13,6 +13,10 @@ void MoviePlayer::open(const FileSpec& file) {
     platform::Movie::OpenResult result = movie_.open(file.path().text());
     if (result.failure == platform::Movie::Failure::cannotOpen)
         throw new ErrorDescriptor(result.code, "Cannot open movie: %s.", file.name());
+    // The decoding libraries are loaded on first use, so their absence shows here rather than
+    // when the media layer starts; it is reported as the media layer's own failure.
+    if (result.failure == platform::Movie::Failure::noMediaLayer)
+        throw new ErrorDescriptor(result.code, "Failed to initialize QuickTime Media Layer.");
     if (result.failure != platform::Movie::Failure::none)
         throw new ErrorDescriptor(result.code, "Cannot create movie: %s.", file.name());
     platform::addServiced(this);

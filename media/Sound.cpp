@@ -9,9 +9,24 @@ void Sound::load(const FileSpec& file) {
     setOnEnd(&Sound::ended, this);
 }
 
+void Sound::loadOnFirstPlay(const FileSpec& file) {
+    unload();
+    deferred_ = std::make_unique<FileSpec>();
+    deferred_->setFrom(&file);
+}
+
 void Sound::unload() {
+    deferred_.reset();
     setOnEnd(nullptr, nullptr);
     close();
+}
+
+void Sound::play() {
+    if (deferred_) {
+        const std::unique_ptr<FileSpec> file = std::move(deferred_);
+        load(*file);
+    }
+    MoviePlayer::play();
 }
 
 void Sound::ended(MoviePlayer* player, void* context) {

@@ -5,9 +5,10 @@
 // Stopping, replaying or unloading a sound takes back its finished notice if that is still
 // queued (see media/MoviePlayer.h).
 
+#include "foundation/FileSpec.h"
 #include "media/MoviePlayer.h"
 
-class FileSpec;
+#include <memory>
 
 class Sound : private MoviePlayer {
   public:
@@ -16,15 +17,20 @@ class Sound : private MoviePlayer {
 
     // Throws as MoviePlayer::open does.
     void load(const FileSpec& file);
+    // Takes the file now and opens it when first played (and then throws as `load` would). For
+    // sounds chosen at start-up, before the media layer is ready, that are played only later.
+    void loadOnFirstPlay(const FileSpec& file);
     void unload();
-    bool isLoaded() const { return isOpen(); }
+    bool isLoaded() const { return isOpen() || deferred_ != nullptr; }
 
     // Playing a sound that is already playing starts it again from the beginning; only the new
     // playback is announced.
+    void play();
     using MoviePlayer::isPlaying;
     using MoviePlayer::pause;
-    using MoviePlayer::play;
 
   private:
     static void ended(MoviePlayer* player, void* context);
+
+    std::unique_ptr<FileSpec> deferred_; // the file of a loadOnFirstPlay not yet played
 };

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/AudioSystem.h"
 #include "platform/UserFolders.h"
 
 #include <QApplication>
@@ -78,6 +79,8 @@ void startApplication(int argc, char** argv) {
     static char** sArgv = argc > 0 ? argv : defaultArgv;
     if (argc <= 0)
         sArgc = 1;
+    // Before the toolkit starts its threads.
+    AudioSystem::preferCommonBackends();
     auto* app = new QApplication(sArgc, sArgv);
     app->setQuitOnLastWindowClosed(false);
 }

@@ -1,16 +1,13 @@
 #include "platform/AudioSystem.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/MediaLibraries.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -42,11 +39,58 @@ bool isPlaying(ALuint source) {
     return state == AL_PLAYING;
 }
 
-bool librariesMatch() {
-    return (avformat_version() >> 16) == LIBAVFORMAT_VERSION_MAJOR &&
-           (avcodec_version() >> 16) == LIBAVCODEC_VERSION_MAJOR &&
-           (swresample_version() >> 16) == LIBSWRESAMPLE_VERSION_MAJOR &&
-           (swscale_version() >> 16) == LIBSWSCALE_VERSION_MAJOR;
+// Opening a device asks the sound server or probes the sound card, which can take a while;
+// `startSoon` leaves it to the warm-up thread (MediaLibraries.h). That thread only fills this
+// record; the message-loop thread takes it over once the warm-up has ended, so the globals
+// above are only ever touched there.
+struct OpenedDevice {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+OpenedDevice gOpenedAhead;
+bool gDeviceAwaited = false; // started with startSoon, device not taken over yet
+
+OpenedDevice openDevice() {
+    OpenedDevice opened;
+    opened.device = alcOpenDevice(nullptr);
+    if (!opened.device)
+        return opened;
+    opened.context = alcCreateContext(opened.device, nullptr);
+    if (!opened.context || !alcMakeContextCurrent(opened.context)) {
+        if (opened.context)
+            alcDestroyContext(opened.context);
+        alcCloseDevice(opened.device);
+        return {};
+    }
+    return opened;
+}
+
+void takeOver(OpenedDevice opened) {
+    gDevice = opened.device;
+    gContext = opened.context;
+    if (gContext && alcIsExtensionPresent(gDevice, "ALC_SOFT_pause_device")) {
+        gPauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+            alcGetProcAddress(gDevice, "alcDevicePauseSOFT"));
+        gResumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(
+            alcGetProcAddress(gDevice, "alcDeviceResumeSOFT"));
+    }
+    gDevicePaused = false;
+}
+
+void openAhead() {
+    gOpenedAhead = openDevice();
+}
+
+// Where a device is needed: takes over the one the warm-up opened, or opens it now when the
+// warm-up has not run (unless only closing follows).
+void settle(bool openNow = true) {
+    if (!gDeviceAwaited)
+        return;
+    awaitWarmUp();
+    gDeviceAwaited = false;
+    takeOver(gOpenedAhead.device || !openNow ? gOpenedAhead : openDevice());
+    gOpenedAhead = {};
+    AudioSystem::restIfQuiet();
 }
 
 // Audio queued ahead of the mixer. A service step comes every 40 ms; two seconds leave a wide
@@ -56,32 +100,33 @@ constexpr int32_t kMaxAhead = 256;
 
 } // namespace
 
+void AudioSystem::preferCommonBackends() {
+    setenv("ALSOFT_DRIVERS", "pulse,alsa", 0);
+}
+
 int32_t AudioSystem::start() {
-    if (gStarted)
+    if (gStarted) {
+        settle();
         return 0;
-    if (!librariesMatch())
-        return kLibraryMismatch;
-    gDevice = alcOpenDevice(nullptr);
-    if (gDevice) {
-        gContext = alcCreateContext(gDevice, nullptr);
-        if (!gContext || !alcMakeContextCurrent(gContext)) {
-            if (gContext)
-                alcDestroyContext(gContext);
-            alcCloseDevice(gDevice);
-            gContext = nullptr;
-            gDevice = nullptr;
-        }
     }
-    if (gContext && alcIsExtensionPresent(gDevice, "ALC_SOFT_pause_device")) {
-        gPauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
-            alcGetProcAddress(gDevice, "alcDevicePauseSOFT"));
-        gResumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(
-            alcGetProcAddress(gDevice, "alcDeviceResumeSOFT"));
-    }
-    gDevicePaused = false;
+    takeOver(openDevice());
     gStarted = true;
     restIfQuiet();
     return 0;
+}
+
+void AudioSystem::startSoon() {
+    if (gStarted)
+        return;
+    gStarted = true;
+    gDeviceAwaited = true;
+}
+
+void AudioSystem::openAheadOnWarmUp() {
+    if (gDeviceAwaited)
+        warmUp(openAhead);
+    else
+        warmUp(nullptr);
 }
 
 void AudioSystem::restIfQuiet() {
@@ -97,6 +142,7 @@ void AudioSystem::restIfQuiet() {
 void AudioSystem::stop() {
     if (!gStarted)
         return;
+    settle(false);
     wakeDevice();
     gPauseDevice = nullptr;
     gResumeDevice = nullptr;
@@ -121,6 +167,7 @@ bool AudioSystem::started() {
     return gStarted;
 }
 bool AudioSystem::hasDevice() {
+    settle();
     return gContext != nullptr;
 }
 
@@ -142,6 +189,7 @@ bool Voice::current() const {
 
 bool Voice::load(const int16_t* samples, int64_t frames, int32_t channels, int32_t rate) {
     unload();
+    settle();
     if (!gContext || frames <= 0 || rate <= 0 || (channels != 1 && channels != 2))
         return false;
     int64_t bytes = frames * channels * int64_t(sizeof(int16_t));

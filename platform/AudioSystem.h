@@ -1,6 +1,7 @@
 #pragma once
 // Audio output: one OpenAL device and context for the whole process, opened when the media
-// platform starts and closed when it stops. Each playing sound or movie soundtrack is one
+// platform starts (or, started with `startSoon`, by the warm-up or when first needed) and
+// closed when it stops. Each playing sound or movie soundtrack is one
 // OpenAL source (a `Voice`); OpenAL mixes them, so any number up to the device's source limit
 // (well above the dozen the program needs) sound at once.
 //
@@ -18,12 +19,20 @@ class AudioSystem {
     // Version of this media layer, encoded one digit per 4-bit field from bit 24 down ("7.0"
     // is 0x07000000), so it compares directly with an encoded required version.
     static constexpr int32_t kVersion = 0x07000000;
-    // Failure code of start when the decoding libraries found at run time are not the ones
-    // the program was built against.
-    static constexpr int32_t kLibraryMismatch = -1;
-
-    // 0 on success, else a failure code. A missing audio device is not a failure.
+    // Unless the user chose OpenAL's backends (ALSOFT_DRIVERS), only the sound server and ALSA
+    // are tried: every desktop we run on has one of them, and probing the others (JACK first)
+    // loads their libraries for nothing. Changes the environment, so it is called before any
+    // other thread runs.
+    static void preferCommonBackends();
+    // Opens the device now. 0 on success, else a failure code; a missing audio device is not
+    // a failure.
     static int32_t start();
+    // Starts without opening the device yet: the warm-up (`openAheadOnWarmUp`) opens it on
+    // another thread, or the first voice or question that needs it opens it then.
+    static void startSoon();
+    // Starts the warm-up of the media libraries (MediaLibraries.h), which also opens the device
+    // of a `startSoon` when it has not been opened yet.
+    static void openAheadOnWarmUp();
     // Closes the device; voices still open go silent. Safe without start and twice.
     static void stop();
     static bool started();

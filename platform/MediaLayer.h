@@ -2,9 +2,12 @@
 // The media layer's start and stop as the application shell sees them: two start steps, each
 // with a failure code, a version to check, and the two matching stop steps.
 //
-// Initialising opens the audio output (AudioSystem: a missing device is not a failure, a
-// decoding library other than the one we were built against is). Entering checks that the
-// demuxers and decoders our media need (movies, mp3, aif, wav) are present.
+// Starting is quick: the audio output and the decoding libraries (MediaLibraries.h) are made
+// ready by the warm-up, which the stage starts once its window shows the first picture, or by
+// the first sound or movie, whichever comes first. A missing audio device is not a failure;
+// decoding libraries that are missing, not the ones we were built against or without the
+// demuxers and decoders our media need (movies, mp3, aif, wav) fail the first media opened
+// ("Failed to initialize QuickTime Media Layer." with the code).
 
 #include <cstdint>
 
@@ -14,6 +17,9 @@ int32_t initializeMediaLayer();
 int32_t enterMediaLayer();
 // The layer's version, encoded one digit per 4-bit field from bit 24 down.
 int32_t mediaLayerVersion(int32_t* version);
+// Starts making the media layer ready on another thread; returns at once. Only after a start,
+// and at most once.
+void warmUpMediaLayer();
 void exitMediaLayer();
 void terminateMediaLayer();
 

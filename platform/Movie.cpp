@@ -2,16 +2,7 @@
 
 #include "platform/AudioSystem.h"
 #include "platform/MediaClock.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/MediaLibraries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,15 +24,6 @@ constexpr int64_t kMicros = 1000000;
 // A voice still sounding this long after the clock says it should have ended is not waited for.
 constexpr int64_t kVoiceGraceMicros = 1000000;
 constexpr int kIoBufferSize = 32768;
-
-void quietLibraries() {
-    static bool done = false;
-    if (!done) {
-        // Damaged input is reported through our own error, never on the console.
-        av_log_set_level(AV_LOG_QUIET);
-        done = true;
-    }
-}
 
 // The bytes of the open file: read from disk, or from memory once loaded.
 struct ByteSource {
@@ -210,7 +192,7 @@ bool readVideoMode(ByteSource& source, int32_t& mode, uint32_t& key) {
 }
 
 int64_t toMicros(int64_t value, AVRational base) {
-    return av_rescale_q(value, base, AVRational{1, int(kMicros)});
+    return ffmpeg().av_rescale_q(value, base, AVRational{1, int(kMicros)});
 }
 
 // Differences of times read from a file, held at the ends of the range instead of overflowing.
@@ -224,18 +206,18 @@ int64_t timeBetween(int64_t from, int64_t to) {
 // Owners of the decoding libraries' objects, so that an allocation failure thrown midway
 // leaves nothing behind.
 struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { ffmpeg().avcodec_free_context(&context); }
 };
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { ffmpeg().av_frame_free(&frame); }
 };
 struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+    void operator()(SwrContext* resampler) const { ffmpeg().swr_free(&resampler); }
 };
 struct ChannelLayout {
     AVChannelLayout layout{};
-    ~ChannelLayout() { av_channel_layout_uninit(&layout); }
+    ~ChannelLayout() { ffmpeg().av_channel_layout_uninit(&layout); }
 };
 
 } // namespace
@@ -290,22 +272,22 @@ struct Movie::Impl {
 
     void closeFile() {
         if (format) {
-            avformat_close_input(&format);
+            ffmpeg().avformat_close_input(&format);
         }
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            ffmpeg().av_freep(&io->buffer);
+            ffmpeg().avio_context_free(&io);
         }
-        av_packet_free(&packet);
+        ffmpeg().av_packet_free(&packet);
         source.reset();
     }
 
     void release() {
         voice.unload();
-        av_frame_free(&decoded);
-        av_frame_free(&next);
-        avcodec_free_context(&video);
-        sws_freeContext(scaler);
+        ffmpeg().av_frame_free(&decoded);
+        ffmpeg().av_frame_free(&next);
+        ffmpeg().avcodec_free_context(&video);
+        ffmpeg().sws_freeContext(scaler);
         scaler = nullptr;
         closeFile();
     }
@@ -326,26 +308,25 @@ struct Movie::Impl {
     }
 
     Movie::OpenResult openStreams() {
-        quietLibraries();
-        packet = av_packet_alloc();
-        format = avformat_alloc_context();
-        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+        packet = ffmpeg().av_packet_alloc();
+        format = ffmpeg().avformat_alloc_context();
+        auto* buffer = static_cast<uint8_t*>(ffmpeg().av_malloc(kIoBufferSize));
         if (buffer)
-            io = avio_alloc_context(buffer, kIoBufferSize, 0, source.get(), readPacket, nullptr,
-                                    seekSource);
+            io = ffmpeg().avio_alloc_context(buffer, kIoBufferSize, 0, source.get(), readPacket,
+                                             nullptr, seekSource);
         if (!io)
-            av_free(buffer);
+            ffmpeg().av_free(buffer);
         if (!packet || !format || !io)
             return fail(AVERROR(ENOMEM));
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "format_whitelist", kFormats, 0);
-        int result = avformat_open_input(&format, nullptr, nullptr, &options);
-        av_dict_free(&options);
+        ffmpeg().av_dict_set(&options, "format_whitelist", kFormats, 0);
+        int result = ffmpeg().avformat_open_input(&format, nullptr, nullptr, &options);
+        ffmpeg().av_dict_free(&options);
         if (result < 0)
             return fail(result); // the context is already freed
-        result = avformat_find_stream_info(format, nullptr);
+        result = ffmpeg().avformat_find_stream_info(format, nullptr);
         if (result < 0)
             return fail(result);
 
@@ -354,13 +335,13 @@ struct Movie::Impl {
         int missing = 0;
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = AVDISCARD_ALL;
-        int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        int best = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (best >= 0 && !(format->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             video = openDecoder(format->streams[best], &missing);
             if (video)
                 videoIndex = best;
         }
-        best = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        best = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (best >= 0) {
             audio.reset(openDecoder(format->streams[best], &missing));
             if (audio)
@@ -396,7 +377,7 @@ struct Movie::Impl {
             // track may declare a length far beyond them (a day, in a damaged file of a few
             // kilobytes), and the clock alone plays that out.
             int64_t padTo = std::min(duration, std::max(audioDuration, videoFramesEnd()));
-            int64_t wanted = av_rescale(padTo, rate, kMicros);
+            int64_t wanted = ffmpeg().av_rescale(padTo, rate, kMicros);
             if (wanted > kMaxAudioSeconds * rate)
                 return fail(AVERROR(ENOMEM));
             if (int64_t(pcm.size()) < wanted * channels)
@@ -407,18 +388,18 @@ struct Movie::Impl {
     }
 
     AVCodecContext* openDecoder(AVStream* stream, int* missing) {
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        const AVCodec* codec = ffmpeg().avcodec_find_decoder(stream->codecpar->codec_id);
         if (!codec) {
             ++*missing;
             return nullptr;
         }
-        AVCodecContext* context = avcodec_alloc_context3(codec);
+        AVCodecContext* context = ffmpeg().avcodec_alloc_context3(codec);
         if (!context)
             return nullptr;
         context->thread_count = 1;
-        if (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
-            avcodec_open2(context, codec, nullptr) < 0) {
-            avcodec_free_context(&context);
+        if (ffmpeg().avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+            ffmpeg().avcodec_open2(context, codec, nullptr) < 0) {
+            ffmpeg().avcodec_free_context(&context);
             ++*missing;
             return nullptr;
         }
@@ -426,7 +407,7 @@ struct Movie::Impl {
     }
 
     void decodeAllAudio(AVCodecContext* audio, int index) {
-        std::unique_ptr<AVFrame, FrameFree> owned(av_frame_alloc());
+        std::unique_ptr<AVFrame, FrameFree> owned(ffmpeg().av_frame_alloc());
         AVFrame* frame = owned.get();
         std::unique_ptr<SwrContext, ResamplerFree> resampling;
         int inFormat = -1;
@@ -436,16 +417,16 @@ struct Movie::Impl {
         int64_t limit = 0;
         bool draining = false;
         while (frame) {
-            int result = avcodec_receive_frame(audio, frame);
+            int result = ffmpeg().avcodec_receive_frame(audio, frame);
             if (result == AVERROR(EAGAIN) && !draining) {
-                result = av_read_frame(format, packet);
+                result = ffmpeg().av_read_frame(format, packet);
                 if (result < 0) {
-                    avcodec_send_packet(audio, nullptr);
+                    ffmpeg().avcodec_send_packet(audio, nullptr);
                     draining = true;
                 } else {
                     if (packet->stream_index == index)
-                        avcodec_send_packet(audio, packet); // a damaged packet is skipped
-                    av_packet_unref(packet);
+                        ffmpeg().avcodec_send_packet(audio, packet); // a damaged packet is skipped
+                    ffmpeg().av_packet_unref(packet);
                 }
                 continue;
             }
@@ -457,37 +438,37 @@ struct Movie::Impl {
                     continue;
                 inFormat = frame->format;
                 inRate = frame->sample_rate;
-                av_channel_layout_copy(&inLayout, &frame->ch_layout);
+                ffmpeg().av_channel_layout_copy(&inLayout, &frame->ch_layout);
                 channels = inLayout.nb_channels == 1 ? 1 : 2;
                 rate = inRate;
                 limit = kMaxAudioSeconds * rate;
                 AVChannelLayout outLayout{};
-                av_channel_layout_default(&outLayout, channels);
+                ffmpeg().av_channel_layout_default(&outLayout, channels);
                 SwrContext* made = nullptr;
-                int opened =
-                    swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, rate, &inLayout,
-                                        AVSampleFormat(inFormat), inRate, 0, nullptr);
+                int opened = ffmpeg().swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16,
+                                                          rate, &inLayout, AVSampleFormat(inFormat),
+                                                          inRate, 0, nullptr);
                 resampling.reset(made);
-                if (opened < 0 || swr_init(made) < 0)
+                if (opened < 0 || ffmpeg().swr_init(made) < 0)
                     break;
             }
             SwrContext* resampler = resampling.get();
             // A stream whose shape changes midway keeps only its first shape.
             if (frame->format != inFormat || frame->sample_rate != inRate ||
-                av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0)
+                ffmpeg().av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0)
                 continue;
             int64_t have = int64_t(pcm.size()) / channels;
             if (have >= limit)
                 break;
-            int room = int(
-                std::min<int64_t>(swr_get_out_samples(resampler, frame->nb_samples), limit - have));
+            int room = int(std::min<int64_t>(
+                ffmpeg().swr_get_out_samples(resampler, frame->nb_samples), limit - have));
             if (room <= 0)
                 continue;
             pcm.resize(size_t(have + room) * size_t(channels));
             uint8_t* out = reinterpret_cast<uint8_t*>(pcm.data() + have * channels);
-            int made =
-                swr_convert(resampler, &out, room,
-                            const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+            int made = ffmpeg().swr_convert(resampler, &out, room,
+                                            const_cast<const uint8_t**>(frame->extended_data),
+                                            frame->nb_samples);
             pcm.resize(size_t(have + std::max(made, 0)) * size_t(channels));
         }
         pcm.shrink_to_fit();
@@ -502,11 +483,11 @@ struct Movie::Impl {
         height = video->height;
         if (width <= 0 || height <= 0 || width > kMaxVideoSide || height > kMaxVideoSide)
             return AVERROR_INVALIDDATA;
-        AVRational rate = av_guess_frame_rate(format, stream, nullptr);
+        AVRational rate = ffmpeg().av_guess_frame_rate(format, stream, nullptr);
         if (rate.num > 0 && rate.den > 0)
-            frameStep = std::max<int64_t>(av_rescale(kMicros, rate.den, rate.num), 1);
-        decoded = av_frame_alloc();
-        next = av_frame_alloc();
+            frameStep = std::max<int64_t>(ffmpeg().av_rescale(kMicros, rate.den, rate.num), 1);
+        decoded = ffmpeg().av_frame_alloc();
+        next = ffmpeg().av_frame_alloc();
         if (!decoded || !next)
             return AVERROR(ENOMEM);
         shown.assign(size_t(width) * size_t(height), kOpaque);
@@ -537,14 +518,14 @@ struct Movie::Impl {
         if (videoIndex < 0)
             return 0;
         AVStream* stream = format->streams[videoIndex];
-        int count = avformat_index_get_entries_count(stream);
+        int count = ffmpeg().avformat_index_get_entries_count(stream);
         if (count <= 0)
             return videoDuration();
         int64_t first = INT64_MAX;
         int64_t last = INT64_MIN;
         int64_t held = 0;
         for (int i = 0; i < count; ++i) {
-            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            const AVIndexEntry* entry = ffmpeg().avformat_index_get_entry(stream, i);
             if (!entry || entry->timestamp == AV_NOPTS_VALUE || entry->pos < 0 ||
                 entry->pos > source->size - entry->size)
                 continue; // a frame whose bytes are not in the file
@@ -577,10 +558,10 @@ struct Movie::Impl {
     // Decodes the next frame into `next`; false at the end of the video or on damage.
     bool decodeNext() {
         while (!videoEnded) {
-            int result = avcodec_receive_frame(video, next);
+            int result = ffmpeg().avcodec_receive_frame(video, next);
             if (result == 0) {
                 if (next->width <= 0 || next->height <= 0) {
-                    av_frame_unref(next);
+                    ffmpeg().av_frame_unref(next);
                     continue;
                 }
                 nextTime = frameTime(next);
@@ -590,15 +571,15 @@ struct Movie::Impl {
                 videoEnded = true;
                 break;
             }
-            result = av_read_frame(format, packet);
+            result = ffmpeg().av_read_frame(format, packet);
             if (result < 0) {
-                avcodec_send_packet(video, nullptr);
+                ffmpeg().avcodec_send_packet(video, nullptr);
                 draining = true;
                 continue;
             }
             if (packet->stream_index == videoIndex)
-                avcodec_send_packet(video, packet); // a damaged packet is skipped
-            av_packet_unref(packet);
+                ffmpeg().avcodec_send_packet(video, packet); // a damaged packet is skipped
+            ffmpeg().av_packet_unref(packet);
         }
         return false;
     }
@@ -607,10 +588,10 @@ struct Movie::Impl {
     bool rewind() {
         AVStream* stream = format->streams[videoIndex];
         int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        if (av_seek_frame(format, videoIndex, start, AVSEEK_FLAG_BACKWARD) < 0 &&
-            avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0) < 0)
+        if (ffmpeg().av_seek_frame(format, videoIndex, start, AVSEEK_FLAG_BACKWARD) < 0 &&
+            ffmpeg().avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0) < 0)
             return false;
-        avcodec_flush_buffers(video);
+        ffmpeg().avcodec_flush_buffers(video);
         draining = videoEnded = false;
         lastTime = -1;
         nextValid = decodeNext();
@@ -624,20 +605,20 @@ struct Movie::Impl {
     void promote() {
         convert(next);
         shownTime = nextTime;
-        av_frame_unref(next);
+        ffmpeg().av_frame_unref(next);
         nextValid = decodeNext();
         needsRedraw = true;
     }
 
     void convert(const AVFrame* frame) {
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                      AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGB32,
-                                      SWS_POINT, nullptr, nullptr, nullptr);
+        scaler = ffmpeg().sws_getCachedContext(
+            scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+            AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
         if (!scaler)
             return; // a frame we cannot convert leaves the previous one in place
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(shown.data()), nullptr, nullptr, nullptr};
         int strides[4] = {width * 4, 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        ffmpeg().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
         // The movie paints every pixel of its frames; the sprite applies any transparency.
         for (uint32_t& pixel : shown)
             pixel |= kOpaque;
@@ -653,9 +634,9 @@ struct Movie::Impl {
             return;
         // Frames overtaken before being shown are decoded but never converted.
         while (nextValid && nextTime <= at) {
-            AVFrame* due = av_frame_clone(next);
+            AVFrame* due = ffmpeg().av_frame_clone(next);
             int64_t dueTime = nextTime;
-            av_frame_unref(next);
+            ffmpeg().av_frame_unref(next);
             nextValid = decodeNext();
             if (!nextValid || nextTime > at) {
                 if (due) {
@@ -664,7 +645,7 @@ struct Movie::Impl {
                     needsRedraw = true;
                 }
             }
-            av_frame_free(&due);
+            ffmpeg().av_frame_free(&due);
         }
     }
 
@@ -712,6 +693,8 @@ Movie::~Movie() = default;
 
 Movie::OpenResult Movie::open(const char* path) {
     close();
+    if (int32_t code = loadMediaLibraries())
+        return {Failure::noMediaLayer, code};
     auto source = std::make_unique<ByteSource>();
     source->file = path ? std::fopen(path, "rb") : nullptr;
     if (!source->file)
@@ -728,6 +711,8 @@ Movie::OpenResult Movie::open(const char* path) {
 
 Movie::OpenResult Movie::openMemory(const uint8_t* data, size_t size) {
     close();
+    if (int32_t code = loadMediaLibraries())
+        return {Failure::noMediaLayer, code};
     impl_ = std::make_unique<Impl>();
     impl_->source = std::make_unique<ByteSource>();
     static const uint8_t kNothing = 0;

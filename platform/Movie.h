@@ -27,8 +27,9 @@ class Movie {
   public:
     enum class Failure {
         none,
-        cannotOpen,  // the file cannot be read
-        cannotCreate // the content is not a movie or sound we can decode
+        cannotOpen,   // the file cannot be read
+        cannotCreate, // the content is not a movie or sound we can decode
+        noMediaLayer  // the decoding libraries are missing or not the ones we were built for
     };
     struct OpenResult {
         Failure failure = Failure::none;

@@ -69,13 +69,15 @@ class StageWidget : public QWidget {
         // movies and animation) until the box closed. The timeout only posts the frame; the
         // frame runs as an event, and a box opened there leaves the timer free. At most one
         // frame waits at a time.
-        QObject::connect(&frameTimer_, &QTimer::timeout, [this] {
-            if (!framePosted_) {
-                framePosted_ = true;
-                QCoreApplication::postEvent(this, new QEvent(kFrameEvent));
-            }
-        });
+        QObject::connect(&frameTimer_, &QTimer::timeout, [this] { postFrame(); });
         QObject::connect(&oneShot_, &QTimer::timeout, [this] { sink_->onOneShotTimer(); });
+    }
+
+    void postFrame() {
+        if (!framePosted_) {
+            framePosted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(kFrameEvent));
+        }
     }
 
     QTimer frameTimer_;
@@ -299,6 +301,13 @@ Rect StageWindow::frameRect() const {
 
 void StageWindow::startFrameTimer(int32_t ms) {
     impl_->widget.frameTimer_.start(ms);
+}
+void StageWindow::frameNow() {
+    StageWidget& w = impl_->widget;
+    if (!w.frameTimer_.isActive())
+        return;
+    w.frameTimer_.start();
+    w.postFrame();
 }
 void StageWindow::stopFrameTimer() {
     impl_->widget.frameTimer_.stop();

@@ -73,6 +73,9 @@ class StageWindow {
 
     // ---- Timers (the frame timer repeats; the one-shot fires once per start)
     void startFrameTimer(int32_t ms);
+    // A frame now, unless one is waiting, and the next a whole period later (a running frame
+    // timer starts its period again).
+    void frameNow();
     void stopFrameTimer();
     void startOneShot(int32_t ms);
     void stopOneShot();

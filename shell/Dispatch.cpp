@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "platform/Application.h"
+#include "platform/MediaLayer.h"
 #include "platform/MovieTask.h"
 #include "platform/OwnerWindow.h"
 #include "platform/SpriteWorld.h"
@@ -189,10 +190,23 @@ void deliverClose() {
     });
 }
 
+namespace {
+// The media layer gets ready on another thread once the window is up and has had its first
+// frame (the introduction draws its title there): out of the way of the start, and long before
+// the first sound is asked for.
+void warmUpAfterFirstFrame() {
+    static int32_t frames = 0;
+    if (frames < 2 && gStage.window() && gStage.window()->isVisible() && ++frames == 2)
+        platform::warmUpMediaLayer();
+}
+} // namespace
+
 void deliverFrameTick() {
     guarded([] {
-        if (EventHandler* h = receiver())
+        if (EventHandler* h = receiver()) {
             h->frameTick();
+            warmUpAfterFirstFrame();
+        }
         // Movies and sprite animation go on behind another window.
         gStage.render();
     });
@@ -296,6 +310,8 @@ void clearErrors() {
 void createStageForTesting() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::startApplication(0, nullptr);
+    // A whole run before this one (runApplication) ends with its quit request still standing.
+    platform::clearQuitRequest();
     gStage.create("Vocky Tappit Assessment", 800, 600, 40);
     gStage.setActive(true);
 }

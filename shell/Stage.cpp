@@ -58,6 +58,7 @@ void Stage::destroy() {
     dispatch::discardNotices();
     active_ = false;
     placed_ = false;
+    framedOnce_ = false;
     cursorHidden_ = false;
 }
 
@@ -167,6 +168,13 @@ void Stage::setActive(bool active) {
             window_->stopOneShot();
     }
     active_ = active;
+    // The window has just come up (the window system made it active once it was on the screen):
+    // its first frame comes now rather than up to a period later, so the first scene shows
+    // what it draws in its first frame at once.
+    if (active && !framedOnce_ && window_ && window_->isVisible()) {
+        framedOnce_ = true;
+        window_->frameNow();
+    }
     if (handler_ && !platform::quitRequested())
         handler_->activate(active);
 }

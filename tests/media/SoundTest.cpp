@@ -1,6 +1,7 @@
-// Sounds: one finished notice per playback, loops, pause, bad files, and a dozen voices mixed at
-// once. All but the last test run without an audio device (the media platform is not started),
-// so playback runs by a clock the tests step by hand.
+// Sounds: one finished notice per playback, loops, pause, bad files, a sound opened on first
+// play, and a dozen voices mixed at once. All but the SoundMixing tests run without an audio
+// device (the media platform is not started), so playback runs by a clock the tests step by
+// hand.
 
 #include "media/Sound.h"
 
@@ -285,6 +286,83 @@ TEST_F(SoundTest, BadFilesGiveTheFatalMessageWithTheFileName) {
     ASSERT_TRUE(error);
     EXPECT_STREQ(error->message(), "Cannot open movie: missing.wav.");
     EXPECT_NE(error->code(), 0);
+}
+
+// A sound taken at start-up is only opened when first played: what the file holds then is what
+// plays (or fails, with the message a load gives), and an unload before that leaves nothing.
+TEST_F(SoundTest, ASoundOpenedOnFirstPlayReadsItsFileOnlyThen) {
+    const std::string path = folder.file("later.wav");
+    fixtures::writeBytes(path, {'n', 'o', 't', ' ', 'y', 'e', 't'});
+    FileSpec file;
+    ASSERT_TRUE(file.setFromPath(path.c_str()));
+    Sound sound;
+    sound.loadOnFirstPlay(file);
+    EXPECT_TRUE(sound.isLoaded());
+    EXPECT_FALSE(sound.isPlaying());
+
+    // Made playable before the first play: it plays and ends with one notice.
+    fixtures::writeBytes(path, fixtures::toneWav(40));
+    sound.play();
+    EXPECT_TRUE(sound.isPlaying());
+    run(60);
+    EXPECT_EQ(recorder.countOf(&sound), 1);
+    EXPECT_FALSE(sound.isPlaying());
+
+    // Damaged before the first play: that play throws the load's error.
+    Sound damaged;
+    damaged.loadOnFirstPlay(file);
+    fixtures::writeBytes(path, {});
+    std::unique_ptr<ErrorDescriptor> error;
+    try {
+        damaged.play();
+    } catch (ErrorDescriptor* thrown) {
+        error.reset(thrown);
+    }
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->message(), "Cannot create movie: later.wav.");
+
+    // Unloaded before the first play: nothing is left to play.
+    Sound dropped;
+    dropped.loadOnFirstPlay(file);
+    dropped.unload();
+    EXPECT_FALSE(dropped.isLoaded());
+    dropped.play();
+    EXPECT_FALSE(dropped.isPlaying());
+}
+
+// Started without its device, the audio system has one by the first sound: the one the warm-up
+// opened on its thread, or, without a warm-up, one opened when the sound needs it.
+TEST(SoundMixing, ADeviceLeftForLaterIsThereForTheFirstSound) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    dispatch::createStageForTesting();
+    FinishedRecorder recorder;
+    gStage.setHandler(&recorder);
+    fixtures::ScratchFolder folder;
+    const std::string path = folder.file("tone.wav");
+    fixtures::writeBytes(path, fixtures::toneWav(40));
+    FileSpec file;
+    ASSERT_TRUE(file.setFromPath(path.c_str()));
+    for (bool warmUp : {true, false}) {
+        SCOPED_TRACE(warmUp ? "warmed up" : "on first need");
+        platform::AudioSystem::startSoon();
+        EXPECT_TRUE(platform::AudioSystem::started());
+        if (warmUp)
+            platform::AudioSystem::openAheadOnWarmUp();
+        {
+            Sound sound;
+            sound.load(file);
+            sound.play();
+            if (!platform::AudioSystem::hasDevice()) {
+                platform::AudioSystem::stop();
+                dispatch::destroyStageForTesting();
+                GTEST_SKIP() << "no audio device, not even the null one";
+            }
+            EXPECT_EQ(platform::AudioSystem::soundingVoices(), 1);
+        }
+        platform::AudioSystem::stop();
+        EXPECT_FALSE(platform::AudioSystem::started());
+    }
+    dispatch::destroyStageForTesting();
 }
 
 // The one test with a real audio device (OpenAL's null driver under CI): twelve sounds are

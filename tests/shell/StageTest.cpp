@@ -476,6 +476,17 @@ TEST_F(StageTest, CloseRequestAsksAndQuitsOnlyOnOk) {
     EXPECT_TRUE(gStage.exists()); // the window stays until shutdown destroys it
 }
 
+// The first frame of a window just shown comes the moment it is active, not up to a period
+// later: the first scene's first picture is not kept waiting.
+TEST_F(StageTest, TheShownWindowHasItsFirstFrameAsSoonAsItIsActive) {
+    dispatch::deliverActivate(false); // as while starting: built, not yet on the screen
+    gStage.show(true);
+    rec.events.clear();
+    dispatch::deliverActivate(true);
+    turn();
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"activate", "frameTick"}));
+}
+
 TEST_F(StageTest, CursorModesDoNotStack) {
     gStage.setCursorMode(CursorHidden);
     gStage.setCursorMode(CursorHidden);
