@@ -79,8 +79,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links are found by dpkg-shlibdeps. What it loads at run time is
-# named here: the toolkit's window-system plugins and a font for the boxes and dialogs.
+# named here: FFmpeg's libraries (opened by their sonames when the first media is needed), the
+# toolkit's window-system plugins and a font for the boxes and dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation2")
+set(vt_runtime_depends "")
+foreach(lib avformat avcodec avutil swresample swscale)
+  string(REGEX MATCH "^[0-9]+" vt_major "${FFMPEG_lib${lib}_VERSION}")
+  string(APPEND vt_runtime_depends "lib${lib}${vt_major}, ")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "${vt_runtime_depends}qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 include(CPack)
