@@ -523,22 +523,39 @@ void FileSpec::writeInteger(int32_t value) {
 }
 
 void FileSpec::readLine(char* buffer, int32_t size) {
+    // Read a piece at a time and give back what lies past the line, so the position ends just
+    // after the line end as if read byte by byte, at one read per line instead of one per byte.
     // Without room for even the terminator the line is still consumed, so a caller that loops
     // until the end of the file gets there.
     int32_t stored = 0;
-    uint8_t byte = 0;
-    bool endedByCR = false;
-    while (isOpen() && readFully(fd_, &byte, 1) == 1) {
-        if (byte == '\r' || byte == '\n') {
-            endedByCR = byte == '\r';
+    uint8_t piece[256];
+    bool ended = false;
+    while (isOpen() && !ended) {
+        const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+        const size_t got = readFully(fd_, piece, sizeof piece);
+        if (got == 0 || start < 0) {
             break;
         }
-        if (buffer != nullptr && stored < size - 1) {
-            buffer[stored++] = char(byte);
+        size_t used = 0;
+        while (used < got && !ended) {
+            const uint8_t byte = piece[used++];
+            ended = byte == '\r' || byte == '\n';
+            if (!ended && buffer != nullptr && stored < size - 1) {
+                buffer[stored++] = char(byte);
+            }
+            // CR LF, LF and a lone CR all end a line.
+            if (byte == '\r' && used < got && piece[used] == '\n') {
+                ++used;
+            } else if (byte == '\r' && used == got) {
+                uint8_t next = 0;
+                if (readFully(fd_, &next, 1) == 1 && next != '\n') {
+                    ::lseek(fd_, -1, SEEK_CUR);
+                }
+            }
         }
-    }
-    if (endedByCR && readFully(fd_, &byte, 1) == 1 && byte != '\n') {
-        ::lseek(fd_, -1, SEEK_CUR);
+        if (used < got) {
+            ::lseek(fd_, start + off_t(used), SEEK_SET);
+        }
     }
     if (buffer != nullptr && size > 0) {
         buffer[stored] = 0;

@@ -7,7 +7,8 @@
 #   kill    1,000 SIGKILLs during player saves           (VT_KILL_ROUNDS, default 1000)
 #   disc    saving and exporting on a full disc          (file size limit and a small tmpfs)
 #   shared  two machines and an export on one folder     (VT_SHARED_ROUNDS, default 3000)
-#   fuzz    every fuzz target to VT_FUZZ_RUNS inputs     (default 1000000), then the corpus is
+#   fuzz    every fuzz target, one at a time in one process, to VT_FUZZ_RUNS inputs (default
+#           1000000), then the corpus is
 #           merged down to a minimal set in fuzz/corpus/<target>/ and crash inputs are copied
 #           to fuzz/regressions/<target>/; built in build-fuzz with clang
 #   soak    500 spelling tests in one process            (VT_SOAK_TESTS, default 500), under
@@ -40,7 +41,7 @@ fuzz_all() {
     work=$(mktemp -d) merged=$(mktemp -d) crashes=$(mktemp -d)
     cp "$root/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
     local started=$SECONDS status=0
-    nice "$exe" -runs="$runs" -jobs=1 -print_final_stats=1 -artifact_prefix="$crashes/" \
+    nice "$exe" -runs="$runs" -print_final_stats=1 -artifact_prefix="$crashes/" \
       "$work" >"$crashes/log" 2>&1 || status=$?
     local took=$((SECONDS - started))
     local execs rate

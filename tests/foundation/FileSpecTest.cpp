@@ -249,6 +249,30 @@ TEST_F(FileSpecTest, ReadLineAcceptsEveryLineEnd) {
     EXPECT_STREQ(buffer, ""); // at the end: empty
 }
 
+// Lines are read a piece at a time; a line end that falls on the edge of a piece must still
+// leave the position just after it, a CR LF split across two pieces included.
+TEST_F(FileSpecTest, LineEndsOnTheEdgeOfAPieceEndTheLineWhereTheyStand) {
+    for (const size_t length : {254u, 255u, 256u, 257u, 511u, 512u}) {
+        for (const std::string end : {"\r\n", "\r", "\n"}) {
+            SCOPED_TRACE(std::to_string(length) + " characters, end of " +
+                         std::to_string(end.size()) + " bytes, first " + std::to_string(end[0]));
+            writeFile("edge", std::string(length, 'a') + end + "b" + end + "c");
+            FileSpec spec;
+            spec.setFromPath(at("edge").c_str());
+            ASSERT_TRUE(spec.open(false));
+            char buffer[1024];
+            spec.readLine(buffer, sizeof buffer);
+            EXPECT_EQ(std::string(buffer), std::string(length, 'a'));
+            EXPECT_EQ(spec.position(), int32_t(length + end.size()));
+            spec.readLine(buffer, sizeof buffer);
+            EXPECT_STREQ(buffer, "b");
+            spec.readLine(buffer, sizeof buffer);
+            EXPECT_STREQ(buffer, "c");
+            EXPECT_EQ(spec.position(), spec.size());
+        }
+    }
+}
+
 TEST_F(FileSpecTest, LongLinesAreCutAndTheRestSkipped) {
     writeFile("long", std::string(300, 'L') + "\r\nnext\rlast");
     FileSpec spec;
