@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the player-file reader as a player's ".vtp" file, builds the
 // progress report of the record it read, then writes the record back and reads it again: what
 // was read must survive a save unchanged, and a save by a second record of the same child,
-// read before the first one saved, must keep what the first one saved.
+// read before the first one saved, must keep what the first one saved; when the file is made
+// anew meanwhile, a save keeps the results of both.
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Report.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,13 @@ bool sameRecord(const Player& a, const Player& b) {
         return false;
     return std::memcmp(a.results().data(), b.results().data(),
                        a.results().size() * sizeof(TestResult)) == 0;
+}
+
+bool holds(const std::vector<TestResult>& results, const TestResult& wanted) {
+    for (const TestResult& result : results)
+        if (std::memcmp(&result, &wanted, sizeof wanted) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -69,6 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcmp(second.results().data(), first.results().data(),
                         first.results().size() * sizeof(TestResult)) != 0)
             std::abort();
+
+        // The file is made anew from the input meanwhile: a save keeps every result of both.
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(data, 1, size, file);
+            std::fclose(file);
+        }
+        Player anew;
+        anew.open("Fuzz");
+        std::vector<TestResult> expected = anew.results();
+        second.addResult(ActivityCode::TEST, 2, 3, 4, 5, 6);
+        for (const TestResult& mine : second.results())
+            if (!holds(expected, mine))
+                expected.push_back(mine);
+        second.save();
+        anew.close();
+        anew.open("Fuzz");
+        for (const TestResult& result : expected)
+            if (!holds(anew.results(), result))
+                std::abort();
     }
     listPlayers(true);
     return 0;

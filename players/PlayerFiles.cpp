@@ -168,7 +168,7 @@ std::vector<TestResult> merged(std::vector<TestResult> stored, const std::vector
         if (extended) {
             found = i < known;
         } else {
-            for (size_t j = 0; j < stored.size() && !found; ++j) {
+            for (size_t j = 0; j < matched.size() && !found; ++j) {
                 if (!matched[j] && sameResult(stored[j], mine[i])) {
                     matched[j] = found = true;
                 }
