@@ -36,10 +36,14 @@ fuzz_all() {
   # The libraries' one-time allocations would be blamed on the first input; leaks are looked
   # for by test_fuzz under the sanitizer build instead.
   export ASAN_OPTIONS=detect_leaks=0
-  for exe in "$fuzzbuild"/fuzz/fuzz_*; do
-    local name=${exe##*/fuzz_} work merged crashes
+  # VT_FUZZ_TARGETS chooses and orders the targets; VT_FUZZ_SEEDS names a folder of extra seeds
+  # per target (<folder>/<target>/), such as the corpus of an earlier run that was cut short.
+  local targets=${VT_FUZZ_TARGETS:-$(cd "$fuzzbuild/fuzz" && ls fuzz_* | sed 's/^fuzz_//')}
+  for name in $targets; do
+    local exe=$fuzzbuild/fuzz/fuzz_$name work merged crashes
     work=$(mktemp -d) merged=$(mktemp -d) crashes=$(mktemp -d)
     cp "$root/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
+    [ -z "${VT_FUZZ_SEEDS:-}" ] || cp "$VT_FUZZ_SEEDS/$name"/* "$work"/ 2>/dev/null || true
     local started=$SECONDS status=0
     nice "$exe" -runs="$runs" -print_final_stats=1 -artifact_prefix="$crashes/" \
       "$work" >"$crashes/log" 2>&1 || status=$?
