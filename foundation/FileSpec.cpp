@@ -69,10 +69,14 @@ bool writeFullyAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
 
 // ---- Busy files
 
-// A list scan or a save holds a file for milliseconds; about 200 ms in all covers one on a slow
-// shared folder without making a sign-in feel stuck.
-constexpr int kBusyTries = 5;
+// A list scan or a save holds a file for milliseconds, but a save waits for the disc, and on a
+// busy machine that took more than 200 ms a few times in ten thousand saves: the sign-in then
+// could not read the child's file and the session was not kept. About a second in all covers
+// that and still reports a file held for good soon enough.
+constexpr int kBusyTries = 20;
 constexpr std::chrono::milliseconds kBusyPause{50};
+// A file replaced again and again while we wait for it is as good as busy.
+constexpr int kReplacedTries = 5;
 
 std::function<void()>& busyPauseForTesting() {
     static std::function<void()> pause;
@@ -126,7 +130,7 @@ int openRegularFile(const char* path, bool forWriting) {
             return fd;
         }
         ::close(fd);
-        if (tries == kBusyTries) {
+        if (tries == kReplacedTries) {
             return -1;
         }
     }
