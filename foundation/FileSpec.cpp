@@ -69,14 +69,12 @@ bool writeFullyAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
 
 // ---- Busy files
 
-// A list scan or a save holds a file for milliseconds, but a save waits for the disc, and on a
-// busy machine that took more than 200 ms a few times in ten thousand saves: the sign-in then
-// could not read the child's file and the session was not kept. About a second in all covers
-// that and still reports a file held for good soon enough.
-constexpr int kBusyTries = 20;
+// A list scan or a save holds a file for milliseconds; about 200 ms in all covers one on a slow
+// shared folder without making a sign-in feel stuck.
+constexpr int kBusyTries = 5;
 constexpr std::chrono::milliseconds kBusyPause{50};
-// A file replaced again and again while we wait for it is as good as busy.
-constexpr int kReplacedTries = 5;
+// A file replaced again and again while we wait to write it is as good as busy.
+constexpr int kReplacedTries = 50;
 
 std::function<void()>& busyPauseForTesting() {
     static std::function<void()> pause;
@@ -108,8 +106,10 @@ bool lockFile(int fd, bool exclusive) {
 // device that merely carries the name from holding the program up for ever.
 //
 // A save elsewhere may put a new file under the name while we wait for the lock: the one we then
-// hold is the old content, no longer the file's. Only a lock on the file that still has the name
-// counts, or a save here would be built on what the other one had already replaced.
+// hold is the old content, no longer the file's. A reader may go on with it, as it would had it
+// opened the file a moment earlier: it is whole. A writer may not, or its save would be built on
+// what the other one had already replaced; it tries the new file instead, and keeps trying as
+// long as others' saves go on getting in first (each one is progress, not a file held for good).
 int openRegularFile(const char* path, bool forWriting) {
     for (int tries = 1;; ++tries) {
         const int fd =
@@ -125,8 +125,8 @@ int openRegularFile(const char* path, bool forWriting) {
             return -1;
         }
         struct stat named {};
-        if (::stat(path, &named) == 0 && named.st_dev == info.st_dev &&
-            named.st_ino == info.st_ino) {
+        if (!forWriting || (::stat(path, &named) == 0 && named.st_dev == info.st_dev &&
+                            named.st_ino == info.st_ino)) {
             return fd;
         }
         ::close(fd);

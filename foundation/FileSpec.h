@@ -10,7 +10,7 @@
 // Readers share a file, a writer has it alone: open takes a shared advisory lock (flock) to read
 // and an exclusive one to write, so opening for writing fails while anyone reads, from this
 // process or another copy of the program, and opening at all fails while someone writes. A
-// busy file is tried again over about a second first. Programs that do not ask for
+// busy file is tried again a few times over about 200 ms first. Programs that do not ask for
 // the lock are not kept out; Unix has no mandatory locks. Only regular files are opened: a FIFO
 // or device carrying a file's name is refused at once instead of holding the program up.
 

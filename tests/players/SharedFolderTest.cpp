@@ -54,7 +54,7 @@ TestResult resultOf(int machine, long round) {
 
 // One machine: each round a child signs in, takes a test and saves; a save refused (a busy or
 // unreadable file) is tried once more, as signing out does. Each saved result goes on a line of
-// `told`; refusals are counted on the last line.
+// `told`; refusals, and sign-ins that could not read the file, are counted on the last line.
 [[noreturn]] void takeTests(const std::string& folder, int machine, long rounds,
                             const std::string& told) {
     gSettings.setPathsForTesting(folder.c_str(), "");
@@ -62,11 +62,12 @@ TestResult resultOf(int machine, long round) {
     std::mt19937 random{unsigned(machine)};
     std::uniform_int_distribution<int> testTime(0, 2000);
     const int log = ::open(told.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    long refused = 0;
+    long refused = 0, unreadable = 0;
     for (long round = 0; round < rounds; ++round) {
         Player player;
         ::alarm(kHungAfterSeconds);
-        player.open(childName(machine, round).c_str());
+        const PlayerOpened opened = player.open(childName(machine, round).c_str());
+        unreadable += opened == PlayerOpened::Unreadable ? 1 : 0;
         ::alarm(0);
         std::this_thread::sleep_for(std::chrono::microseconds(testTime(random)));
         addResult(player, resultOf(machine, round));
@@ -81,7 +82,8 @@ TestResult resultOf(int machine, long round) {
             ++refused;
         }
     }
-    const std::string last = "refused " + std::to_string(refused) + "\n";
+    const std::string last =
+        "refused " + std::to_string(refused) + " " + std::to_string(unreadable) + "\n";
     tell(log, last.data(), last.size());
     ::_exit(0);
 }
@@ -189,14 +191,15 @@ TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedS
 
     // What each machine was told was saved, by player name.
     std::map<std::string, Results> told;
-    long saved = 0, refused = 0;
+    long saved = 0, refused = 0, unreadable = 0;
     for (int m = 1; m <= kMachines; ++m) {
         std::ifstream log(logs / ("machine" + std::to_string(m)));
         for (std::string word; log >> word;) {
             if (word == "refused") {
-                long more = 0;
-                log >> more;
+                long more = 0, unread = 0;
+                log >> more >> unread;
                 refused += more;
+                unreadable += unread;
             } else {
                 const long round = std::stol(word);
                 told[childName(m, round)].insert(resultOf(m, round));
@@ -232,8 +235,9 @@ TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedS
     EXPECT_GT(saved, 0);
 
     printFigures("one folder, two machines: %ld tests each in %.1f s; %ld results saved, %ld "
-                 "saves refused and said; teacher: %ld lists, %ld exports (%ld said they were "
-                 "incomplete); %ld files, %ld damaged, %ld duplicated, %ld lost",
-                 rounds, seconds, saved, refused, lists, exports, failedExports, files, damaged,
-                 duplicated, lost);
+                 "saves refused and said (%ld sign-ins found the file unreadable); teacher: %ld "
+                 "lists, %ld exports (%ld said they were incomplete); %ld files, %ld damaged, %ld "
+                 "duplicated, %ld lost",
+                 rounds, seconds, saved, refused, unreadable, lists, exports, failedExports, files,
+                 damaged, duplicated, lost);
 }
