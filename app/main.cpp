@@ -1,11 +1,16 @@
 // Entry point: hands the start-up steps of the layers above the shell to the shell's start-up
 // sequence (shell/StartUp.h), which owns the order.
 
+#include "foundation/FileSpec.h"
 #include "framework/ResourceLocator.h"
 #include "framework/SceneManager.h"
+#include "platform/Application.h"
 #include "players/Settings.h"
 #include "scenes/SceneFactory.h"
 #include "shell/StartUp.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,8 +18,22 @@ bool loadSettings() {
     return gSettings.load("Vocky Tappit.ini");
 }
 
+// The icon comes with the media, one picture per size (resource/Icons/<size>.png); a missing
+// one only leaves the toolkit's icon.
+void setDesktopIdentity() {
+    std::vector<std::string> iconFiles;
+    for (const char* size : {"16", "24", "32", "48", "64", "128", "256"}) {
+        FileSpec file;
+        const std::string name = std::string(size) + ".png";
+        if (gResourceLocator.findGraphic(file, "Icons", name.c_str()))
+            iconFiles.emplace_back(file.path().text());
+    }
+    platform::setDesktopIdentity("org.vockytappit.Assessment", iconFiles);
+}
+
 void prepareResources() {
     gResourceLocator.init(gSettings.resourcePath().text(), "Vocky Tappit CD", "resource");
+    setDesktopIdentity();
 }
 
 // Loads the shared fonts and sounds, takes over the stage, starts the introduction and shows

@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,10 +22,11 @@
 #include <unistd.h>
 
 // Single instance: the running copy listens on a local socket in the abstract namespace, named
-// after the application and the user id. Binding that name is atomic, so two copies started at
-// once cannot both win, and the kernel drops the name when its owner dies: a crashed copy leaves
-// no stale lock behind. A later start finds the name taken, connects, which asks the running
-// copy to raise its window, and leaves.
+// after the application, the user id and the display (a copy on another display, such as a
+// second desktop session of the same user, could not show its window on this one). Binding that
+// name is atomic, so two copies started at once cannot both win, and the kernel drops the name when
+// its owner dies: a crashed copy leaves no stale lock behind. A later start finds the name taken,
+// connects, which asks the running copy to raise its window, and leaves.
 
 namespace platform {
 namespace {
@@ -41,7 +45,12 @@ Instance gInstance;
 socklen_t abstractAddress(const char* key, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    const std::string name = std::string(key) + "-" + std::to_string(getuid());
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        display = std::getenv("WAYLAND_DISPLAY");
+    std::string name = std::string(key) + "-" + std::to_string(getuid());
+    if (display && *display)
+        name += std::string("-") + display;
     const size_t n = std::min(name.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, name.data(), n);
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
@@ -122,6 +131,18 @@ void setScreenSizeForTesting(ScreenSize size) {
 
 bool makeApplicationFolderCurrent() {
     return QDir::setCurrent(QString::fromStdString(applicationFolder()));
+}
+
+void setDesktopIdentity(const char* desktopEntry, const std::vector<std::string>& iconFiles) {
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopEntry));
+    QIcon icon;
+    for (const std::string& file : iconFiles) {
+        const QPixmap picture(QString::fromStdString(file));
+        if (!picture.isNull())
+            icon.addPixmap(picture);
+    }
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
 }
 
 bool claimSingleInstance(const char* key, void (*raiseWindow)()) {

@@ -3,6 +3,8 @@
 // the single-instance rule, without toolkit types.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +35,14 @@ void setScreenSizeForTesting(ScreenSize size);
 // ---- Application folder (platform/UserFolders.h names it)
 // Makes the application folder current; false when that failed.
 bool makeApplicationFolderCurrent();
+
+// ---- Identity on the desktop
+// Names the desktop entry the program's windows belong to (task bars and docks take the name
+// and icon from it) and gives every window, boxes and dialogs included, the icon made from
+// these picture files, one per size; the window system shows the size it needs. Files that
+// cannot be read are left out; with none the windows keep the toolkit's icon. Call it before
+// the first window shows.
+void setDesktopIdentity(const char* desktopEntry, const std::vector<std::string>& iconFiles);
 
 // ---- Single instance per user
 // True when this process is the only running copy for this user; it then answers later starts

@@ -23,6 +23,9 @@ void Player::reset() {
     savedCount_ = 0;
     unreadable_ = false;
     failureTold_ = false;
+    std::vector<Answer>().swap(answers_);
+    answersSaved_ = 0;
+    answersFailureTold_ = false;
 }
 
 // The start of both ways of opening: forget the file, reset, take the name. The file keeps 32
@@ -69,8 +72,12 @@ PlayerOpened Player::open(const char* name) {
         return PlayerOpened::NotKept; // nowhere to keep the player: the record lives in memory
     if (findFile(folder))
         return loadExisting();
-    if (storeNew(file_))
+    if (storeNew(file_)) {
+        // Answers under this name belong to a player deleted by a version that left them behind,
+        // not to this new child.
+        removeLeftoverAnswers();
         return PlayerOpened::Created;
+    }
     // Another copy of the program made this player a moment ago: theirs is the record.
     if (file_.exists())
         return loadExisting();
@@ -118,6 +125,14 @@ void Player::close() {
 }
 
 bool Player::save() {
+    if (isTeacher())
+        return true;
+    const bool recordSaved = saveRecord();
+    // One warning is enough when the folder takes neither.
+    return saveAnswers(recordSaved) && recordSaved;
+}
+
+bool Player::saveRecord() {
     if (!dirty_)
         return true;
     if (!unreadable_ && file_.isFile() && store(file_)) {
@@ -140,8 +155,13 @@ bool Player::save() {
 }
 
 bool Player::remove() {
-    // Only a player file is ever deleted: a folder that took its name stays.
-    const bool removed = !file_.exists() || (file_.isFile() && file_.remove());
+    FileSpec answers;
+    const bool hasAnswers = answersFile(answers);
+    // Only a player file is ever deleted: a folder that took its name stays, and so do the
+    // answers of a player who stays.
+    bool removed = !file_.exists() || (file_.isFile() && file_.remove());
+    if (removed && hasAnswers && answers.exists())
+        removed = answers.isFile() && answers.remove();
     file_.setFrom(nullptr);
     return removed;
 }

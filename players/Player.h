@@ -8,6 +8,7 @@
 
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
+#include "players/Answers.h"
 
 #include <cstdint>
 #include <vector>
@@ -70,10 +71,11 @@ class Player {
     void close(); // save, then forget the file and reset
     // Writes the record when the file exists and something changed; false when a change could
     // not be written (it stays in memory and goes with the next save). A failure shows a
-    // Warning box naming the player, once until another result is added.
+    // Warning box naming the player, once until another result is added. The teacher has no
+    // file: the teacher's results live in memory only, and saving them is no failure.
     bool save();
-    // Deletes the file and forgets it; the fields stay until close. False when a file (or
-    // whatever now has its name) is still there.
+    // Deletes the file, and then the answers file beside it, and forgets them; the fields stay
+    // until close. False when a file (or whatever now has its name) is still there.
     bool remove();
     bool isTeacher() const;
     bool isSignedIn() const;
@@ -91,6 +93,16 @@ class Player {
     bool isDirty() const { return dirty_; }
 
     static const char* activityName(uint32_t code);
+
+    // ---- Answers (Answers.cpp)
+    // The answers of a finished test; `save` adds them to the answers file. The teacher's stay
+    // in memory only, like the teacher's results.
+    void addAnswers(const std::vector<Answer>& answers);
+    // Every answer added since the player was opened, saved or not.
+    const std::vector<Answer>& answers() const { return answers_; }
+    // Designates this player's answers file (existing or not) in `file`; false for a player
+    // without a file.
+    bool answersFile(FileSpec& file) const;
 
     // ---- The player file (PlayerFiles.cpp)
     // Writes the whole record over the existing player file `file`. Results that another copy
@@ -115,6 +127,9 @@ class Player {
     PlayerOpened loadExisting();
     bool beginOpen(const char* name);
     bool findFile(FileSpec& folder);
+    bool saveRecord();
+    bool saveAnswers(bool tell);
+    void removeLeftoverAnswers();
 
     FileSpec file_;
     String name_;
@@ -132,6 +147,9 @@ class Player {
     bool unreadable_ = false;
     // The last failed save has been told; the next new result may fail and be told again.
     bool failureTold_ = false;
+    std::vector<Answer> answers_;
+    size_t answersSaved_ = 0; // answers_ before this are in the answers file
+    bool answersFailureTold_ = false;
 };
 
 extern Player currentPlayer;

@@ -32,14 +32,16 @@ String reportSummaryLine(const Player& player) {
     return line;
 }
 
+String reportListName(int32_t list) {
+    if (list >= 0)
+        return numbered(list);
+    return String(list == kPreTestList ? "Pre-Test" : "Post-Test");
+}
+
 String reportResultLine(const TestResult& result) {
     char date[kDateBufferSize];
     formatPacked(result.finishedAt, date, kDateBufferSize);
-    String list;
-    if (result.list >= 0)
-        list = numbered(result.list);
-    else
-        list.assign(result.list == kPreTestList ? "Pre-Test" : "Post-Test");
+    const String list = reportListName(result.list);
     String line;
     line.format("%s%c%s%c%s%c%d%c%d%c%6.1f", date, kTab, Player::activityName(result.activity),
                 kTab, list.text(), kTab, result.correct, kTab, result.attempted, kTab,

@@ -16,6 +16,8 @@ class Player;
 struct TestResult;
 
 String reportSummaryLine(const Player& player);
+// A word list as the report names it: "#7" for lesson 7's, "Pre-Test", "Post-Test".
+String reportListName(int32_t list);
 String reportResultLine(const TestResult& result);
 
 // The export proper: for each name, reads a short-lived player, writes its lines and an empty

@@ -5,6 +5,7 @@
 #include "foundation/String.h"
 #include "platform/FileDialogs.h"
 #include "platform/PasswordBox.h"
+#include "players/AnswersExport.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Report.h"
@@ -12,6 +13,7 @@
 #include "shell/Dispatch.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
+#include "shell/WaitCursor.h"
 
 #include <optional>
 #include <string>
@@ -30,25 +32,15 @@ constexpr ControlSpec kExportButton = {"Export", 258, 44, 70, 20};
 constexpr ControlSpec kDeleteButton = {"Delete", 258, 76, 70, 20};
 // Below Delete, one button step further down.
 constexpr ControlSpec kPasswordButton = {"Password...", 258, 108, 70, 20};
+constexpr ControlSpec kAnswersButton = {"Answers...", 258, 140, 70, 20};
 constexpr ControlSpec kPlayerList = {nullptr, 12, 12, 234, 236};
 constexpr ControlSpec kOkButton = {"OK", 118, 48, 70, 20};
 constexpr ControlSpec kCancelButton = {"Cancel", 36, 48, 70, 20};
 constexpr ControlSpec kNameField = {nullptr, 12, 12, 176, 20};
 
 constexpr const char* kReportName = "VT Report.txt";
+constexpr const char* kAnswersName = "VT Answers.txt";
 constexpr const char* kPasswordCaption = "Teacher Password";
-
-// The wait cursor on the stage and over the dialogs, the arrow again afterwards.
-class WaitCursor {
-  public:
-    WaitCursor() { gStage.setCursorMode(CursorWait); }
-    ~WaitCursor() { gStage.setCursorMode(CursorArrow); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    platform::BusyCursor busy_;
-};
 
 // Asks for a password; what was typed is wiped when it goes.
 struct TypedPassword {
@@ -91,6 +83,7 @@ void OptionsScene::start() {
     optionsDialog_->addButton(ExportButton, kExportButton, false);
     optionsDialog_->addButton(DeleteButton, kDeleteButton, false);
     optionsDialog_->addButton(PasswordButton, kPasswordButton, false);
+    optionsDialog_->addButton(AnswersButton, kAnswersButton, false);
     optionsDialog_->addListBox(PlayerList, kPlayerList);
     fillPlayerList();
     updateListButtons();
@@ -117,7 +110,10 @@ void OptionsScene::handleCommand(const platform::DialogWindow& dialog, int32_t i
         openCreateDialog();
         break;
     case ExportButton:
-        exportSelected();
+        exportSelected(kReportName, writeReportFor, "report");
+        break;
+    case AnswersButton:
+        exportSelected(kAnswersName, writeAnswersFor, "answers");
         break;
     case DeleteButton:
         deleteSelected();
@@ -173,6 +169,7 @@ void OptionsScene::updateListButtons() {
     const bool anySelected = optionsDialog_->selectedCount(PlayerList) > 0;
     optionsDialog_->setEnabled(ExportButton, anySelected);
     optionsDialog_->setEnabled(DeleteButton, anySelected);
+    optionsDialog_->setEnabled(AnswersButton, anySelected);
 }
 
 // The selected names, in list order.
@@ -260,12 +257,14 @@ void OptionsScene::deleteSelected() {
     bringOptionsToFront();
 }
 
-void OptionsScene::exportSelected() {
+// Writes a file about the selected players where the teacher chooses; `what` names it in the
+// warning when it could not be written.
+void OptionsScene::exportSelected(const char* proposedName, ExportWriter write, const char* what) {
     const std::vector<String> names = selectedNames();
     // The dialog proposes the name in the current folder; it leaves that folder as it was.
     FileSpec proposed;
     proposed.setFromPath(nullptr);
-    proposed.child(kReportName);
+    proposed.child(proposedName);
     const std::optional<std::string> chosen =
         platform::chooseSaveFileDialog("", proposed.path().text(), true);
     if (chosen) {
@@ -276,10 +275,10 @@ void OptionsScene::exportSelected() {
             file.setFromPath(chosen->c_str());
             if (!file.exists())
                 file.createFile(fourCharCode("TEXT"), fourCharCode("VTAP"));
-            written = file.isFile() && file.open(true) && writeReportFor(names, file);
+            written = file.isFile() && file.open(true) && write(names, file);
         }
         if (!written)
-            gAlerts.warning("The report could not be written to %s.", chosen->c_str());
+            gAlerts.warning("The %s could not be written to %s.", what, chosen->c_str());
     }
     bringOptionsToFront();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The teacher's screen for managing players. It draws nothing into the stage: it opens the
 // modeless "Player Options" dialog over it, with the list of players (extended multiple
-// selection) and the buttons Done, Create, Export, Delete and Password... . Create opens the
+// selection) and the buttons Done, Create, Export, Delete, Password... and Answers... . Export
+// writes the progress report of the selected players, Answers... every answer they gave with the
+// words each got wrong most often (players/AnswersExport.h). Create opens the
 // small "Create Player" dialog with a name field, OK and Cancel.
 //
 // The main scene starts it when the teacher signs in. Done, Enter or Esc in the options dialog
@@ -19,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class FileSpec;
 class String;
 
 class OptionsScene : public BaseScene {
@@ -31,6 +34,7 @@ class OptionsScene : public BaseScene {
         DeleteButton = 1003,
         PlayerList = 1004,
         PasswordButton = 1005,
+        AnswersButton = 1006,
         OkButton = 1100,
         CancelButton = 1101,
         NameField = 1102,
@@ -68,7 +72,8 @@ class OptionsScene : public BaseScene {
     void createPlayer();
     void closeCreateDialog();
     void deleteSelected();
-    void exportSelected();
+    using ExportWriter = bool (*)(const std::vector<String>& names, FileSpec& file);
+    void exportSelected(const char* proposedName, ExportWriter write, const char* what);
     void changePassword();
 
     Commands commands_{*this};

@@ -1,6 +1,7 @@
 #include "scenes/SceneFactory.h"
 
 #include "framework/SceneManager.h"
+#include "scenes/AssessmentScene.h"
 #include "scenes/IntroScene.h"
 #include "scenes/MainScene.h"
 
@@ -10,8 +11,10 @@ BaseScene* createScene(int32_t id) {
         return new IntroScene;
     case MainSceneId:
         return new MainScene;
+    case AssessmentSceneId:
+        return new AssessmentScene;
     default:
-        // The assessment joins here as it is built.
+        // Ids 2 to 7 named the activity screens, which this edition leaves out.
         return nullptr;
     }
 }

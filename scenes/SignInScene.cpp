@@ -8,6 +8,7 @@
 #include "scenes/ResourceNames.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
+#include "shell/WaitCursor.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -25,15 +26,6 @@ constexpr SpriteRecord kScrollDown = {"Scroll Down", 506, 357, -3};
 constexpr SpriteRecord kGoButton = {"Go Button", 530, 398, -3};
 
 constexpr uint8_t kReturn = 0x0D;
-
-// The wait cursor for as long as the scan of the data folder takes, put back however it ends.
-class WaitCursor {
-  public:
-    WaitCursor() { gStage.setCursorMode(CursorWait); }
-    ~WaitCursor() { gStage.setCursorMode(CursorArrow); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool isPrintable(uint8_t c) {
     return c >= 0x20 && c <= 0x7E;

@@ -8,6 +8,7 @@
 #include "platform/OwnerWindow.h"
 #include "platform/PasswordBox.h"
 #include "platform/PasswordHash.h"
+#include "players/Answers.h"
 #include "players/Player.h"
 #include "players/Settings.h"
 #include "players/TeacherPassword.h"
@@ -189,6 +190,7 @@ TEST_F(Options, TheDialogShowsThePlayersSortedAndCentredOverTheStage) {
     EXPECT_EQ(options->geometry().center(), stage.center());
     EXPECT_EQ(buttonOf(options, "Done")->geometry(), QRect(258, 228, 70, 20));
     EXPECT_EQ(buttonOf(options, "Password...")->geometry(), QRect(258, 108, 70, 20));
+    EXPECT_EQ(buttonOf(options, "Answers...")->geometry(), QRect(258, 140, 70, 20));
     EXPECT_EQ(list->geometry(), QRect(12, 12, 234, 236));
     EXPECT_TRUE(buttonOf(options, "Done")->isDefault());
     settle();
@@ -198,25 +200,44 @@ TEST_F(Options, TheDialogShowsThePlayersSortedAndCentredOverTheStage) {
     EXPECT_EQ(platform::modalDepth(), 1);
 }
 
-TEST_F(Options, ExportAndDeleteAreEnabledExactlyWhileSomethingIsSelected) {
+TEST_F(Options, ExportDeleteAndAnswersAreEnabledExactlyWhileSomethingIsSelected) {
     start();
     QPushButton* exportButton = buttonOf(options, "Export");
     QPushButton* deleteButton = buttonOf(options, "Delete");
+    QPushButton* answersButton = buttonOf(options, "Answers...");
+    ASSERT_NE(answersButton, nullptr);
     EXPECT_FALSE(exportButton->isEnabled());
     EXPECT_FALSE(deleteButton->isEnabled());
+    EXPECT_FALSE(answersButton->isEnabled());
 
     select("Max");
     EXPECT_TRUE(exportButton->isEnabled());
     EXPECT_TRUE(deleteButton->isEnabled());
+    EXPECT_TRUE(answersButton->isEnabled());
 
     select("Max", true); // Ctrl click takes the only selected item away again
     EXPECT_EQ(list->selectedItems().size(), 0);
     EXPECT_FALSE(exportButton->isEnabled());
     EXPECT_FALSE(deleteButton->isEnabled());
+    EXPECT_FALSE(answersButton->isEnabled());
 
-    // A disabled Delete does nothing when clicked.
+    // Disabled buttons do nothing when clicked.
     click(options, "Delete");
+    click(options, "Answers...");
     EXPECT_TRUE(h.alerts().boxes().empty());
+    EXPECT_TRUE(saveAsked.empty());
+
+    // Selecting by keyboard enables them as a click does; a refill after Delete takes the
+    // selection, and the buttons with it.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(list->selectedItems().size(), 2);
+    EXPECT_TRUE(answersButton->isEnabled());
+    h.alerts().answer(true);
+    click(options, "Delete");
+    EXPECT_EQ(list->selectedItems().size(), 0);
+    EXPECT_FALSE(answersButton->isEnabled());
 }
 
 TEST_F(Options, DeleteAsksAboutThisPlayerOrThesePlayersAndCancelKeepsEveryFile) {
@@ -244,6 +265,8 @@ TEST_F(Options, DeleteAsksAboutThisPlayerOrThesePlayersAndCancelKeepsEveryFile) 
 }
 
 TEST_F(Options, DeleteWithOKRemovesTheSelectedFilesAndRefillsTheList) {
+    data.write("Zoe.answers", "VT Answers 1\n");
+    data.write("max.answers", "VT Answers 1\n");
     start();
     select("Al");
     select("Zoe", true);
@@ -251,7 +274,9 @@ TEST_F(Options, DeleteWithOKRemovesTheSelectedFilesAndRefillsTheList) {
     click(options, "Delete");
     EXPECT_FALSE(fileOf("Al.vtp"));
     EXPECT_FALSE(fileOf("Zoe.vtp"));
+    EXPECT_FALSE(fileOf("Zoe.answers")) << "a player's answers go with the player";
     EXPECT_TRUE(fileOf("max.vtp"));
+    EXPECT_TRUE(fileOf("max.answers"));
     EXPECT_EQ(listed(), std::vector<std::string>{"Max"});
     EXPECT_EQ(scene.listCount(), 1);
     EXPECT_FALSE(buttonOf(options, "Delete")->isEnabled());
@@ -506,6 +531,44 @@ TEST_F(Options, TheRealSaveDialogProposesTheReportNameWithTheTextFilter) {
     EXPECT_TRUE(proposed.endsWith("/VT Report.txt")) << proposed.toStdString();
     EXPECT_EQ(parent, platform::ownerWindow());
     EXPECT_EQ(readBytes(out / "chosen.txt"), block("Al"));
+}
+
+// ---- The answers export
+
+TEST_F(Options, AnswersOfTheSelectedPlayersAreExportedAsATable) {
+    FileSpec zoe;
+    zoe.setFromPath((data / "Zoe.answers").c_str());
+    const uint32_t at = packDateTime(2002, 2, 5, 14, 7, 9);
+    ASSERT_TRUE(appendAnswers(zoe, {{at, kPreTestList, "leaves", "leaves ", false},
+                                    {at, kPreTestList, "eight", "", false},
+                                    {at, kPreTestList, "robot", "Robot", true}}));
+    start();
+    select("Zoe");
+    select("Al", true);
+    saveAnswer = out / "answers.txt";
+    click(options, "Answers...");
+    ASSERT_EQ(saveAsked.size(), 1u);
+    EXPECT_EQ(fs::path(saveAsked[0].proposed).filename(), "VT Answers.txt");
+    EXPECT_EQ(fs::path(saveAsked[0].proposed).parent_path(), fs::current_path());
+    EXPECT_TRUE(saveAsked[0].textFilter);
+    EXPECT_EQ(readBytes(out / "answers.txt"),
+              "Player\tDate and time\tList\tWord\tTyped\tRight\r\n"
+              "Al\tMost often wrong\t\tnone\t\t\r\n"
+              "Zoe\t2002-03-05 14:07:09\tPre-Test\tleaves\t\"leaves \"\tno\r\n"
+              "Zoe\t2002-03-05 14:07:09\tPre-Test\teight\t\"\"\tno\r\n"
+              "Zoe\t2002-03-05 14:07:09\tPre-Test\trobot\t\"Robot\"\tyes\r\n"
+              "Zoe\tMost often wrong\t\teight (1), leaves (1)\t\t\r\n");
+    EXPECT_TRUE(h.alerts().boxes().empty());
+    settle();
+    EXPECT_TRUE(options->isActiveWindow());
+    EXPECT_TRUE(buttonOf(options, "Done")->hasFocus());
+
+    // A place that takes no file is named in one warning.
+    saveAnswer = out.path();
+    click(options, "Answers...");
+    ASSERT_EQ(h.alerts().boxes().size(), 1u);
+    EXPECT_EQ(h.alerts().boxes()[0].text,
+              "The answers could not be written to " + out.path() + ".");
 }
 
 // ---- The password

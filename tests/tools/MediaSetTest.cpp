@@ -2,7 +2,8 @@
 // resource a screen asks for is there under a name the resource locator tries, every word of
 // every list has its picture and its sound, and the files have the shapes the program relies on
 // (full-size GIF frames at the origin, a character set per printable character, words short
-// enough to be preloaded, art sized so that neighbours on the stage do not overlap).
+// enough to be preloaded, every spoken clip at one loudness, art sized so that neighbours on the
+// stage do not overlap).
 
 #include "scenes/ResourceNames.h"
 #include "scenes/WordLists.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -167,6 +169,105 @@ double wavMilliseconds(const fs::path& p) {
     return -1;
 }
 
+// The samples of a 16-bit mono PCM WAV file, full scale 1.0, and its sample rate.
+struct Pcm {
+    std::vector<double> samples;
+    double rate = 0;
+};
+
+Pcm readPcm(const fs::path& p) {
+    const std::string d = readAll(p);
+    Pcm pcm;
+    if (d.size() < 12 || d.compare(0, 4, "RIFF") != 0 || d.compare(8, 4, "WAVE") != 0)
+        return pcm;
+    bool mono16 = false;
+    for (size_t pos = 12; pos + 8 <= d.size();) {
+        const std::string id = d.substr(pos, 4);
+        const uint32_t size = le32(d, pos + 4);
+        if (id == "fmt ") {
+            mono16 = le16(d, pos + 8) == 1 && le16(d, pos + 10) == 1 && le16(d, pos + 22) == 16;
+            pcm.rate = le32(d, pos + 12);
+        } else if (id == "data" && mono16) {
+            for (size_t at = pos + 8; at + 2 <= pos + 8 + size && at + 2 <= d.size(); at += 2)
+                pcm.samples.push_back(int16_t(le16(d, at)) / 32768.0);
+            return pcm;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return pcm;
+}
+
+// Integrated loudness in LUFS as EBU R128 measures it: K-weighting, 400 ms blocks every 100 ms,
+// an absolute gate at -70 LUFS and a relative gate 10 LU down. A clip shorter than one block is
+// one block of its own length (spoken words often are).
+double integratedLoudness(const Pcm& pcm) {
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double operator()(double x) {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    const double pi = 3.14159265358979323846;
+    // The head's high shelf, then the high pass, from their analogue definitions.
+    double k = std::tan(pi * 1681.974450955533 / pcm.rate), q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0,
+                 (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    k = std::tan(pi * 38.13547087602444 / pcm.rate);
+    q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    Biquad highPass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+
+    std::vector<double> squares;
+    for (double x : pcm.samples) {
+        const double y = highPass(shelf(x));
+        squares.push_back(y * y);
+    }
+    const size_t block = size_t(std::lround(0.4 * pcm.rate));
+    const size_t step = size_t(std::lround(0.1 * pcm.rate));
+    std::vector<double> powers;
+    auto meanOf = [&](size_t from, size_t count) {
+        double sum = 0;
+        for (size_t i = from; i < from + count; ++i)
+            sum += squares[i];
+        return sum / double(count);
+    };
+    if (squares.size() <= block)
+        powers.push_back(meanOf(0, squares.size()));
+    else
+        for (size_t from = 0; from + block <= squares.size(); from += step)
+            powers.push_back(meanOf(from, block));
+    auto lufs = [](double power) { return -0.691 + 10 * std::log10(power); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        size_t n = 0;
+        for (double p : powers)
+            if (p > 0 && lufs(p) > gate) {
+                sum += p;
+                ++n;
+            }
+        return n ? sum / double(n) : 0.0;
+    };
+    const double ungated = gatedMean(-70);
+    if (ungated <= 0)
+        return -70;
+    return lufs(gatedMean(lufs(ungated) - 10));
+}
+
+double samplePeakDb(const Pcm& pcm) {
+    double peak = 1e-9;
+    for (double x : pcm.samples)
+        peak = std::max(peak, std::abs(x));
+    return 20 * std::log10(peak);
+}
+
 std::set<std::string> allWords() {
     std::set<std::string> words;
     for (const char* list : wordLists)
@@ -199,6 +300,44 @@ TEST_F(MediaSet, EveryWordHasAPictureAndAShortSound) {
             EXPECT_GT(ms, 100) << "'" << word << "'";
             EXPECT_LE(ms, 1000) << "'" << word << "'";
         }
+    }
+}
+
+TEST(LoudnessMeter, ReadsTheReferenceLevels) {
+    // A 997 Hz sine at full scale reads -3.01 LUFS; the meter must agree at our sample rate and
+    // for a clip shorter than one block. Silence before a tone is gated away: only the three
+    // blocks that reach into the tone count, with 75, 50 and 25 % of its power (-0.34 LU).
+    struct Case {
+        double amplitudeDb, seconds, silenceSeconds, lufs;
+    };
+    for (const Case& c : {Case{0, 2.0, 0, -3.01}, Case{-20, 2.0, 0, -23.01},
+                          Case{-20, 0.25, 0, -23.01}, Case{-20, 2.0, 3.0, -23.35}}) {
+        Pcm pcm;
+        pcm.rate = 22050;
+        const double amplitude = std::pow(10.0, c.amplitudeDb / 20);
+        pcm.samples.assign(size_t(c.silenceSeconds * pcm.rate), 0.0);
+        for (size_t i = 0; i < size_t(c.seconds * pcm.rate); ++i)
+            pcm.samples.push_back(amplitude * std::sin(2 * 3.14159265358979 * 997 * i / pcm.rate));
+        EXPECT_NEAR(integratedLoudness(pcm), c.lufs, 0.1)
+            << c.amplitudeDb << " dB for " << c.seconds << " s after " << c.silenceSeconds
+            << " s of silence";
+    }
+}
+
+TEST_F(MediaSet, EverySpokenClipHasOneLoudnessUnderTheCeiling) {
+    // Words and the characters' lines at -16 LUFS, so that no word is harder to hear than the
+    // one before it; peaks at least 1 dB under full scale.
+    std::vector<fs::path> clips;
+    for (const std::string& word : allWords())
+        clips.push_back(root_ / resources::wordListFolder / (word + ".wav"));
+    for (const resources::Resource& r : resources::required)
+        if (std::string(r.folder) == resources::dialogueFolder && r.kind == Kind::Audio)
+            clips.push_back(require(r.folder, r.name, r.kind));
+    for (const fs::path& clip : clips) {
+        const Pcm pcm = readPcm(clip);
+        ASSERT_FALSE(pcm.samples.empty()) << clip << " is not 16-bit mono PCM";
+        EXPECT_NEAR(integratedLoudness(pcm), -16.0, 0.5) << clip;
+        EXPECT_LE(samplePeakDb(pcm), -1.0) << clip;
     }
 }
 

@@ -1,5 +1,6 @@
 """Generates the default media set: every picture, button, character set, sound, voice and movie
-the screens name, and a picture and a spoken sound for every word of the spelling lists.
+the screens name, a picture and a spoken sound for every word of the spelling lists, and the
+program's icon in several sizes (Icons/<size>.png, for the window and the desktop's icon theme).
 
     generate.py SOURCE_DIR OUT_DIR
 
@@ -15,6 +16,7 @@ import sys
 import time
 
 import charsets
+import icon
 import movies
 import screens
 import sounds
@@ -34,13 +36,13 @@ Fonts (character sets "Arial 18" and "Arial 24", all captions and texts in pictu
   Liberation Sans -- Debian package fonts-liberation2
   Licence: SIL Open Font License 1.1 (see /usr/share/doc/fonts-liberation2/copyright)
 
-Emoji (word pictures, indicator buttons, decorations)
+Emoji (word pictures, indicator buttons, decorations, the program's icon)
   Noto Color Emoji -- Debian package fonts-noto-color-emoji
   Licence: SIL Open Font License 1.1 for the font (tools: Apache-2.0)
   (see /usr/share/doc/fonts-noto-color-emoji/copyright)
 
 Voices (spoken words, the help lines of Tappit and Midi)
-  Flite voices "rms" (words), "awb" (Tappit) and "slt" (Midi) --
+  Flite voices "rms" (most words, Tappit) and "slt" (a few words, Midi) --
   Debian packages flite and libflite1
   Licence: the permissive licence of Carnegie Mellon University and the University of
   Edinburgh (BSD-style: use, modify and redistribute with the copyright notice kept)
@@ -53,8 +55,8 @@ Interface sounds and movies
 """
 
 
-def word_list_words(source_dir):
-    """The distinct words of the lists, read from the program's own constant data."""
+def word_lists(source_dir):
+    """The 22 lists as comma-separated texts, read from the program's own constant data."""
     path = os.path.join(source_dir, "scenes", "WordLists.cpp")
     with open(path) as f:
         text = f.read()
@@ -68,7 +70,12 @@ def word_list_words(source_dir):
             current = ""
     if len(lists) != 22 or current:
         raise SystemExit("could not read the 22 word lists from %s" % path)
-    found = {w for entry in lists for w in entry.split(",")}
+    return lists
+
+
+def word_list_words(source_dir):
+    """The distinct words of the lists."""
+    found = {w for entry in word_lists(source_dir) for w in entry.split(",")}
     bad = [w for w in found if not re.fullmatch(r"[a-z]+", w)]
     if bad:
         raise SystemExit("word lists hold unexpected words: %s" % bad)
@@ -89,9 +96,11 @@ def run_job(job):
     if kind == "picture":
         words.make(args[0], out("Word List", args[0], "gif"))
     elif kind == "word":
-        sounds.make_word(args[0], out("Word List", args[0], "wav"))
+        return (kind, "Word List/" + args[0]) + sounds.make_word(
+            args[0], out("Word List", args[0], "wav"))
     elif kind == "help":
-        sounds.make_help(args[0], out("Tappit and Midi", args[0], "wav"))
+        return (kind, "Tappit and Midi/" + args[0]) + sounds.make_help(
+            args[0], out("Tappit and Midi", args[0], "wav"))
     elif kind == "ui":
         sounds.make_ui(args[0], out("General", args[0], "wav"))
     elif kind == "main":
@@ -108,7 +117,22 @@ def run_job(job):
         movies.make_level(args[0], out("Main", "Sphere Level %d" % args[0], "mov"))
     elif kind == "sphere reload":
         movies.make_reload(out("Main", "Sphere Reload", "mov"))
-    return kind
+    elif kind == "icon":
+        icon.make(lambda size: out("Icons", str(size), "png"))
+    return (kind,)
+
+
+def write_speech_table(path, rows):
+    """The table of every spoken clip: its voice, length, loudness and true peak."""
+    rows = sorted(rows)
+    with open(path, "w") as f:
+        f.write("clip\tvoice\tms\tLUFS\tdBTP\n")
+        for clip, how, ms, lufs, peak in rows:
+            f.write("%s\t%s\t%.0f\t%.2f\t%.2f\n" % (clip, how, ms, lufs, peak))
+    lufs = [r[3] for r in rows]
+    print("media: %d spoken clips, %.2f to %.2f LUFS, true peak at most %.2f dBTP, longest word "
+          "%.0f ms" % (len(rows), min(lufs), max(lufs), max(r[4] for r in rows),
+                       max(r[2] for r in rows if r[0].startswith("Word List/"))))
 
 
 def main():
@@ -118,7 +142,7 @@ def main():
     missing = [w for w in all_words if w not in words.recipes()]
     if missing:
         raise SystemExit("no picture recipe for: %s" % ", ".join(missing))
-    for folder in FOLDERS:
+    for folder in FOLDERS + ["Icons"]:
         os.makedirs(os.path.join(root, folder), exist_ok=True)
     out = Output(root)
 
@@ -130,15 +154,18 @@ def main():
     # The slowest jobs first, so that the pool ends evenly.
     jobs = [(root, "main"), (root, "intro"), (root, "assessment"), (root, "sign in",
                                                                     small["height"]),
-            (root, "interface"), (root, "sphere reload")]
+            (root, "interface"), (root, "sphere reload"), (root, "icon")]
     jobs += [(root, "help", name) for name in sounds.HELP]
     jobs += [(root, "sphere level", k) for k in range(1, 6)]
     jobs += [(root, "ui", name) for name in sounds.UI_SOUNDS]
     for w in all_words:
         jobs += [(root, "word", w), (root, "picture", w)]
+    spoken = []
     with multiprocessing.Pool(os.cpu_count() or 2) as pool:
-        for _ in pool.imap_unordered(run_job, jobs):
-            pass
+        for result in pool.imap_unordered(run_job, jobs):
+            if result[0] in ("word", "help"):
+                spoken.append(result[1:])
+    write_speech_table(os.path.join(root, "SPEECH.tsv"), spoken)
 
     with open(os.path.join(root, "LICENSES"), "w") as f:
         f.write(LICENSES)

@@ -32,7 +32,7 @@ ACTIVITIES = [("Pattern", 149, 492, "1F9E9"), ("Karaoke", 217, 403, "1F3A4"),
               ("Recycler", 146, 330, "267B FE0F"), ("Pop A Word", 220, 250, "1F388"),
               ("Write Story", 146, 174, "270F FE0F"), ("Read Story", 214, 93, "1F4D6")]
 MUSIC = [("Strings", 568, 485, "1F3BB"), ("Drums", 485, 400, "1F941"),
-         ("Fountain", 577, 330, "26F2"), ("Marimba", 491, 249, "1FA87"),
+         ("Fountain", 577, 330, "26F2"), ("Marimba", 491, 249, "marimba"),
          ("Chimes", 578, 168, "1F390"), ("Pipe Dream", 500, 84, "1F3BA")]
 INTERFACE = {"Replay Button": (47, 37), "Stop Button": (177, 2), "Help Button": (563, 3),
              "Next Button": (678, 34)}
@@ -193,9 +193,28 @@ def _round_face(s, colour):
     return c
 
 
+def _marimba(c, m):
+    """Wooden bars from long to short on two rails, and a mallet: no emoji shows one."""
+    rail = art.mix(art.WOOD, art.INK, 0.5)
+    c.line([(m - 20, m - 10), (m + 20, m - 6)], rail, 2)
+    c.line([(m - 20, m + 14), (m + 20, m + 8)], rail, 2)
+    bars = [(255, 107, 107), (255, 159, 67), (255, 217, 61), (107, 203, 119), (77, 150, 255)]
+    for i, colour in enumerate(bars):
+        x = m - 18 + i * 8.5
+        half = 15 - i * 2
+        c.rect((x - 3.5, m + 2 - half, x + 3.5, m + 2 + half - i), colour, radius=2,
+               outline=art.mix(colour, art.INK, 0.45), width=1)
+    c.line([(m + 4, m - 22), (m + 18, m - 4)], art.INK, 2)
+    c.circle(m + 4, m - 22, 4, art.CORAL, outline=art.INK, width=1)
+
+
 def _indicator(cp, colour):
     s = INDICATOR
-    im = _round_face(s, colour).image()
+    face = _round_face(s, colour)
+    if cp == "marimba":
+        _marimba(face, s / 2)
+        return face.image()
+    im = face.image()
     art.paste_centre(im, art.emoji(cp, 40), s / 2, s / 2)
     return im
 
@@ -224,7 +243,7 @@ def make_main(out):
                   matte=(140, 206, 110))
     for k in range(1, 6):
         art.write_gif(out("Main", "Level %d" % k, "gif"), [_level_mark(k)], matte=art.SAND)
-    warm = [art.CORAL, art.ORANGE, art.GREEN, art.PURPLE, art.BLUE, art.TEAL]
+    warm = [art.CORAL, art.ORANGE, art.YELLOW, art.PURPLE, art.BLUE, art.TEAL]
     cool = [art.TEAL, art.ORANGE, art.BLUE, art.PURPLE, art.CORAL, art.GREEN]
     for (name, _, _, cp), colour in zip(ACTIVITIES, warm):
         _save_button(out("Main", name, "gif"), _indicator(cp, colour), (160, 214, 130))

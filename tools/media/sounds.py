@@ -1,11 +1,17 @@
 """Spoken words, spoken help and interface sounds, all 16-bit mono WAV.
 
-Words are spoken by the flite voice "rms", the clearest of the voices measured on isolated
-words; the two characters' help lines use two other voices so that children hear two people.
-Every clip is trimmed of silence at -55 dB (softer thresholds cut word onsets), given a short
-pad and normalised. A word must stay at or under 1000 ms so that the program preloads it.
-Interface sounds are synthesised here from fixed formulas and a fixed seed, so every run writes
-the same bytes.
+Words are spoken by the flite voice "rms" inside a short carrier phrase, "say ... again", and
+cut out of it at the word's own boundaries, which flite reports: said on its own a word gets the
+hurried, swallowed ending of a phrase's last word, and an independent recogniser heard more of
+them wrong that way. The few words that "rms" still says like another word of the lists are
+spoken by the voice that says them clearly (WORD_VOICES; tools/media/speech_check.py measures
+every voice and shows how the choice was made). Every voice is American English.
+
+Every clip is trimmed of silence at -55 dB (harsher thresholds cut soft onsets), given a short
+pad, and brought to one loudness under a true-peak ceiling (loudness.py), so that no word is
+quieter than another and both characters sound equally loud. A word must stay at or under
+1000 ms so that the program preloads it. Interface sounds are synthesised here from fixed
+formulas and a fixed seed, so every run writes the same bytes.
 """
 
 import os
@@ -15,23 +21,136 @@ import wave
 
 import numpy as np
 
-WORD_VOICE = "rms"
+import loudness
+
 MAX_WORD_MS = 1000
 RATE = 22050
 PAD_MS = 60  # silence kept around a clip: 40 % before, 60 % after
 
+# How a word is spoken: "engine:voice", then "carrier" to cut it out of a phrase, "slow" to say
+# it a quarter slower.
+WORD_VOICE = "flite:rms carrier"
+# Said the usual way, each of these was heard as another word of the lists (in brackets); the
+# voice given says it so that it is heard right.
+WORD_VOICES = {
+    "annoy": "flite:rms",  # (employ)
+    "cake": "flite:slt carrier",  # (cape)
+    "cell": "flite:slt carrier",  # (shelf)
+    "eight": "flite:slt",  # (nothing)
+    "hawk": "flite:rms",  # (truck)
+    "hi": "flite:slt carrier",  # (fly)
+    "hot": "flite:rms",  # (cup)
+    "kettle": "flite:rms slow",  # (turtle)
+    "pin": "flite:rms slow",  # (penny)
+    "sack": "flite:slt carrier",  # (shirt)
+    "sit": "flite:slt carrier",  # (shirt)
+    "weigh": "flite:rms",  # (boy)
+    "wet": "flite:rms",  # (wood)
+}
+CARRIER = ("say", "again")
+
 # The two characters and their help lines on the map: "OC T5" while no list has been chosen,
-# "OC M2" afterwards.
+# "OC M2" afterwards. Tappit is the male American voice, Midi the female one.
 HELP = {
-    "OC T5": ("awb", "Hello, I am Tappit! Click a lesson on the path to start a spelling test. "
-                     "Or try the pre-test at the bottom."),
-    "OC M2": ("slt", "Hi, I am Midi! Pick the next lesson on the path, or take the post-test "
-                     "when you are ready."),
+    "OC T5": ("flite:rms", "Hello, I am Tappit! Click a lesson on the path to start a spelling "
+                           "test. Or try the pre-test at the bottom."),
+    "OC M2": ("flite:slt", "Hi, I am Midi! Pick the next lesson on the path, or take the "
+                           "post-test when you are ready."),
 }
 
 
-def _run(cmd):
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+def _run(cmd, text=False):
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=text).stdout
+
+
+def _flite(voice, text, raw, slow):
+    cmd = ["flite", "-voice", voice, "-psdur"]
+    if slow:
+        cmd += ["--setf", "duration_stretch=1.25"]
+    out = _run(cmd + ["-t", text, "-o", raw], text=True)
+    return [(s.rpartition(":")[0], float(s.rpartition(":")[2])) for s in out.split()]
+
+
+def _festival(voice, text, raw):
+    """Festival with the voice's select function; returns each word's end time."""
+    scm = os.path.join(os.path.dirname(raw), "say.scm")
+    with open(scm, "w") as f:
+        f.write('(voice_%s)\n(set! u (utt.synth (Utterance Text "%s")))\n'
+                "(utt.save.wave u \"%s\" 'riff)\n"
+                '(mapcar (lambda (w) (format t "%%f " (item.feat w "word_end"))) '
+                "(utt.relation.items u 'Word))\n" % (voice, text, raw))
+    return [float(v) for v in _run(["festival", "--batch", scm], text=True).split()]
+
+
+def speak(how, text, raw):
+    """Synthesises text into the WAV file raw as `how` says; returns the (start, end) seconds
+    of the words to keep, or None for the whole file."""
+    engine, _, rest = how.partition(":")
+    voice, *options = rest.split()
+    carrier = "carrier" in options
+    said = "%s %s %s" % (CARRIER[0], text, CARRIER[1]) if carrier else text
+    if engine == "flite":
+        segments = _flite(voice, said, raw, "slow" in options)
+        if not carrier:
+            return None
+        phones = [s for s in segments if s[0] != "pau"]
+        # "say" is two phones, "again" four; the word lies between them.
+        if len(phones) < 7 or [p for p, _ in phones[:2]] != ["s", "ey"]:
+            raise RuntimeError("flite did not say the carrier around %r: %s" % (text, phones))
+        return phones[1][1], phones[-5][1]
+    if engine == "festival":
+        ends = _festival(voice, said, raw)
+        return (ends[0], ends[1]) if carrier else None
+    if engine == "espeak":
+        _run(["espeak-ng", "-v", voice, "-w", raw, said])
+        if carrier:
+            raise ValueError("espeak-ng reports no word times: %s" % how)
+        return None
+    raise ValueError(how)
+
+
+def _read(path):
+    with wave.open(path) as w:
+        pcm = np.frombuffer(w.readframes(w.getnframes()), "<i2")
+    return pcm.astype(np.float64) / 32768
+
+
+def _write_pcm(path, samples):
+    pcm = np.clip(np.round(samples * 32767), -32768, 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(pcm.tobytes())
+
+
+def render(how, text, out_path, max_ms=None):
+    """Speaks text into out_path: cut, trimmed, padded, at the common loudness; faster only if
+    it would run past max_ms. Returns (how, milliseconds, LUFS, dBTP)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        raw = os.path.join(tmp, "raw.wav")
+        trimmed = os.path.join(tmp, "trimmed.wav")
+        cut = speak(how, text, raw)
+        effects = []
+        if cut:
+            effects += ["trim", "%.3f" % cut[0], "=%.3f" % cut[1], "fade", "t", "0.008", "0",
+                        "0.012"]
+        effects += ["silence", "1", "0.01", "-55d", "reverse", "silence", "1", "0.01", "-55d",
+                    "reverse"]
+        tempo = []
+        for _ in range(2):
+            _run(["sox", "-R", raw, "-b", "16", "-c", "1", trimmed] + effects + tempo
+                 + ["pad", "%.3f" % (PAD_MS * 0.4 / 1000), "%.3f" % (PAD_MS * 0.6 / 1000),
+                    "rate", str(RATE)])
+            ms = _duration_ms(trimmed)
+            if max_ms is None or ms <= max_ms:
+                break
+            # A touch faster rather than cut: the end of a word matters as much as its start.
+            tempo = ["tempo", "-s", "%.3f" % ((ms - PAD_MS) / (max_ms - PAD_MS - 20))]
+        samples, lufs, peak = loudness.normalise(_read(trimmed), RATE)
+        _write_pcm(out_path, samples)
+    return how, _duration_ms(out_path), lufs, peak
 
 
 def _duration_ms(path):
@@ -39,41 +158,20 @@ def _duration_ms(path):
         return w.getnframes() * 1000 / w.getframerate()
 
 
-def _speak(voice, text, out_path, tempo=None):
-    with tempfile.TemporaryDirectory() as tmp:
-        raw = os.path.join(tmp, "raw.wav")
-        _run(["flite", "-voice", voice, "-t", text, "-o", raw])
-        effects = ["silence", "1", "0.01", "-55d", "reverse", "silence", "1", "0.01", "-55d",
-                   "reverse"]
-        if tempo:
-            effects += ["tempo", "-s", "%.3f" % tempo]
-        effects += ["pad", "%.3f" % (PAD_MS * 0.4 / 1000), "%.3f" % (PAD_MS * 0.6 / 1000), "rate", str(RATE), "norm", "-1"]
-        _run(["sox", "-R", raw, "-b", "16", "-c", "1", out_path] + effects)
-
-
 def make_word(word, out_path):
-    _speak(WORD_VOICE, word, out_path)
-    ms = _duration_ms(out_path)
-    if ms > MAX_WORD_MS:
-        # A touch faster rather than cut: the end of a word matters as much as its start.
-        _speak(WORD_VOICE, word, out_path, tempo=(ms - PAD_MS) / (MAX_WORD_MS - PAD_MS - 20))
+    return render(WORD_VOICES.get(word, WORD_VOICE), word, out_path, MAX_WORD_MS)
 
 
 def make_help(name, out_path):
-    voice, text = HELP[name]
-    _speak(voice, text, out_path)
+    how, text = HELP[name]
+    return render(how, text, out_path)
 
 
 # ---------------------------------------------------------------------------------------------
 # Interface sounds
 
 def _write(path, samples, peak):
-    pcm = (samples / max(1e-9, np.abs(samples).max()) * peak * 32767).astype("<i2")
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(pcm.tobytes())
+    _write_pcm(path, samples / max(1e-9, np.abs(samples).max()) * peak)
 
 
 def _t(seconds):

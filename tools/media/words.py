@@ -14,6 +14,7 @@ layout. No picture ever shows its word. Layouts:
   draw=NAME           a drawing of ours under and over the emoji (see DRAWINGS)
 """
 
+import functools
 import zlib
 
 from PIL import Image, ImageChops, ImageOps
@@ -27,9 +28,9 @@ RECIPES = """
 annoy	1F624|1F99F	scene=44,72,74/92,30,44
 babies	1F476	copies=3
 baby	1F476	single
-backs		draw=backs
-big	1F418	single
-bigger	1F418	sizes=0.45,1.0
+backs	1F392|1F392	draw=backs scene=40,84,40/84,90,40
+big	1F418|1F42D	scene=54,56,100/104,104,18
+bigger	1F333	scene=0@20,86,34/0@76,62,84 arrow=32,58,46
 bib	1F37C	draw=bib scene=60,80,26
 bird	1F426	single
 bite	1F34E	single bitten
@@ -51,11 +52,11 @@ cane	1F9AF	single
 cape	1F9B8	single
 catch	1F3A3	single
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@92,20,30
-ceiling	1F4A1	draw=ceiling scene=60,82,46
+ceiling	1F4A1	draw=ceiling scene=60,66,34
 cell	1F9A0	single
-cent		draw=cent
+cent	1F3F7 FE0F	draw=cent scene=60,60,104
 checks	2705	copies=3
-chief	1F9D1 200D 1F692|2B50	scene=52,64,92/96,28,36
+chief	1F9D1 200D 1F692|1F9D1 200D 1F692|1F9D1 200D 1F692|1F4E3	scene=0@88,70,40/1@104,62,36/2@58,66,84/3@20,46,34
 church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
@@ -73,18 +74,18 @@ cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive	1F93F|1F30A	scene=60,36,64/60,92,56
 dodge	1F938|1F3D0|1F4A8	scene=46,70,80/98,30,34/76,30,28
-drink	1F964	single
+drink	1F60B|1F964	scene=44,66,80/92,70,64
 duck	1F986	single
 early	23F0|1F305	row
 eight		dots=8
 elk	1FACE	single
-employ	1F91D|1F4BC	scene=44,70,70/92,34,48
-fatter	1F416	hscale=0.8,1.45
+employ	1F9D1 200D 1F4BC|1F477|1F91D	scene=28,62,56/92,62,56/60,96,40
+fatter	1F437	scene=0@26,66,32/0@84,66,38,1.5 arrow=42,66,56
 fern	1FAB4	single
 field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56
 five	1F590 FE0F	single
 fix	1F6E0 FE0F	single
-fizz	1F964|1FAE7	scene=52,66,84/92,30,42
+fizz	1FAE7|1FAE7	draw=fizz scene=94,24,22/28,34,16
 flies	1FAB0	copies=3
 fly	1FAB0	single
 fox	1F98A	single
@@ -100,7 +101,7 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1
 go	1F6A6|1F3C3	scene=30,60,80/80,64,76
 goat	1F410	single
-got	1F973|1F3C6	row
+got	1F429|1F94F	scene=66,66,92/26,52,30
 grapes	1F347	single
 green	1F7E9	single
 grief	1F622|1F940	row
@@ -108,15 +109,15 @@ guppy	1F420	single
 gypsy	1F434|1F3D5 FE0F	row
 halo	1F607	single
 hatch	1F423	single
-have	1F932|1F34E	scene=60,84,76/60,44,50
+have	1F9D2|1F388	draw=have scene=58,78,70/94,30,46
 hawk	1F985	single
-he	1F449|1F468	scene=30,64,48/80,60,76
+he	1F467|1F449|1F466	scene=98,70,40/20,62,36/62,62,64
 hello	1F44B	single
 hem	1F457|1FAA1	scene=52,56,92/94,96,40
 hi	1F64B	single
 hit	1F94A|1F4A5	scene=46,62,78/94,50,46
-hot	1F525	single
-hotter	1F525	sizes=0.45,1.0
+hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
+hotter		draw=hotter
 huge	1F995|1F9CD	scene=54,56,104/104,104,22
 jam	1FAD9|1F353	scene=54,66,84/94,30,40
 jazz	1F3B7	single
@@ -127,8 +128,8 @@ kettle	1FAD6	single
 king	1F451	single
 kiss	1F618	single
 kite	1FA81	single
-kitten	1F431	single
-kitty	1F408	single
+kitten	1F408|1F9F6	scene=50,60,82/92,88,34
+kitty	1F431	draw=kitty scene=60,56,92
 knife	1F52A	single
 knives	1F52A	copies=3
 ladder	1FA9C	single
@@ -143,17 +144,17 @@ lodge	1F3D4 FE0F|1F6D6|1F332	scene=60,40,96/58,86,52/100,88,40
 love	2764 FE0F	single
 lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
 mask	1F3AD	single
-muddy	1F416	draw=muddy scene=60,62,80
+muddy	1F97E	draw=muddy scene=60,58,84
 music	1F3B6	single
 no	1F645	single
 noise	1F941|1F649	scene=38,78,64/84,42,64
-not	1F6AB	single
+not	1F431|1F436	draw=not scene=28,60,44/92,60,44
 notch		draw=notch
 olive	1FAD2	single
 page	1F4C4	single
 pearl	1F9AA	single
 pennies	1FA99	copies=3 tint=c87533
-penny	1FA99	single tint=c87533
+penny	1FA99	draw=penny scene=60,24,34 tint=c87533
 pill	1F48A	single
 pillow	1F4A4	draw=pillow scene=98,18,30
 pilot	1F9D1 200D 2708 FE0F	single
@@ -168,8 +169,8 @@ receive	1F4E6|1F932	scene=60,38,56/60,90,62
 receiver	1F4DE	single
 red	1F7E5	single
 redder	1F34E	pale
-rob	1F977|1F3E6|1F4B0	scene=80,74,70/34,56,70/108,100,26
-robber	1F977|1F4B0	scene=52,62,94/98,94,38
+rob	1F3E6|1F4B8|1F6A8	scene=58,66,88/100,38,36/24,26,34
+robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
 robe	1F458	single
 robot	1F916	single
 sack	1F4B0	single
@@ -177,11 +178,11 @@ sadder	1F641|1F62D	row
 shelf	1F4DA|1FAB4	draw=shelf scene=42,50,44/84,50,38
 shelves	1F4DA|1FAB4|1F3FA|1F9F8	draw=shelves scene=40,30,28/80,32,26/42,68,28/80,68,30
 shirt	1F455	single
-sit	1FA91|1F9D8	scene=30,70,60/82,66,70
+sit		draw=sit
 six		dots=6
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,68,44
-starch	1F954|1F35A|1F35E	scene=34,40,54/84,44,52/60,88,50
+starch	1F455|1F9F4	draw=starch scene=54,48,70/100,44,40
 stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
@@ -189,8 +190,8 @@ stitches	1FAA1	copies=3
 stove	1F373|1F525	scene=60,40,70/60,96,44
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977	copies=3
-thin	1F416	hscale=0.5
-thinner	1F416	hscale=0.8,0.4
+thin	1F9CD	scene=60,60,100,0.45
+thinner	1F56F FE0F	scene=0@34,64,88,1.5/0@88,64,88,0.55 arrow=52,64,72
 torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8	single
 truck	1F69A	single
@@ -201,14 +202,14 @@ walk	1F6B6	single
 watch	231A	single
 wave	1F30A	single
 wax	1F56F FE0F	single
-we	1F9D1 200D 1F91D 200D 1F9D1	single
+we	1F467|1F9D2|1F466	draw=we scene=30,66,48/60,58,52/90,66,48
 weigh	2696 FE0F	single
 wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
 whip	1F3C7	draw=whip scene=40,72,64
-white	2B1C	single
+white		draw=white
 wing	1FABD	single
 wolf	1F43A	single
 wolves	1F43A	copies=3
@@ -217,6 +218,7 @@ world	1F30D	single
 worm	1FAB1	single
 """
 
+SKIN = (241, 194, 150)
 PASTELS = [(255, 226, 232), (255, 233, 208), (255, 246, 196), (220, 245, 214),
            (214, 238, 255), (234, 224, 255)]
 
@@ -249,17 +251,17 @@ def pastel(word):
 # Drawings: each gets the canvas and the phase ('under' before the emoji, 'over' after them).
 
 def _draw_backs(c, phase, bg):
+    # Two children seen from behind, hair over the whole head, school bags on their backs.
     if phase != "under":
         return
-    for cx, shirt, hair, h in ((40, art.BLUE, (92, 58, 33), 0), (82, art.CORAL, (40, 32, 30), 6)):
-        top = 22 + h
+    for cx, shirt, hair, h in ((40, art.BLUE, (92, 58, 33), 0), (84, art.CORAL, (40, 32, 30), 6)):
+        top = 18 + h
         c.rect((cx - 24, top + 40, cx + 24, 116), shirt, radius=14)
-        c.rect((cx - 6, top + 30, cx + 6, top + 44), (241, 194, 150))
-        c.circle(cx - 19, top + 20, 5, (241, 194, 150))
-        c.circle(cx + 19, top + 20, 5, (241, 194, 150))
+        c.rect((cx - 6, top + 30, cx + 6, top + 44), SKIN)
+        c.circle(cx - 19, top + 20, 5, SKIN)
+        c.circle(cx + 19, top + 20, 5, SKIN)
         c.circle(cx, top + 18, 19, hair)
         c.line([(cx - 10, top + 4), (cx - 2, top + 10)], art.mix(hair, art.WHITE, 0.25), 2)
-        c.line([(cx, top + 60), (cx, 112)], art.mix(shirt, art.INK, 0.25), 2)
 
 
 def _draw_bib(c, phase, bg):
@@ -310,23 +312,28 @@ def _draw_cave(c, phase, bg):
 
 
 def _draw_ceiling(c, phase, bg):
+    # A room seen from inside: walls, floor and a bright ceiling with a lamp hanging from it.
     if phase != "under":
         return
-    c.rect((0, 0, 120, 20), (232, 210, 170))
-    c.rect((0, 18, 120, 22), (196, 160, 110))
-    c.line([(60, 22), (60, 62)], art.INK, 2, rounded=False)
-    c.rect((53, 20, 67, 26), art.INK, radius=2)
+    wall, side, floor, top = (255, 236, 200), (240, 212, 170), (196, 140, 84), (255, 214, 90)
+    c.rect((0, 0, 120, 120), wall)
+    c.polygon([(0, 0), (120, 0), (92, 30), (28, 30)], top)
+    c.polygon([(0, 0), (28, 30), (28, 88), (0, 120)], side)
+    c.polygon([(120, 0), (92, 30), (92, 88), (120, 120)], side)
+    c.polygon([(28, 88), (92, 88), (120, 120), (0, 120)], floor)
+    c.line([(28, 30), (92, 30)], art.mix(top, art.INK, 0.3), 1.5)
+    c.line([(60, 14), (60, 52)], art.INK, 2, rounded=False)
+    c.ellipse((52, 10, 68, 18), art.INK)
+    c.rect((44, 84, 76, 92), art.mix(floor, art.INK, 0.2), radius=3)
+    for x in (24, 96):
+        c.polygon([(x, 40), (x - 6, 52), (x + 6, 52)], art.CORAL)
+        c.line([(x, 52), (x, 66)], art.CORAL, 4)
 
 
 def _draw_cent(c, phase, bg):
-    if phase != "under":
-        return
-    copper, dark = (214, 132, 74), (160, 88, 44)
-    c.circle(60, 60, 48, dark)
-    c.circle(60, 60, 44, copper)
-    c.circle(60, 60, 36, None, outline=art.mix(copper, art.WHITE, 0.35), width=2)
-    c.text(60, 60, "1\u00a2", 38, (120, 60, 28))
-    c.arc((20, 20, 100, 100), 200, 250, art.mix(copper, art.WHITE, 0.6), 4)
+    # A price tag that says one cent.
+    if phase == "over":
+        c.text(62, 66, "1\u00a2", 30, (150, 60, 28))
 
 
 def _draw_field(c, phase, bg):
@@ -358,12 +365,13 @@ def _draw_gate(c, phase, bg):
 def _draw_muddy(c, phase, bg):
     mud = (124, 84, 48)
     if phase == "under":
-        c.ellipse((8, 80, 112, 114), mud)
-        c.ellipse((18, 86, 100, 108), art.mix(mud, art.WHITE, 0.15))
-        for x, y, r in ((14, 72, 4), (104, 70, 5), (96, 60, 3), (22, 60, 3)):
+        c.ellipse((6, 88, 114, 116), mud)
+        c.ellipse((18, 94, 100, 110), art.mix(mud, art.WHITE, 0.15))
+        for x, y, r in ((14, 78, 4), (106, 74, 5), (100, 62, 3), (20, 62, 3)):
             c.circle(x, y, r, mud)
     else:
-        for x, y, r in ((46, 70, 5), (70, 58, 4), (80, 80, 6), (38, 86, 7), (62, 88, 8)):
+        for x, y, r in ((36, 74, 7), (58, 88, 8), (80, 80, 6), (28, 92, 6), (70, 64, 4),
+                        (92, 92, 5), (46, 56, 4)):
             c.circle(x, y, r, mud)
 
 
@@ -442,8 +450,8 @@ def _draw_wagon(c, phase, bg):
     if phase != "under":
         return
     red, dark = (226, 58, 58), (160, 30, 36)
-    c.line([(92, 62), (112, 28)], art.INK, 3)
-    c.rect((104, 20, 118, 28), art.INK, radius=3)
+    c.line([(90, 62), (102, 30)], art.INK, 3)
+    c.rect((94, 24, 110, 32), art.INK, radius=3)
     c.polygon([(12, 48), (104, 48), (96, 84), (20, 84)], red, outline=dark, width=2)
     c.rect((10, 44, 106, 52), dark, radius=3)
     c.line([(26, 60), (90, 60)], art.mix(red, art.WHITE, 0.35), 2)
@@ -457,6 +465,131 @@ def _draw_whip(c, phase, bg):
     c.line([(66, 38), (80, 22), (96, 16), (106, 22), (102, 32)], brown, 1.6)
     for a, b in (((104, 36), (110, 42)), ((98, 38), (98, 46)), ((108, 30), (116, 30))):
         c.line([a, b], art.ORANGE, 1.6)
+
+
+def _draw_fizz(c, phase, bg):
+    # A tall glass of a fizzy drink, bubbles rising through it and over the top.
+    glass, drink = (214, 236, 250), (250, 196, 80)
+    if phase == "under":
+        c.polygon([(34, 22), (86, 22), (80, 112), (40, 112)], glass, outline=(150, 186, 214),
+                  width=2)
+        c.polygon([(37, 40), (83, 40), (78.5, 108), (41.5, 108)], drink)
+        c.line([(72, 8), (64, 100)], art.CORAL, 4)
+        return
+    for i, (x, y, r) in enumerate(((48, 96, 3), (56, 84, 4), (66, 92, 3), (50, 70, 5), (70, 74, 4),
+                                   (60, 58, 4), (46, 50, 3), (74, 48, 5), (58, 36, 4),
+                                   (48, 24, 3), (68, 18, 4), (40, 12, 3))):
+        c.circle(x, y, r, art.WHITE if y > 40 else (236, 246, 255),
+                 outline=art.mix(drink, art.INK, 0.2) if y > 40 else (150, 186, 214), width=1)
+
+
+def _draw_have(c, phase, bg):
+    # The child holds the balloon's string.
+    if phase == "under":
+        c.line([(94, 50), (86, 70), (80, 90)], art.INK, 1.2)
+
+
+def _draw_hotter(c, phase, bg):
+    # Two thermometers, the second far higher, with the sun over them.
+    if phase != "under":
+        return
+    for x, level in ((34, 78), (84, 26)):
+        c.rect((x - 9, 14, x + 9, 100), art.WHITE, radius=9, outline=art.INK, width=2)
+        c.circle(x, 100, 13, art.CORAL, outline=art.INK, width=2)
+        c.rect((x - 4, level, x + 4, 100), art.CORAL, radius=4)
+        for y in range(24, 92, 10):
+            c.line([(x + 9, y), (x + 14, y)], art.INK, 1.2, rounded=False)
+    c.polygon([(50, 56), (62, 56), (62, 50), (72, 60), (62, 70), (62, 64), (50, 64)],
+              art.ORANGE)
+
+
+def _draw_kitty(c, phase, bg):
+    # A pet cat's collar with a bell.
+    if phase != "over":
+        return
+    pink = (255, 120, 170)
+    c.arc((30, 64, 90, 108), 20, 160, pink, 7)
+    c.circle(60, 106, 7, art.YELLOW, outline=(200, 150, 20), width=1.5)
+    c.line([(55, 108), (65, 108)], (200, 150, 20), 1.2)
+
+
+def _draw_not(c, phase, bg):
+    # A cat is not a dog: the sign for "not equal" between them.
+    if phase != "over":
+        return
+    for y in (54, 66):
+        c.line([(50, y), (70, y)], art.INK, 4)
+    c.line([(66, 44), (54, 76)], art.CORAL, 4)
+
+
+def _draw_penny(c, phase, bg):
+    # A piggy bank with the coin on its way into the slot.
+    if phase != "under":
+        return
+    pink, dark = (250, 170, 190), (214, 110, 140)
+    for x in (34, 54, 72, 90):
+        c.rect((x - 5, 86, x + 5, 106), dark, radius=3)
+    c.ellipse((16, 44, 104, 100), pink, outline=dark, width=2)
+    c.polygon([(28, 54), (34, 34), (46, 50)], pink, outline=dark, width=2)
+    c.ellipse((94, 60, 112, 82), pink, outline=dark, width=2)
+    c.circle(100, 71, 2, dark)
+    c.circle(106, 71, 2, dark)
+    c.circle(84, 60, 3, art.INK)
+    c.rect((48, 46, 72, 51), art.INK, radius=2)
+    c.arc((4, 52, 20, 72), 90, 300, dark, 2)
+
+
+def _draw_sit(c, phase, bg):
+    # A child sitting on a chair, seen from the side.
+    if phase != "under":
+        return
+    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
+    shirt, trousers, hair = art.BLUE, (70, 80, 120), (92, 58, 33)
+    c.rect((0, 108, 120, 120), art.mix(bg, art.INK, 0.15))
+    c.rect((64, 20, 72, 108), dark, radius=3)  # chair back
+    c.rect((26, 66, 72, 74), wood, radius=2)  # seat
+    c.rect((28, 70, 34, 108), dark, radius=2)
+    c.rect((62, 70, 68, 108), dark, radius=2)
+    c.rect((42, 30, 66, 68), shirt, radius=9)  # body, leaning on the chair back
+    c.rect((22, 54, 62, 66), trousers, radius=6)  # thighs along the seat
+    c.rect((22, 56, 33, 102), trousers, radius=5)  # shins down to the floor
+    c.ellipse((10, 98, 34, 108), art.INK)
+    c.line([(50, 40), (40, 54), (30, 56)], shirt, 8)  # arm resting on the knee
+    c.circle(29, 56, 5, SKIN)
+    c.circle(54, 20, 14, SKIN)
+    c.ellipse((38, 4, 68, 24), hair)
+    c.rect((56, 8, 68, 26), hair, radius=6)
+    c.circle(45, 19, 1.8, art.INK)
+    c.arc((40, 22, 50, 30), 20, 160, art.INK, 1.5)
+
+
+def _draw_starch(c, phase, bg):
+    # Spraying starch on a shirt on the ironing board, so it comes out stiff and smooth.
+    if phase == "under":
+        c.polygon([(6, 78), (100, 78), (114, 86), (6, 86)], (170, 180, 200),
+                  outline=art.mix((170, 180, 200), art.INK, 0.4), width=1.5)
+        c.line([(30, 86), (74, 116)], art.INK, 2.5)
+        c.line([(74, 86), (30, 116)], art.INK, 2.5)
+        return
+    for x, y in ((78, 34), (72, 40), (80, 44), (70, 30), (74, 50), (66, 38), (64, 46)):
+        c.circle(x, y, 1.8, (120, 180, 230))
+
+
+def _draw_we(c, phase, bg):
+    # The three of us: one arm round all of them.
+    if phase != "over":
+        return
+    c.arc((8, 54, 112, 116), 20, 160, art.CORAL, 6)
+    c.circle(60, 112, 4, art.CORAL)
+
+
+def _draw_white(c, phase, bg):
+    # A white swatch needs a dark ground, or it reads as grey.
+    if phase != "under":
+        return
+    c.circle(60, 60, 58, (58, 70, 110))
+    c.rect((26, 28, 98, 100), (30, 36, 60), radius=12)
+    c.rect((22, 22, 94, 94), art.WHITE, radius=12)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
@@ -497,6 +630,20 @@ def _stretched(cp, size, hscale, opts):
     return _emoji(cp, round(max(src.size) * k), opts, hscale)
 
 
+@functools.lru_cache(maxsize=None)
+def _disc():
+    """The mask of the round background: drawings never reach past it."""
+    disc = Canvas(SIZE, SIZE)
+    disc.circle(60, 60, 58, (0, 0, 0, 255))
+    return disc.image().getchannel("A")
+
+
+def _arrow(c, x0, y, x1):
+    """A short arrow from x0 to x1: the first picture grows into the second."""
+    c.line([(x0, y), (x1 - 6, y)], art.INK, 4)
+    c.polygon([(x1 - 8, y - 8), (x1 + 2, y), (x1 - 8, y + 8)], art.INK)
+
+
 def word_picture(word, emoji, layout):
     opts = _options(layout)
     bg = pastel(word)
@@ -508,10 +655,8 @@ def word_picture(word, emoji, layout):
     im = base.image()
     if draw:
         # Drawn scenery stays inside the disc like every other picture's background.
-        disc = Canvas(SIZE, SIZE)
-        disc.circle(60, 60, 58, (0, 0, 0, 255))
         white = Image.new("RGBA", im.size, art.WHITE + (255,))
-        im = Image.composite(im, white, disc.image().getchannel("A"))
+        im = Image.composite(im, white, _disc())
     kind = opts["kind"]
     items = []  # (picture, cx, cy) or (picture, cx, bottom, 'bottom')
     if kind == "single":
@@ -568,17 +713,25 @@ def word_picture(word, emoji, layout):
                 cp = emoji[int(idx)]
             else:
                 cp = emoji[i]
-            x, y, s = _nums(part)
-            items.append((_emoji(cp, round(s), opts), x, y))
+            x, y, s, *h = _nums(part)
+            if h:
+                items.append((_stretched(cp, round(s), h[0], opts), x, y))
+            else:
+                items.append((_emoji(cp, round(s), opts), x, y))
     for item in items:
         if len(item) == 4:
             art.paste_bottom(im, item[0], item[1], item[2])
         else:
             art.paste_centre(im, item[0], item[1], item[2])
-    if draw:
+    if draw or "arrow" in opts:
         over = Canvas(SIZE, SIZE)
-        draw(over, "over", bg)
-        im.alpha_composite(over.image())
+        if draw:
+            draw(over, "over", bg)
+        if "arrow" in opts:
+            _arrow(over, *_nums(opts["arrow"]))
+        top = over.image()
+        top.putalpha(ImageChops.multiply(top.getchannel("A"), _disc()))
+        im.alpha_composite(top)
     return im
 
 

@@ -1,0 +1,117 @@
+#include "players/AnswersExport.h"
+
+#include "players/Player.h"
+#include "players/Report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kHeaderRow = "Player\tDate and time\tList\tWord\tTyped\tRight\r\n";
+
+// A text field a spreadsheet reads back as it was: control characters made visible, and in
+// double quotes (inner ones doubled) when `quoted`, or when a quote or an outer space would
+// otherwise be lost.
+std::string cell(std::string_view text, bool quoted) {
+    std::string visible;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t')
+            visible += "\\t";
+        else if (c == '\n')
+            visible += "\\n";
+        else if (c == '\r')
+            visible += "\\r";
+        else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            visible += escaped;
+        } else if (c == '"')
+            visible += "\"\"";
+        else
+            visible += c;
+    }
+    quoted = quoted || text.find('"') != std::string_view::npos ||
+             (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    return quoted ? "\"" + visible + "\"" : visible;
+}
+
+// "2002-03-05 14:07:09": a spreadsheet takes it for a date and time, and it sorts as text too.
+std::string dateAndTime(uint32_t packed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", int(packed >> 26) + 1984,
+                  int(packed >> 22 & 0x0F) + 1, int(packed >> 17 & 0x1F) + 1,
+                  int(packed >> 12 & 0x1F), int(packed >> 6 & 0x3F), int(packed & 0x3F));
+    return text;
+}
+
+// The words answered wrong the most times, each with that count, in alphabetical order:
+// "cake (3), whale (3)"; "none" when every answer was right.
+std::string mostOftenWrong(const std::vector<Answer>& answers) {
+    std::map<std::string, int32_t> wrong;
+    for (const Answer& answer : answers)
+        if (!answer.right)
+            ++wrong[answer.word];
+    int32_t most = 0;
+    for (const auto& [word, count] : wrong)
+        most = std::max(most, count);
+    std::string words;
+    for (const auto& [word, count] : wrong) {
+        if (count != most)
+            continue;
+        if (!words.empty())
+            words += ", ";
+        words += word + " (" + std::to_string(count) + ")";
+    }
+    return words.empty() ? "none" : words;
+}
+
+} // namespace
+
+std::string answerRows(const char* playerName, const std::vector<Answer>& answers) {
+    const std::string player = cell(playerName, false);
+    std::string rows;
+    for (const Answer& answer : answers) {
+        rows += player + '\t' + dateAndTime(answer.finishedAt) + '\t' +
+                reportListName(answer.list).text() + '\t' + cell(answer.word, false) + '\t' +
+                cell(answer.typed, true) + '\t' + (answer.right ? "yes" : "no") + kLineEnd;
+    }
+    rows += player + "\tMost often wrong\t\t" + cell(mostOftenWrong(answers), false) + "\t\t" +
+            kLineEnd;
+    return rows;
+}
+
+bool writeAnswersFor(const std::vector<String>& names, FileSpec& file) {
+    if (!file.isOpen())
+        return false;
+    std::string text = kHeaderRow;
+    for (const String& name : names) {
+        // Reading only: the export never makes or changes a player or answers file.
+        Player player;
+        player.openForReading(name.text());
+        std::vector<Answer> answers;
+        FileSpec answersFile;
+        const AnswersRead read = player.answersFile(answersFile) ? readAnswers(answersFile, answers)
+                                                                 : AnswersRead::Missing;
+        if (read == AnswersRead::Unreadable)
+            text +=
+                cell(player.name().text(), false) + "\tThe answers could not be read" + kLineEnd;
+        else
+            text += answerRows(player.name().text(), answers);
+        player.close();
+    }
+    if (text.size() > size_t(INT32_MAX)) {
+        file.close();
+        return false;
+    }
+    const int64_t expected = int64_t(file.position()) + int64_t(text.size());
+    file.writeBytes(text.data(), int32_t(text.size()));
+    const bool written = file.position() == expected;
+    file.close();
+    return written;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The answers export: every answer of the selected players as tab-separated 8-bit text with CR LF
+// line ends, so a spreadsheet opens it as a table. One header row, then per player one row per
+// answer, oldest test first and in the order the words were asked, and one row naming the words
+// that player got wrong most often:
+//
+//   Player<TAB>Date and time<TAB>List<TAB>Word<TAB>Typed<TAB>Right
+//   Anna<TAB>2002-03-05 14:07:09<TAB>#1<TAB>cake<TAB>"cake "<TAB>no
+//   Anna<TAB>Most often wrong<TAB><TAB>cake (1)<TAB><TAB>
+//
+// The typed text is always in double quotes, so an empty answer and spaces before or after the
+// letters show as such. Inside quotes a quote is doubled, as spreadsheets read it. A tab, line
+// end or other control character is written as \t, \n, \r or \xHH, so each answer stays one row.
+// Any other text field is quoted only when it holds a quote or starts or ends with a space.
+
+#include "foundation/FileSpec.h"
+#include "foundation/String.h"
+#include "players/Answers.h"
+
+#include <string>
+#include <vector>
+
+// The rows of one player (the answers, then the most-often-wrong row), each ended by CR LF.
+std::string answerRows(const char* playerName, const std::vector<Answer>& answers);
+
+// The whole export: the header row, then for each name the rows of that player's answers file,
+// read only (no file is made or changed). `file` is open for writing; it is closed and cut at
+// the end of what was written. False when the file was not open or not all of it was written.
+bool writeAnswersFor(const std::vector<String>& names, FileSpec& file);

@@ -1,0 +1,312 @@
+#include "scenes/AssessmentScene.h"
+
+#include "foundation/Clock.h"
+#include "framework/SceneManager.h"
+#include "media/CharacterSet.h"
+#include "media/ImageSet.h"
+#include "players/Player.h"
+#include "scenes/ResourceNames.h"
+#include "scenes/WordLists.h"
+#include "shell/Messenger.h"
+#include "shell/Stage.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr const char* kBackground = "Assessment BG";
+constexpr int16_t kPictureX = 340, kPictureY = 140, kPictureLayer = 2;
+// A height of 0 makes the text sprites exactly as tall as the font.
+constexpr BoxRecord kAnswerField = {180, 0, 312, 300, 1};
+constexpr BoxRecord kResultPanel = {360, 168, 218, 124, 2};
+constexpr TextRecord kCompleteText = {"Test Complete", 360, 0, 218, 160, 1};
+constexpr BoxRecord kScoreText = {360, 0, 218, 212, 1};
+
+constexpr uint8_t kReturn = 0x0D;
+
+// The nearest whole percentage, a half going up: 5 of 12 gives 42, 1 of 22 gives 5.
+int32_t percentCorrect(int32_t correct, int32_t attempted) {
+    if (attempted <= 0)
+        return 0;
+    return int32_t(correct * 100.0 / attempted + 0.5);
+}
+
+// How wide the field lays out `text`: a spacing before the first glyph, one after every glyph,
+// and one more for the caret column behind the last.
+int32_t laidOutWidth(const CharacterSet& font, const String& text) {
+    return font.textWidth(text) + 3 * font.spacing();
+}
+
+} // namespace
+
+AssessmentScene::~AssessmentScene() {
+    stop();
+}
+
+void AssessmentScene::start() {
+    interfaceBar_.start();
+    interfaceBar_.enableReplay(false, false);
+    interfaceBar_.enableHelp(false, false);
+    interfaceBar_.enableNext(false);
+    wordList_.start();
+
+    ImageSet background;
+    loadImageSet(background, resources::assessmentFolder, kBackground);
+    background.select(0);
+    gStage.drawIntoBackground(background.image(), background.width(), background.height());
+
+    makeImageSprite(picture_, wordList_.pictureWidth(), wordList_.pictureHeight(), kPictureX,
+                    kPictureY, kPictureLayer);
+    makeTextSprite(answerField_, gSceneManager.largeFont(), kAnswerField);
+    answerField_.setCentered();
+    answerField_.setEnabled(false);
+    clearWord();
+
+    testList_ = currentPlayer.chosenList();
+    gStage.startOneShot(kStartDelayMs);
+    state_ = AwaitStart;
+}
+
+void AssessmentScene::stop() {
+    clearWord();
+    resultPanel_.disposeImage();
+    completeText_.clear();
+    scoreText_.clear();
+    answerField_.clear();
+    picture_.disposeImage();
+    wordList_.stop();
+    interfaceBar_.stop();
+}
+
+// ---- The course of the test
+
+void AssessmentScene::frameTick() {
+    switch (state_) {
+    case BeginTest:
+        beginTest();
+        clearWord();
+        gStage.startOneShot(kWordPauseMs);
+        state_ = AwaitWord;
+        break;
+    case NextWord:
+        clearWord();
+        answerField_.clearText();
+        if (remaining_.length() > 0) {
+            drawWord();
+            presentWord();
+            sayWord();
+        } else {
+            finishTest();
+        }
+        break;
+    case OpenAnswer:
+        interfaceBar_.enableHelp(true, true);
+        answerField_.setEnabled(true);
+        state_ = Answering;
+        break;
+    case Answering:
+        answerField_.frameTick();
+        break;
+    case Finish:
+        answerField_.setEnabled(false);
+        gSceneManager.playCorrect();
+        showResults();
+        // On screen before the player file is written, so a warning about the file shows
+        // over the result it is about.
+        gStage.render();
+        recordResult();
+        state_ = Finished;
+        break;
+    default:
+        break;
+    }
+    interfaceBar_.frameTick();
+}
+
+void AssessmentScene::timerFired() {
+    if (state_ == AwaitStart)
+        state_ = BeginTest;
+    else if (state_ == AwaitWord)
+        state_ = NextWord;
+}
+
+void AssessmentScene::beginTest() {
+    const char* list = wordListFor(testList_);
+    remaining_.assign(list ? list : "");
+    word_.clear();
+    correct_ = 0;
+    attempted_ = 0;
+    answers_.clear();
+    finishedAt_ = 0;
+    startTick_ = ticks();
+}
+
+// Uniformly among the words left; taking the field removes the word and one comma beside it,
+// so each entry of the list is asked exactly once.
+void AssessmentScene::drawWord() {
+    const int32_t count = remaining_.countOf(',') + 1;
+    remaining_.takeField(word_, ',', randomBelow(count));
+}
+
+void AssessmentScene::presentWord() {
+    wordList_.loadWord(word_.text());
+    wordList_.showPicture(picture_);
+}
+
+// A word without its sound is never announced as said, so the answer opens at once: the child
+// still sees the picture and answers, and the word counts like every other.
+void AssessmentScene::sayWord() {
+    answerField_.setEnabled(false);
+    wordList_.playWord();
+    state_ = wordList_.voice().isLoaded() ? Saying : OpenAnswer;
+}
+
+void AssessmentScene::clearWord() {
+    wordList_.clearPicture(picture_);
+    wordList_.unload();
+}
+
+void AssessmentScene::submitAnswer() {
+    gSceneManager.playButtonClick();
+    const String& typed = answerField_.text();
+    const bool right = word_.compareNoCase(typed.text()) == 0;
+    if (right)
+        ++correct_;
+    ++attempted_;
+    try {
+        answers_.push_back(
+            {0, testList_, word_.text(), std::string(typed.text(), size_t(typed.length())), right});
+    } catch (const std::bad_alloc&) {
+        // The answer goes unrecorded; the count and the test carry on.
+    }
+    clearWord();
+    answerField_.clearText();
+    gStage.startOneShot(kWordPauseMs);
+    state_ = AwaitWord;
+}
+
+void AssessmentScene::finishTest() {
+    finishedAt_ = nowPacked();
+    startTick_ = ticksSince(startTick_);
+    state_ = Finish;
+}
+
+void AssessmentScene::showResults() {
+    CharacterSet& font = gSceneManager.largeFont();
+    makeImageSprite(resultPanel_, kResultPanel);
+    resultPanel_.eraseAll();
+    resultPanel_.frameAll(0x000000);
+    resultPanel_.invalidate();
+    makeTextSprite(completeText_, font, kCompleteText);
+    completeText_.setCentered();
+    makeTextSprite(scoreText_, font, kScoreText);
+    scoreText_.setCentered();
+    String score;
+    score.format("%d%% correct.", percentCorrect(correct_, attempted_));
+    scoreText_.setText(score.text());
+}
+
+// Called when the result shows and again by Stop; only the first call of a finished test adds
+// it, with its answers. A file that cannot be written is said by `save`; the result then waits in
+// memory for the next save (at the latest, signing out).
+void AssessmentScene::recordResult() {
+    if (finishedAt_ == 0)
+        return;
+    currentPlayer.addResult(ActivityCode::TEST, finishedAt_, testList_, correct_, attempted_,
+                            int32_t(startTick_));
+    for (Answer& answer : answers_)
+        answer.finishedAt = finishedAt_;
+    currentPlayer.addAnswers(answers_);
+    answers_.clear();
+    finishedAt_ = 0;
+    currentPlayer.save();
+}
+
+// ---- Input
+
+// Whether the field still holds its text, within its own width, once `c` is typed: a
+// printable character replaces the selection and goes in at the caret. Other keys never widen
+// the text.
+bool AssessmentScene::answerFits(uint8_t c) const {
+    if (c < 0x20 || c > 0x7E)
+        return true;
+    String text = answerField_.text();
+    text.erase(answerField_.caret(), answerField_.selectionLength());
+    text.insertChar(answerField_.caret(), char(c));
+    return laidOutWidth(gSceneManager.largeFont(), text) <= answerField_.width();
+}
+
+void AssessmentScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
+    if (state_ == Answering) {
+        if (c == kReturn) {
+            submitAnswer();
+        } else if (answerFits(c)) {
+            gSceneManager.playKeyClick(c);
+            answerField_.keyTyped(c, shift, control, alt);
+            gStage.render(); // the keystroke shows now, not at the next frame
+        }
+    }
+    interfaceBar_.keyTyped(c, shift, control, alt);
+}
+
+void AssessmentScene::mouseDown(int32_t x, int32_t y) {
+    if (state_ == Answering)
+        answerField_.mouseDown(x, y);
+    interfaceBar_.mouseDown(x, y);
+}
+
+void AssessmentScene::mouseDrag(int32_t x, int32_t y) {
+    if (state_ == Answering)
+        answerField_.mouseDrag(x, y);
+    interfaceBar_.mouseDrag(x, y);
+}
+
+// A click on the picture says the word again; what was typed stays.
+void AssessmentScene::mouseUp(int32_t x, int32_t y) {
+    if (state_ == Answering && picture_.hitTest(x, y))
+        sayWord();
+    interfaceBar_.mouseUp(x, y);
+}
+
+void AssessmentScene::mouseMove(int32_t x, int32_t y) {
+    interfaceBar_.mouseMove(x, y);
+}
+
+void AssessmentScene::doubleClick(int32_t x, int32_t y) {
+    if (state_ == Answering)
+        answerField_.doubleClick(x, y);
+}
+
+// ---- Notices
+
+void AssessmentScene::buttonDown(Sender sender) {
+    interfaceBar_.buttonDown(sender);
+}
+
+void AssessmentScene::buttonClicked(Sender sender) {
+    interfaceBar_.buttonClicked(sender);
+}
+
+void AssessmentScene::finished(Sender sender) {
+    if (state_ == Saying && sender == &wordList_)
+        state_ = OpenAnswer;
+    wordList_.finished(sender);
+    interfaceBar_.finished(sender);
+}
+
+// Stop signs out in any state and hands back to the map, once. Help (and the bar's own help
+// after a minute without input) has nothing to offer during a test.
+void AssessmentScene::command(Sender sender, int32_t code) {
+    if (sender != &interfaceBar_ || code != InterfaceScene::StopCommand || state_ == Leaving)
+        return;
+    recordResult();
+    currentPlayer.close();
+    gMessenger.postSceneRequest(this, MainSceneId);
+    state_ = Leaving;
+}
+
+void AssessmentScene::activate(bool active) {
+    interfaceBar_.activate(active);
+    wordList_.activate(active);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The spelling test. Every word of the chosen list is asked once, in random order (a word listed
+// twice is asked twice): after a second of empty picture the word's picture shows and the word
+// is spoken, and only when it has been said does the answer field open. Return judges the whole
+// typed text against the word, letters compared without regard to case. When the list is
+// exhausted the result panel shows "Test Complete" and the percentage of correct answers.
+//
+// The result, and every answer as typed with its word and judgement, are added to the player and
+// written the moment the result shows, so closing the window afterwards loses nothing; Stop then
+// only signs the child out and hands back to the map's sign-in. A test stopped before its end
+// records nothing.
+//
+// Time moves by the stage's events: the one-shot timer ends the pauses, frame ticks carry out
+// what the timer or a notice asked for, and the word holder's `finished` says the word was said.
+
+#include "foundation/String.h"
+#include "framework/BaseScene.h"
+#include "players/Answers.h"
+#include "scenes/InterfaceScene.h"
+#include "scenes/WordListScene.h"
+#include "sprites/ImageSprite.h"
+#include "sprites/TextSprite.h"
+
+#include <cstdint>
+#include <vector>
+
+class AssessmentScene : public BaseScene {
+  public:
+    enum State : int32_t {
+        Unset = -1,
+        AwaitStart = 0, // waiting 200 ms for the first timer
+        BeginTest,      // the next frame starts the test
+        AwaitWord,      // a second's pause before the next word
+        NextWord,       // the next frame asks the next word or ends the test
+        Saying,         // the word is being said; no typing
+        OpenAnswer,     // the next frame opens the answer field
+        Answering,      // the child types the answer
+        Finish,         // the next frame shows the result
+        Finished,       // the result shows; only Stop leads on
+        Leaving,        // Stop was pressed; the map's sign-in replaces this scene
+    };
+
+    static constexpr int32_t kStartDelayMs = 200;
+    static constexpr int32_t kWordPauseMs = 1000;
+
+    AssessmentScene() = default;
+    ~AssessmentScene() override;
+
+    void start() override;
+    void stop() override;
+
+    void frameTick() override;
+    void timerFired() override;
+    void mouseDown(int32_t x, int32_t y) override;
+    void mouseUp(int32_t x, int32_t y) override;
+    void mouseMove(int32_t x, int32_t y) override;
+    void mouseDrag(int32_t x, int32_t y) override;
+    void doubleClick(int32_t x, int32_t y) override;
+    void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
+    void buttonDown(Sender sender) override;
+    void buttonClicked(Sender sender) override;
+    void finished(Sender sender) override;
+    void command(Sender sender, int32_t code) override;
+    void activate(bool active) override;
+
+    // ---- What the test has reached
+    int32_t state() const { return state_; }
+    int32_t testList() const { return testList_; }
+    const String& word() const { return word_; }
+    const String& remaining() const { return remaining_; }
+    int32_t correct() const { return correct_; }
+    int32_t attempted() const { return attempted_; }
+
+    // ---- The screen
+    const InterfaceScene& interfaceBar() const { return interfaceBar_; }
+    const ImageSprite& picture() const { return picture_; }
+    const TextSprite& answerField() const { return answerField_; }
+    const ImageSprite& resultPanel() const { return resultPanel_; }
+    const TextSprite& completeText() const { return completeText_; }
+    const TextSprite& scoreText() const { return scoreText_; }
+
+  private:
+    void beginTest();
+    void drawWord();
+    void presentWord();
+    void sayWord();
+    void clearWord();
+    void submitAnswer();
+    void finishTest();
+    void showResults();
+    void recordResult();
+    bool answerFits(uint8_t c) const;
+
+    InterfaceScene interfaceBar_;
+    WordListScene wordList_;
+    ImageSprite picture_;
+    TextSprite answerField_;
+    ImageSprite resultPanel_;
+    TextSprite completeText_;
+    TextSprite scoreText_;
+    int32_t testList_ = 0;
+    String remaining_;
+    String word_;
+    int32_t correct_ = 0;
+    int32_t attempted_ = 0;
+    std::vector<Answer> answers_; // this test's, in the order given
+    uint32_t finishedAt_ = 0;     // packed; 0 while no finished test waits to be recorded
+    uint32_t startTick_ = 0;      // ticks at the start; the elapsed milliseconds once finished
+    int32_t state_ = Unset;
+};
