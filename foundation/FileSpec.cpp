@@ -1,6 +1,7 @@
 // A FileSpec holds an absolute path and what was true of the object there at the last refresh.
 // Open files are plain descriptors read and written without buffering, so size, position and
-// the bytes on disk always agree (line reading steps back one byte after a lone CR).
+// the bytes on disk always agree (line reading reads a piece and gives back what lies past the
+// line).
 //
 // Locks are advisory (flock): readers share, a writer is alone. They are held for the moment of
 // a read or a save, so a busy file is tried again a few times before it counts as busy.
@@ -8,7 +9,8 @@
 // A whole file is written through a temporary beside it, made by mkostemp: O_CREAT | O_EXCL
 // under a random name, so nothing planted in the folder is ever followed or overwritten, and
 // removed again on every failure. Its name starts with "." and ends in "-" and six random
-// characters, so no scan for an extension of ours ever takes it for a file of ours.
+// characters, so no scan for an extension of ours ever takes it for a file of ours. It is locked
+// while in use, so a later save can tell one abandoned by a crash and clear it away.
 
 #include "foundation/FileSpec.h"
 
