@@ -35,7 +35,8 @@
 #define VT_SOAK_UNDER_ASAN 1
 #endif
 #ifdef VT_SOAK_UNDER_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of what is allocated: malloc's statistics do not see its heap.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
