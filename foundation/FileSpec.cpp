@@ -1,6 +1,7 @@
 // A FileSpec holds an absolute path and what was true of the object there at the last refresh.
 // Open files are plain descriptors read and written without buffering, so size, position and
-// the bytes on disk always agree (line reading steps back one byte after a lone CR).
+// the bytes on disk always agree (line reading reads a piece and gives back what lies past the
+// line).
 //
 // Locks are advisory (flock): readers share, a writer is alone. They are held for the moment of
 // a read or a save, so a busy file is tried again a few times before it counts as busy.
@@ -8,7 +9,8 @@
 // A whole file is written through a temporary beside it, made by mkostemp: O_CREAT | O_EXCL
 // under a random name, so nothing planted in the folder is ever followed or overwritten, and
 // removed again on every failure. Its name starts with "." and ends in "-" and six random
-// characters, so no scan for an extension of ours ever takes it for a file of ours.
+// characters, so no scan for an extension of ours ever takes it for a file of ours. It is locked
+// while in use, so a later save can tell one abandoned by a crash and clear it away.
 
 #include "foundation/FileSpec.h"
 
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -72,6 +75,8 @@ bool writeFullyAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
 // shared folder without making a sign-in feel stuck.
 constexpr int kBusyTries = 5;
 constexpr std::chrono::milliseconds kBusyPause{50};
+// A file replaced again and again while we wait to write it is as good as busy.
+constexpr int kReplacedTries = 50;
 
 std::function<void()>& busyPauseForTesting() {
     static std::function<void()> pause;
@@ -101,20 +106,36 @@ bool lockFile(int fd, bool exclusive) {
 
 // Opens a regular file and takes its lock; -1 on any failure. O_NONBLOCK keeps a FIFO or a
 // device that merely carries the name from holding the program up for ever.
+//
+// A save elsewhere may put a new file under the name while we wait for the lock: the one we then
+// hold is the old content, no longer the file's. A reader may go on with it, as it would had it
+// opened the file a moment earlier: it is whole. A writer may not, or its save would be built on
+// what the other one had already replaced; it tries the new file instead, and keeps trying as
+// long as others' saves go on getting in first (each one is progress, not a file held for good).
 int openRegularFile(const char* path, bool forWriting) {
-    const int fd =
-        ::open(path, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        !lockFile(fd, forWriting)) {
+    for (int tries = 1;; ++tries) {
+        const int fd =
+            ::open(path, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+            !lockFile(fd, forWriting)) {
+            ::close(fd);
+            return -1;
+        }
+        struct stat named {};
+        if (!forWriting || (::stat(path, &named) == 0 && named.st_dev == info.st_dev &&
+                            named.st_ino == info.st_ino)) {
+            return fd;
+        }
         ::close(fd);
-        return -1;
+        if (tries == kReplacedTries) {
+            return -1;
+        }
     }
-    return fd;
 }
 
 // ---- Whole files
@@ -134,24 +155,87 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// Temporaries left by a save that never finished (the program was killed, the machine lost
+// power) are removed by a later save of the same file, but only when provably abandoned: a
+// temporary is locked by its writer from the moment it is made until it has taken the file's
+// name or been removed, so one that nobody holds and that has not changed for ten minutes has
+// no writer left. The age covers the instant between making and locking it, and clocks that
+// differ a little between the machines sharing a folder.
+constexpr time_t kAbandonedAfterSeconds = 10 * 60;
+constexpr size_t kRandomPartLength = 6; // what mkostemp puts in place of "XXXXXX"
+
+std::string temporaryPrefix(const std::string& fileName) {
+    return "." + fileName + "-";
+}
+
+bool isRandomPart(const char* text) {
+    for (size_t i = 0; i < kRandomPartLength; ++i) {
+        const char c = text[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return text[kRandomPartLength] == 0;
+}
+
+void removeAbandonedTemporaries(const std::string& folder, const std::string& fileName) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    const std::string prefix = temporaryPrefix(fileName);
+    const int folderFd = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0 ||
+            !isRandomPart(entry->d_name + prefix.size())) {
+            continue;
+        }
+        const int fd = ::openat(folderFd, entry->d_name,
+                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime >= kAbandonedAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Only that very file goes: the name must still lead to what we hold.
+            struct stat named {};
+            if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+                ::unlinkat(folderFd, entry->d_name, 0);
+            }
+        }
+        ::close(fd); // also releases the lock
+    }
+    ::closedir(listing);
+}
+
 // The temporary file a whole file is written to, beside it; removed unless it took its name.
+// It stays open and locked until then, which marks it as in use (see above).
 class Temporary {
   public:
     explicit Temporary(const String& path) {
         const std::string text = path.text();
         const size_t slash = text.rfind('/');
-        name_ = text.substr(0, slash + 1) + "." + text.substr(slash + 1) + "-XXXXXX";
+        name_ = text.substr(0, slash + 1) + temporaryPrefix(text.substr(slash + 1)) + "XXXXXX";
         fd_ = ::mkostemp(name_.data(), O_CLOEXEC | O_NOFOLLOW);
         if (fd_ < 0) {
+            refusedByFolder_ = errno == EACCES || errno == EPERM;
+            name_.clear();
+        } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            // Someone clearing away abandoned temporaries has it: let them.
+            ::close(fd_);
+            fd_ = -1;
             name_.clear();
         }
     }
     ~Temporary() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
         if (!name_.empty()) {
             ::unlink(name_.c_str());
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
     }
     Temporary(const Temporary&) = delete;
@@ -167,18 +251,18 @@ class Temporary {
             // Only root gives files away, and only members of a group may hand it on; the
             // file then belongs to this account as any new file would.
         }
-        bool written = writeFully(fd_, static_cast<const uint8_t*>(bytes), count) &&
-                       ::fchmod(fd_, like.st_mode & 07777) == 0 && ::fsync(fd_) == 0;
-        written = ::close(fd_) == 0 && written;
-        fd_ = -1;
-        return written;
+        return writeFully(fd_, static_cast<const uint8_t*>(bytes), count) &&
+               ::fchmod(fd_, like.st_mode & 07777) == 0 && ::fsync(fd_) == 0;
     }
     const char* name() const { return name_.c_str(); }
     void tookItsName() { name_.clear(); }
+    // The folder does not let this account make files: the file itself may still be writable.
+    bool refusedByFolder() const { return refusedByFolder_; }
 
   private:
     std::string name_;
     int fd_ = -1;
+    bool refusedByFolder_ = false;
 };
 
 // Gives `temporary` the name `path` only if nothing has it yet (another copy of the program may
@@ -445,22 +529,39 @@ void FileSpec::writeInteger(int32_t value) {
 }
 
 void FileSpec::readLine(char* buffer, int32_t size) {
+    // Read a piece at a time and give back what lies past the line, so the position ends just
+    // after the line end as if read byte by byte, at one read per line instead of one per byte.
     // Without room for even the terminator the line is still consumed, so a caller that loops
     // until the end of the file gets there.
     int32_t stored = 0;
-    uint8_t byte = 0;
-    bool endedByCR = false;
-    while (isOpen() && readFully(fd_, &byte, 1) == 1) {
-        if (byte == '\r' || byte == '\n') {
-            endedByCR = byte == '\r';
+    uint8_t piece[256];
+    bool ended = false;
+    while (isOpen() && !ended) {
+        const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+        const size_t got = readFully(fd_, piece, sizeof piece);
+        if (got == 0 || start < 0) {
             break;
         }
-        if (buffer != nullptr && stored < size - 1) {
-            buffer[stored++] = char(byte);
+        size_t used = 0;
+        while (used < got && !ended) {
+            const uint8_t byte = piece[used++];
+            ended = byte == '\r' || byte == '\n';
+            if (!ended && buffer != nullptr && stored < size - 1) {
+                buffer[stored++] = char(byte);
+            }
+            // CR LF, LF and a lone CR all end a line.
+            if (byte == '\r' && used < got && piece[used] == '\n') {
+                ++used;
+            } else if (byte == '\r' && used == got) {
+                uint8_t next = 0;
+                if (readFully(fd_, &next, 1) == 1 && next != '\n') {
+                    ::lseek(fd_, -1, SEEK_CUR);
+                }
+            }
         }
-    }
-    if (endedByCR && readFully(fd_, &byte, 1) == 1 && byte != '\n') {
-        ::lseek(fd_, -1, SEEK_CUR);
+        if (used < got) {
+            ::lseek(fd_, start + off_t(used), SEEK_SET);
+        }
     }
     if (buffer != nullptr && size > 0) {
         buffer[stored] = 0;
@@ -497,6 +598,7 @@ bool FileSpec::createWith(const void* bytes, int32_t count) {
         ::lstat(path_.text(), &there) == 0) {
         return false;
     }
+    removeAbandonedTemporaries(folderOf(path_), name_.text());
     const mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat like {};
@@ -514,7 +616,24 @@ bool FileSpec::createWith(const void* bytes, int32_t count) {
 }
 
 bool FileSpec::replaceWith(const void* bytes, int32_t count) {
-    if (isOpen() || !isFile() || count < 0 || (bytes == nullptr && count > 0)) {
+    if (count < 0 || (bytes == nullptr && count > 0)) {
+        return false;
+    }
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    return rewrite(
+        [&](std::vector<uint8_t>& content) {
+            content.assign(from, from + count);
+            return true;
+        },
+        false);
+}
+
+bool FileSpec::rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit) {
+    return rewrite(edit, true);
+}
+
+bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst) {
+    if (isOpen() || !isFile()) {
         return false;
     }
     // Opening for writing asks the system whether this account may write the file at all.
@@ -524,17 +643,35 @@ bool FileSpec::replaceWith(const void* bytes, int32_t count) {
     }
     struct stat original {};
     bool replaced = false;
+    std::vector<uint8_t> content;
     // A file marked read-only stays as it is, even for an account that could replace it.
     if (::fstat(fd, &original) == 0 && (original.st_mode & 0222) != 0) {
+        try {
+            if (readFirst) {
+                content.resize(size_t(original.st_size));
+                content.resize(readFully(fd, content.data(), content.size()));
+            }
+            replaced = edit(content);
+        } catch (const std::bad_alloc&) {
+            replaced = false;
+        }
+    }
+    if (replaced) {
+        // Space held by saves that never finished goes before this one needs it.
+        removeAbandonedTemporaries(folderOf(path_), name_.text());
         Temporary temporary(path_);
-        if (temporary.write(bytes, size_t(count), original) &&
-            ::rename(temporary.name(), path_.text()) == 0) {
+        const bool written = temporary.write(content.data(), content.size(), original);
+        const bool renamed = written && ::rename(temporary.name(), path_.text()) == 0;
+        const bool renameRefused = written && !renamed && (errno == EPERM || errno == EACCES);
+        if (renamed) {
             temporary.tookItsName();
             syncFolder(folderOf(path_));
-            replaced = true;
+        } else if (temporary.refusedByFolder() || renameRefused) {
+            // Only where the folder forbids the new file: in place, a save cut short by a crash
+            // would leave a mixture of the two records behind.
+            replaced = rewriteInPlace(fd, original.st_size, content.data(), content.size());
         } else {
-            replaced = rewriteInPlace(fd, original.st_size, static_cast<const uint8_t*>(bytes),
-                                      size_t(count));
+            replaced = false;
         }
     }
     ::close(fd); // also releases the lock

@@ -69,6 +69,9 @@ class FileSpec {
     // beside it (made exclusively, under an unpredictable name, never through a link), reach the
     // disc, and only then take the file's name. The designation is refreshed afterwards.
     //
+    // A temporary left behind by a save that never finished is removed by a later save of the
+    // same file once nobody holds it and it has not changed for ten minutes.
+    //
     // Makes the designated file, which must not exist yet, holding `bytes`, with the mode any
     // new file of the account gets. False when something exists there (it is left alone) or the
     // file could not be made.
@@ -78,6 +81,10 @@ class FileSpec {
     // folder with the sticky bit, owned by someone else) the file is rewritten in place with
     // care instead. False when the new content could not be written; the old one is then whole.
     bool replaceWith(const void* bytes, int32_t count);
+    // As replaceWith, but the new content is made from the current one, read while the file is
+    // held alone: what another copy of the program saved a moment ago is seen, not overwritten.
+    // `edit` turns the current bytes into the new ones; when it answers false nothing is written.
+    bool rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit);
 
     // ---- Dialogs (through the platform; the current folder is left unchanged)
     bool chooseFolder(const char* title);
@@ -91,6 +98,7 @@ class FileSpec {
     void designate(const String& path);
     void refresh();
     bool listEntries(std::vector<String>& names) const;
+    bool rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst);
 
     String path_;
     String name_;

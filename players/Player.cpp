@@ -20,6 +20,7 @@ void Player::reset() {
     std::vector<TestResult>().swap(results_);
     chosenList_ = kPreTestList;
     dirty_ = false;
+    savedCount_ = 0;
     unreadable_ = false;
     failureTold_ = false;
     std::vector<Answer>().swap(answers_);

@@ -105,12 +105,14 @@ class Player {
     bool answersFile(FileSpec& file) const;
 
     // ---- The player file (PlayerFiles.cpp)
-    // Writes the whole record over the existing player file `file`. False when nothing was
-    // written; the old file is then untouched.
-    bool store(FileSpec& file) const;
+    // Writes the whole record over the existing player file `file`. Results that another copy
+    // of the program added to the file since it was read here are kept, ahead of this record's
+    // new ones, and become part of this record. False when nothing was written; the old file is
+    // then untouched.
+    bool store(FileSpec& file);
     // Makes the new player file `file` holding the record; it never shows empty or half
     // written. False when it could not be made, or something already has the name.
-    bool storeNew(FileSpec& file) const;
+    bool storeNew(FileSpec& file);
     // Reads the record from `file`. False, with nothing changed, when it could not be read.
     bool load(FileSpec& file);
 
@@ -121,6 +123,7 @@ class Player {
   private:
     void reset();
     bool recordBytes(std::vector<uint8_t>& bytes) const;
+    bool recordBytes(const std::vector<TestResult>& results, std::vector<uint8_t>& bytes) const;
     PlayerOpened loadExisting();
     bool beginOpen(const char* name);
     bool findFile(FileSpec& folder);
@@ -136,6 +139,9 @@ class Player {
     std::vector<TestResult> results_;
     int32_t chosenList_ = kPreTestList;
     bool dirty_ = false;
+    // How many of the first results are in the file as it was last read or written here; the
+    // rest were added since and are what a save brings.
+    size_t savedCount_ = 0;
     // The existing file could not be read: what is in memory is not the child's history, and
     // writing it would wipe that out.
     bool unreadable_ = false;

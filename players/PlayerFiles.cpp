@@ -95,9 +95,102 @@ String readStoredName(FileSpec& file) {
     return String(name);
 }
 
+namespace {
+
+// A record as a player file holds it.
+struct StoredRecord {
+    char name[kPlayerNameBytes + 1] = {};
+    int32_t score = 0;
+    int32_t lesson = 0;
+    uint32_t activity = 0;
+    std::vector<TestResult> results;
+};
+
+// How many results a file of `size` bytes whose count field says `count` holds: only those
+// present are read (a last, cut-off one with zeros for its missing bytes), so a damaged count
+// cannot make us allocate gigabytes.
+size_t resultsPresent(int64_t size, int32_t count) {
+    const int64_t present = std::max<int64_t>(size - kPlayerHeaderBytes, 0);
+    return size_t(
+        std::clamp<int64_t>(count, 0, (present + kTestResultBytes - 1) / kTestResultBytes));
+}
+
+// `header` is the file's first 48 bytes and `results` the `count` records after them, with zeros
+// wherever the file ended. Throws bad_alloc.
+void decodeRecord(const uint8_t* header, const uint8_t* results, size_t count,
+                  StoredRecord& record) {
+    std::memcpy(record.name, header, kPlayerNameBytes);
+    record.score = int32_t(getInteger(header + 32));
+    record.lesson = int32_t(getInteger(header + 36));
+    record.activity = getInteger(header + 40);
+    record.results.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* at = results + i * kTestResultBytes;
+        record.results[i] = {getInteger(at),
+                             getInteger(at + 4),
+                             int32_t(getInteger(at + 8)),
+                             int32_t(getInteger(at + 12)),
+                             int32_t(getInteger(at + 16)),
+                             int32_t(getInteger(at + 20))};
+    }
+}
+
+// The results held by the whole content of a player file. Throws bad_alloc.
+std::vector<TestResult> resultsIn(std::vector<uint8_t> bytes) {
+    const int64_t size = int64_t(bytes.size());
+    bytes.resize(std::max(bytes.size(), size_t(kPlayerHeaderBytes)), 0);
+    const size_t count = resultsPresent(size, int32_t(getInteger(&bytes[44])));
+    bytes.resize(std::max(bytes.size(), kPlayerHeaderBytes + count * kTestResultBytes), 0);
+    StoredRecord record;
+    decodeRecord(bytes.data(), bytes.data() + kPlayerHeaderBytes, count, record);
+    return std::move(record.results);
+}
+
+bool sameResult(const TestResult& a, const TestResult& b) {
+    return a.activity == b.activity && a.finishedAt == b.finishedAt && a.list == b.list &&
+           a.correct == b.correct && a.attempted == b.attempted && a.elapsedMs == b.elapsedMs;
+}
+
+// The results to write when the file now holds `stored` and this record holds `mine`, of which
+// the first `known` were in the file when it was last read or written here. The same child may
+// be signed in on two machines, each with its own record in memory: what the other one saved
+// meanwhile stays, and this record's new results follow it. When the file no longer begins with
+// the known results (deleted and made anew, or damaged), nothing of either side is dropped: the
+// results of this record that the file lacks are added at its end.
+std::vector<TestResult> merged(std::vector<TestResult> stored, const std::vector<TestResult>& mine,
+                               size_t known) {
+    const bool extended =
+        stored.size() >= known &&
+        std::equal(mine.begin(), mine.begin() + std::ptrdiff_t(known), stored.begin(), sameResult);
+    std::vector<bool> matched(stored.size(), false);
+    for (size_t i = 0; i < mine.size(); ++i) {
+        bool found = false;
+        if (extended) {
+            found = i < known;
+        } else {
+            for (size_t j = 0; j < matched.size() && !found; ++j) {
+                if (!matched[j] && sameResult(stored[j], mine[i])) {
+                    matched[j] = found = true;
+                }
+            }
+        }
+        if (!found) {
+            stored.push_back(mine[i]);
+        }
+    }
+    return stored;
+}
+
+} // namespace
+
 bool Player::recordBytes(std::vector<uint8_t>& bytes) const {
+    return recordBytes(results_, bytes);
+}
+
+bool Player::recordBytes(const std::vector<TestResult>& results,
+                         std::vector<uint8_t>& bytes) const {
     try {
-        bytes.assign(size_t(kPlayerHeaderBytes) + results_.size() * kTestResultBytes, 0);
+        bytes.assign(size_t(kPlayerHeaderBytes) + results.size() * kTestResultBytes, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -105,9 +198,9 @@ bool Player::recordBytes(std::vector<uint8_t>& bytes) const {
     putInteger(&bytes[32], uint32_t(score_));
     putInteger(&bytes[36], uint32_t(lesson_));
     putInteger(&bytes[40], activity_);
-    putInteger(&bytes[44], uint32_t(results_.size()));
+    putInteger(&bytes[44], uint32_t(results.size()));
     uint8_t* at = &bytes[kPlayerHeaderBytes];
-    for (const TestResult& result : results_) {
+    for (const TestResult& result : results) {
         putInteger(at, result.activity);
         putInteger(at + 4, result.finishedAt);
         putInteger(at + 8, uint32_t(result.list));
@@ -119,59 +212,55 @@ bool Player::recordBytes(std::vector<uint8_t>& bytes) const {
     return true;
 }
 
-bool Player::store(FileSpec& file) const {
-    std::vector<uint8_t> bytes;
-    return recordBytes(bytes) && file.replaceWith(bytes.data(), int32_t(bytes.size()));
+bool Player::store(FileSpec& file) {
+    std::vector<TestResult> results;
+    const bool written = file.rewriteWith([&](std::vector<uint8_t>& bytes) {
+        results = merged(resultsIn(std::move(bytes)), results_, savedCount_);
+        return recordBytes(results, bytes);
+    });
+    if (written) {
+        results_ = std::move(results);
+        savedCount_ = results_.size();
+    }
+    return written;
 }
 
-bool Player::storeNew(FileSpec& file) const {
+bool Player::storeNew(FileSpec& file) {
     std::vector<uint8_t> bytes;
-    return recordBytes(bytes) && file.createWith(bytes.data(), int32_t(bytes.size()));
+    if (!recordBytes(bytes) || !file.createWith(bytes.data(), int32_t(bytes.size())))
+        return false;
+    savedCount_ = results_.size();
+    return true;
 }
 
 bool Player::load(FileSpec& file) {
     if (!file.open(false))
         return false;
-    int32_t size = std::max(file.size(), 0);
+    const int32_t size = std::max(file.size(), 0);
     uint8_t header[kPlayerHeaderBytes] = {};
     file.readBytes(header, std::min(size, kPlayerHeaderBytes));
+    StoredRecord record;
+    try {
+        const size_t count = resultsPresent(size, int32_t(getInteger(header + 44)));
+        std::vector<uint8_t> results(count * kTestResultBytes, 0);
+        file.readBytes(results.data(),
+                       int32_t(std::min<int64_t>(std::max(size - kPlayerHeaderBytes, 0),
+                                                 int64_t(results.size()))));
+        decodeRecord(header, results.data(), count, record);
+    } catch (const std::bad_alloc&) {
+        decodeRecord(header, nullptr, 0, record);
+    }
+    file.close();
 
     // The stored name wins over the one asked for (its letter case included), unless damage
     // left it empty: the player keeps the name it was opened with and the next save mends it.
-    char name[kPlayerNameBytes + 1] = {};
-    std::memcpy(name, header, kPlayerNameBytes);
-    if (name[0] != '\0')
-        name_.assign(name);
-    score_ = int32_t(getInteger(header + 32));
-    lesson_ = int32_t(getInteger(header + 36));
-    activity_ = getInteger(header + 40);
-    int32_t count = int32_t(getInteger(header + 44));
-
-    // Only the records the file holds are read (a last, cut-off one with zeros for its missing
-    // bytes): a damaged count must not make us allocate gigabytes.
-    int64_t present = std::max<int64_t>(int64_t(size) - kPlayerHeaderBytes, 0);
-    int64_t records = std::min<int64_t>(count, (present + kTestResultBytes - 1) / kTestResultBytes);
-    std::vector<TestResult>().swap(results_);
-    if (records > 0) {
-        try {
-            std::vector<uint8_t> bytes(size_t(records) * kTestResultBytes, 0);
-            file.readBytes(bytes.data(),
-                           int32_t(std::min<int64_t>(present, int64_t(bytes.size()))));
-            results_.resize(size_t(records));
-            for (size_t i = 0; i < results_.size(); ++i) {
-                const uint8_t* at = &bytes[i * kTestResultBytes];
-                results_[i] = {getInteger(at),
-                               getInteger(at + 4),
-                               int32_t(getInteger(at + 8)),
-                               int32_t(getInteger(at + 12)),
-                               int32_t(getInteger(at + 16)),
-                               int32_t(getInteger(at + 20))};
-            }
-        } catch (const std::bad_alloc&) {
-            std::vector<TestResult>().swap(results_);
-        }
-    }
-    file.close();
+    if (record.name[0] != '\0')
+        name_.assign(record.name);
+    score_ = record.score;
+    lesson_ = record.lesson;
+    activity_ = record.activity;
+    results_ = std::move(record.results);
+    savedCount_ = results_.size();
     return true;
 }
 

@@ -39,4 +39,3 @@ String fileNameStoring(const char* folder, const String& name);
 // listed once, and only the 32 name bytes of each file are read.
 std::vector<String> listPlayers(bool withTeacher);
 std::vector<String> listPlayersIn(const char* folder, bool withTeacher);
-

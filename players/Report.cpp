@@ -74,8 +74,11 @@ bool writeReportFor(const std::vector<String>& names, FileSpec& file) {
         // Reading only: a player whose file has gone is reported with a new player's values,
         // and the export never makes or changes a player file.
         Player player;
-        player.openForReading(name.text());
-        written = player.writeReport(file) && written;
+        // A file that is there but could not be read (busy for longer than a read waits, or
+        // damaged past reading) would be reported as a new player: the report is then not
+        // complete, and says so.
+        const bool read = player.openForReading(name.text()) || !player.isSignedIn();
+        written = player.writeReport(file) && read && written;
         player.close();
         written = writeWholeLine(file, "") && written;
     }

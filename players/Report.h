@@ -23,5 +23,6 @@ String reportResultLine(const TestResult& result);
 // The export proper: for each name, reads a short-lived player, writes its lines and an empty
 // line; then closes the file, cutting off what a longer old report left. `file` is open for
 // writing. A name whose file has gone is reported with a new player's values; no player file is
-// made or changed. False when the file was not open or not every line reached it.
+// made or changed. False when the file was not open, not every line reached it, or a player
+// file that is there could not be read.
 bool writeReportFor(const std::vector<String>& names, FileSpec& file);

@@ -6,11 +6,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +252,30 @@ TEST_F(FileSpecTest, ReadLineAcceptsEveryLineEnd) {
     EXPECT_STREQ(buffer, ""); // at the end: empty
 }
 
+// Lines are read a piece at a time; a line end that falls on the edge of a piece must still
+// leave the position just after it, a CR LF split across two pieces included.
+TEST_F(FileSpecTest, LineEndsOnTheEdgeOfAPieceEndTheLineWhereTheyStand) {
+    for (const size_t length : {254u, 255u, 256u, 257u, 511u, 512u}) {
+        for (const std::string end : {"\r\n", "\r", "\n"}) {
+            SCOPED_TRACE(std::to_string(length) + " characters, end of " +
+                         std::to_string(end.size()) + " bytes, first " + std::to_string(end[0]));
+            writeFile("edge", std::string(length, 'a') + end + "b" + end + "c");
+            FileSpec spec;
+            spec.setFromPath(at("edge").c_str());
+            ASSERT_TRUE(spec.open(false));
+            char buffer[1024];
+            spec.readLine(buffer, sizeof buffer);
+            EXPECT_EQ(std::string(buffer), std::string(length, 'a'));
+            EXPECT_EQ(spec.position(), int32_t(length + end.size()));
+            spec.readLine(buffer, sizeof buffer);
+            EXPECT_STREQ(buffer, "b");
+            spec.readLine(buffer, sizeof buffer);
+            EXPECT_STREQ(buffer, "c");
+            EXPECT_EQ(spec.position(), spec.size());
+        }
+    }
+}
+
 TEST_F(FileSpecTest, LongLinesAreCutAndTheRestSkipped) {
     writeFile("long", std::string(300, 'L') + "\r\nnext\rlast");
     FileSpec theFile;
@@ -401,6 +428,96 @@ TEST_F(FileSpecTest, AWholeFileIsReplacedWithExactlyTheNewBytesAndKeepsItsMode) 
     FileSpec folder;
     folder.setFromPath(root.c_str());
     EXPECT_FALSE(folder.replaceWith("x", 1));
+}
+
+// Another copy of the program replaces the file while this one waits for the lock: the lock
+// then held is on the old content, and the edit must be made to the new one.
+TEST_F(FileSpecTest, AnEditIsMadeToTheContentThatHasTheNameWhenTheLockIsHad) {
+    writeFile("shared", "old");
+    const int other = ::open(at("shared").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    int pauses = 0;
+    FileSpec::setBusyPauseForTesting([&] {
+        if (++pauses == 1) {
+            writeFile("replacement", "new");
+            fs::rename(at("replacement"), at("shared"));
+            ::close(other); // its save is done
+        }
+    });
+    FileSpec spec;
+    spec.setFromPath(at("shared").c_str());
+    std::string seen;
+    EXPECT_TRUE(spec.rewriteWith([&](std::vector<uint8_t>& bytes) {
+        seen.assign(bytes.begin(), bytes.end());
+        bytes.push_back('+');
+        return true;
+    }));
+    FileSpec::setBusyPauseForTesting(nullptr);
+    EXPECT_EQ(seen, "new");
+    EXPECT_EQ(readFile("shared"), "new+");
+
+    // An edit that declines writes nothing.
+    EXPECT_FALSE(spec.rewriteWith([](std::vector<uint8_t>& bytes) {
+        bytes.clear();
+        return false;
+    }));
+    EXPECT_EQ(readFile("shared"), "new+");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+}
+
+// A save that never finished leaves its temporary ".name-XXXXXX"; a later save of the same file
+// removes it once nobody holds it and it is ten minutes old, and nothing else.
+TEST_F(FileSpecTest, ASaveClearsAwayOnlyTemporariesThatAreProvablyAbandoned) {
+    const time_t now = ::time(nullptr);
+    const struct {
+        const char* name;
+        time_t age;
+        bool locked;
+        bool removed;
+    } cases[] = {
+        {".Kim.vtp-a1B2c3", 11 * 60, false, true},
+        {".Kim.vtp-d4E5f6", 60, false, false},      // may be a save in its first moment
+        {".Kim.vtp-g7H8i9", 11 * 60, true, false},  // a save still at work, however slow
+        {".Ann.vtp-j0K1l2", 11 * 60, false, false}, // another file's
+        {".Kim.vtp-m3N4o5x", 11 * 60, false, false},
+        {"Kim.vtp-p6Q7r8", 11 * 60, false, false},
+        {".Kim.vtp-s9_t0u", 11 * 60, false, false},
+    };
+    writeFile("Kim.vtp", "record");
+    std::vector<int> holders;
+    for (const auto& c : cases) {
+        writeFile(c.name, "partial");
+        const timespec times[2] = {{now - c.age, 0}, {now - c.age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, at(c.name).c_str(), times, 0), 0);
+        if (c.locked) {
+            holders.push_back(::open(at(c.name).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(holders.back(), LOCK_EX), 0);
+        }
+    }
+    // A link planted under a temporary's name is neither followed nor taken for one.
+    writeFile("victim", "precious");
+    ASSERT_EQ(::symlink(at("victim").c_str(), at(".Kim.vtp-v1W2x3").c_str()), 0);
+    const timespec old[2] = {{now - 3600, 0}, {now - 3600, 0}};
+    ::utimensat(AT_FDCWD, at(".Kim.vtp-v1W2x3").c_str(), old, AT_SYMLINK_NOFOLLOW);
+
+    FileSpec spec;
+    spec.setFromPath(at("Kim.vtp").c_str());
+    ASSERT_TRUE(spec.replaceWith("record2", 7));
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(at(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_symlink(at(".Kim.vtp-v1W2x3")));
+    EXPECT_EQ(readFile("victim"), "precious");
+    for (int holder : holders)
+        ::close(holder);
+
+    // Making a new file clears away what an earlier attempt at it left.
+    writeFile(".New.vtp-y4Z5a6", "");
+    const timespec times[2] = {{now - 11 * 60, 0}, {now - 11 * 60, 0}};
+    ::utimensat(AT_FDCWD, at(".New.vtp-y4Z5a6").c_str(), times, 0);
+    FileSpec made;
+    made.setFromPath(at("New.vtp").c_str());
+    ASSERT_TRUE(made.createWith("x", 1));
+    EXPECT_FALSE(fs::exists(at(".New.vtp-y4Z5a6")));
 }
 
 TEST_F(FileSpecTest, ANewFileAppearsWholeAndNeverReplacesAnother) {

@@ -28,6 +28,7 @@ const TestResult kFirst{ActivityCode::TEST, 0x11111111u, kPreTestList, 18, 22, 9
 const TestResult kSecond{ActivityCode::TEST, 0x22222222u, 4, 20, 20, 61000};
 const TestResult kThird{ActivityCode::TEST, 0x33333333u, 5, 7, 22, 120000};
 const TestResult kToday{ActivityCode::TEST, 0x44444444u, 6, 21, 22, 80000};
+const TestResult kElsewhere{ActivityCode::TEST, 0x55555555u, 7, 1, 22, 5000};
 
 void add(Player& player, const TestResult& r) {
     player.addResult(r.activity, r.finishedAt, r.list, r.correct, r.attempted, r.elapsedMs);
@@ -90,6 +91,51 @@ TEST_F(PlayerFileSafetyTest, AReaderElsewhereDoesNotKeepASignInFromTheHistory) {
     EXPECT_EQ(readBytes(data / "Kim.vtp"), header("Kim", 4, 5, ActivityCode::RECY, 4) +
                                                record(kFirst) + record(kSecond) + record(kThird) +
                                                record(kToday));
+}
+
+// The same child signed in on two machines: each holds its own record in memory, read at
+// sign-in. A save keeps what the other machine saved meanwhile.
+TEST_F(PlayerFileSafetyTest, TheSameChildOnTwoMachinesKeepsTheResultsOfBoth) {
+    const struct {
+        const char* what;
+        std::string meanwhile; // the file when this machine saves; "" for the other's save
+        std::string after;
+    } cases[] = {
+        {"the other machine saved a result", "",
+         header("Kim", 4, 5, ActivityCode::RECY, 5) + record(kFirst) + record(kSecond) +
+             record(kThird) + record(kSecond) + record(kToday)},
+        // Deleted and made anew, or damaged: nothing this record holds is dropped.
+        {"the file was made anew", header("Kim", 0, 0, ActivityCode::PATN, 1) + record(kElsewhere),
+         header("Kim", 4, 5, ActivityCode::RECY, 5) + record(kElsewhere) + record(kFirst) +
+             record(kSecond) + record(kThird) + record(kToday)},
+        {"the file lost its results", header("Kim", 4, 5, ActivityCode::RECY, 0),
+         header("Kim", 4, 5, ActivityCode::RECY, 4) + record(kFirst) + record(kSecond) +
+             record(kThird) + record(kToday)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.write("Kim.vtp", history("Kim"));
+        Player here, there;
+        ASSERT_EQ(here.open("Kim"), PlayerOpened::Existing);
+        ASSERT_EQ(there.open("Kim"), PlayerOpened::Existing);
+        if (c.meanwhile.empty()) {
+            add(there, kSecond);
+            ASSERT_TRUE(there.save());
+        } else {
+            data.write("Kim.vtp", c.meanwhile);
+        }
+        add(here, kToday);
+        EXPECT_TRUE(here.save());
+        EXPECT_EQ(readBytes(data / "Kim.vtp"), c.after);
+        // The record now is what the file holds, so the next save builds on it.
+        std::string inMemory =
+            header("Kim", 4, 5, ActivityCode::RECY, int32_t(here.results().size()));
+        for (const TestResult& r : here.results())
+            inMemory += record(r);
+        EXPECT_EQ(inMemory, c.after);
+        here.close();
+        there.close();
+    }
 }
 
 TEST_F(PlayerFileSafetyTest, AFileThatStaysBusyIsNeverSavedOverAndTheFailureIsSaidOnce) {

@@ -12,6 +12,10 @@
 
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 class ReportTest : public ::testing::Test {
@@ -82,6 +86,27 @@ TEST_F(ReportTest, UnknownCodesAndExtremeValuesAreWrittenInFull) {
 TEST_F(ReportTest, APlayerWhoseFileHasGoneIsReportedAsNewAndNotMadeAgain) {
     EXPECT_EQ(exportReport({String("Gone")}), "Gone\t0\t#1\tPatterns\r\n\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+}
+
+// A player file held by a save elsewhere for longer than a read waits: the export goes on with
+// the others, but does not claim to be complete, since that player shows a new player's values.
+TEST_F(ReportTest, AnExportThatCouldNotReadAPlayerSaysItIsIncomplete) {
+    Player player;
+    player.open("Busy");
+    player.close();
+    player.open("Free");
+    player.close();
+    const int writer = ::open((data / "Busy.vtp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    FileSpec::setBusyPauseForTesting([] {});
+    const std::string path = out.write("VT Report.txt", "");
+    FileSpec file;
+    file.setFromPath(path.c_str());
+    ASSERT_TRUE(file.open(true));
+    EXPECT_FALSE(writeReportFor({String("Busy"), String("Free")}, file));
+    FileSpec::setBusyPauseForTesting(nullptr);
+    ::close(writer);
+    EXPECT_EQ(readBytes(path), "Busy\t0\t#1\tPatterns\r\n\r\nFree\t0\t#1\tPatterns\r\n\r\n");
 }
 
 TEST_F(ReportTest, AFileThatTakesNothingIsNotReportedAsWritten) {

@@ -1,0 +1,243 @@
+// Two classroom machines and a teacher's export on one data folder: two processes sign children
+// in, let them take a test (the record in memory while the other machine saves) and save the
+// result, some children their own and one child signed in on both machines, while a third
+// process lists the players and exports the report over and over. Afterwards every player file
+// must be a whole record, every result a process was told was saved must be in it exactly once,
+// and no sign-in may have hung (a sign-in or save that takes a minute ends its process).
+//
+// The suite runs a few dozen tests per machine; VT_SHARED_ROUNDS (tools/proof.sh) the long run.
+#include "players/Player.h"
+#include "players/PlayerFiles.h"
+#include "players/Report.h"
+#include "players/Settings.h"
+
+#include "FaultRounds.h"
+#include "PlayerFileBytes.h"
+#include "TempFolder.h"
+#include "support/AlertRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr int kMachines = 2;
+constexpr unsigned kHungAfterSeconds = 60;
+
+std::string childName(int machine, long round) {
+    if (round % 2 == 0)
+        return "Shared"; // signed in on both machines
+    return "Own" + std::to_string(machine) + "-" + std::to_string(round / 2 % 3);
+}
+
+TestResult resultOf(int machine, long round) {
+    return {ActivityCode::TEST,
+            uint32_t(machine) << 24 | uint32_t(round),
+            machine,
+            int32_t(round % 23),
+            22,
+            int32_t(round)};
+}
+
+// One machine: each round a child signs in, takes a test and saves; a save refused (a busy or
+// unreadable file) is tried once more, as signing out does. Each saved result goes on a line of
+// `told`; refusals, and sign-ins that could not read the file, are counted on the last line.
+[[noreturn]] void takeTests(const std::string& folder, int machine, long rounds,
+                            const std::string& told) {
+    gSettings.setPathsForTesting(folder.c_str(), "");
+    AlertRecorder quiet;
+    std::mt19937 random{unsigned(machine)};
+    std::uniform_int_distribution<int> testTime(0, 2000);
+    const int log = ::open(told.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    long refused = 0, unreadable = 0;
+    for (long round = 0; round < rounds; ++round) {
+        Player player;
+        ::alarm(kHungAfterSeconds);
+        const PlayerOpened opened = player.open(childName(machine, round).c_str());
+        unreadable += opened == PlayerOpened::Unreadable ? 1 : 0;
+        ::alarm(0);
+        std::this_thread::sleep_for(std::chrono::microseconds(testTime(random)));
+        addResult(player, resultOf(machine, round));
+        ::alarm(kHungAfterSeconds);
+        const bool saved = player.save() || player.save();
+        player.close();
+        ::alarm(0);
+        if (saved) {
+            const std::string line = std::to_string(round) + "\n";
+            tell(log, line.data(), line.size());
+        } else {
+            ++refused;
+        }
+    }
+    const std::string last =
+        "refused " + std::to_string(refused) + " " + std::to_string(unreadable) + "\n";
+    tell(log, last.data(), last.size());
+    ::_exit(0);
+}
+
+// The teacher: lists the players and exports all of them until `stop` is closed. Tells how
+// many lists and exports it made, and how many of each went wrong.
+[[noreturn]] void listAndExport(const std::string& folder, const std::string& reportFolder,
+                                int stop, const std::string& told) {
+    gSettings.setPathsForTesting(folder.c_str(), "");
+    AlertRecorder quiet;
+    long lists = 0, strangeNames = 0, exports = 0, failedExports = 0;
+    for (pollfd waiting{stop, POLLIN, 0}; ::poll(&waiting, 1, 0) == 0;) {
+        ::alarm(kHungAfterSeconds);
+        const std::vector<String> names = listPlayersIn(folder.c_str(), false);
+        ++lists;
+        for (const String& name : names) {
+            const std::string text = name.text();
+            if (text != "Shared" && text.rfind("Own", 0) != 0)
+                ++strangeNames;
+        }
+        FileSpec report;
+        report.setFromPath((reportFolder + "/VT Report.txt").c_str());
+        if (!report.exists())
+            report.createFile(fourCharCode("TEXT"), fourCharCode("VTAP"));
+        ++exports;
+        if (!report.open(true) || !writeReportFor(names, report))
+            ++failedExports;
+        ::alarm(0);
+    }
+    std::ofstream(told) << lists << " " << strangeNames << " " << exports << " " << failedExports;
+    ::_exit(0);
+}
+
+struct StoredResults {
+    bool whole = false;
+    std::string name;
+    std::vector<TestResult> results;
+};
+
+StoredResults readPlayerFile(const std::string& path) {
+    const std::string bytes = readBytes(path);
+    StoredResults stored;
+    if (bytes.size() < size_t(kPlayerHeaderBytes))
+        return stored;
+    auto integer = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const uint32_t count = integer(44);
+    stored.whole = bytes.size() == size_t(kPlayerHeaderBytes) + size_t(count) * kTestResultBytes;
+    stored.name = std::string(bytes.c_str(), ::strnlen(bytes.c_str(), kPlayerNameBytes));
+    for (uint32_t i = 0; stored.whole && i < count; ++i) {
+        const size_t at = kPlayerHeaderBytes + i * kTestResultBytes;
+        stored.results.push_back({integer(at), integer(at + 4), int32_t(integer(at + 8)),
+                                  int32_t(integer(at + 12)), int32_t(integer(at + 16)),
+                                  int32_t(integer(at + 20))});
+    }
+    return stored;
+}
+
+struct ResultOrder {
+    bool operator()(const TestResult& a, const TestResult& b) const {
+        return std::tie(a.activity, a.finishedAt, a.list, a.correct, a.attempted, a.elapsedMs) <
+               std::tie(b.activity, b.finishedAt, b.list, b.correct, b.attempted, b.elapsedMs);
+    }
+};
+using Results = std::multiset<TestResult, ResultOrder>;
+
+} // namespace
+
+TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedSaved) {
+    const long rounds = roundsFrom("VT_SHARED_ROUNDS", 24);
+    TempFolder data, logs;
+    const auto started = std::chrono::steady_clock::now();
+
+    pid_t machines[kMachines];
+    for (int m = 0; m < kMachines; ++m) {
+        machines[m] = ::fork();
+        ASSERT_GE(machines[m], 0);
+        if (machines[m] == 0)
+            takeTests(data.path(), m + 1, rounds, logs / ("machine" + std::to_string(m + 1)));
+    }
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t teacher = ::fork();
+    ASSERT_GE(teacher, 0);
+    if (teacher == 0) {
+        ::close(stop[1]);
+        listAndExport(data.path(), logs.makeFolder("report"), stop[0], logs / "teacher");
+    }
+    ::close(stop[0]);
+
+    for (pid_t machine : machines) {
+        int status = 0;
+        ::waitpid(machine, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status))
+            << "a machine hung or crashed, signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    }
+    ::close(stop[1]);
+    int status = 0;
+    ::waitpid(teacher, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "the export hung or crashed";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    // What each machine was told was saved, by player name.
+    std::map<std::string, Results> told;
+    long saved = 0, refused = 0, unreadable = 0;
+    for (int m = 1; m <= kMachines; ++m) {
+        std::ifstream log(logs / ("machine" + std::to_string(m)));
+        for (std::string word; log >> word;) {
+            if (word == "refused") {
+                long more = 0, unread = 0;
+                log >> more >> unread;
+                refused += more;
+                unreadable += unread;
+            } else {
+                const long round = std::stol(word);
+                told[childName(m, round)].insert(resultOf(m, round));
+                ++saved;
+            }
+        }
+    }
+    long lists = 0, strangeNames = -1, exports = 0, failedExports = -1;
+    std::ifstream(logs / "teacher") >> lists >> strangeNames >> exports >> failedExports;
+
+    long lost = 0, duplicated = 0, damaged = 0, files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+        const std::string file = entry.path().filename().string();
+        ASSERT_EQ(file.substr(file.size() - 4), ".vtp") << "left in the folder: " << file;
+        ++files;
+        const StoredResults stored = readPlayerFile(entry.path().string());
+        EXPECT_TRUE(stored.whole) << file;
+        EXPECT_EQ(stored.name + ".vtp", file);
+        damaged += stored.whole ? 0 : 1;
+        const Results inFile(stored.results.begin(), stored.results.end());
+        for (const TestResult& r : inFile)
+            duplicated += inFile.count(r) > 1 ? 1 : 0;
+        for (const TestResult& r : told[stored.name])
+            lost += inFile.count(r) == 0 ? 1 : 0;
+        told.erase(stored.name);
+    }
+    for (const auto& [name, results] : told)
+        lost += long(results.size()); // a whole player file is gone
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(duplicated, 0);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(strangeNames, 0);
+    EXPECT_GT(saved, 0);
+
+    printFigures("one folder, two machines: %ld tests each in %.1f s; %ld results saved, %ld "
+                 "saves refused and said (%ld sign-ins found the file unreadable); teacher: %ld "
+                 "lists, %ld exports (%ld said they were incomplete); %ld files, %ld damaged, %ld "
+                 "duplicated, %ld lost",
+                 rounds, seconds, saved, refused, unreadable, lists, exports, failedExports, files,
+                 damaged, duplicated, lost);
+}
