@@ -7,6 +7,7 @@
 #include "platform/PasswordHash.h"
 #include "players/TeacherPassword.h"
 #include "support/SceneHarness.h"
+#include "support/SubSceneHost.h"
 
 #include "../players/TempFolder.h"
 #include "players/Player.h"
@@ -23,34 +24,15 @@
 
 namespace {
 
-// The owner: forwards everything to the panel, keeps the requests the panel posts.
-class Owner : public BaseScene {
+// The owner: the panel over the dark screen, passed every event, its requests kept.
+class Owner : public SubSceneHost<SignInScene> {
   public:
-    ~Owner() override { stop(); }
     void start() override {
         gStage.clearBackground(0x101828);
-        panel.start();
-    }
-    void stop() override { panel.stop(); }
-
-    void frameTick() override { panel.frameTick(); }
-    void mouseDown(int32_t x, int32_t y) override { panel.mouseDown(x, y); }
-    void mouseUp(int32_t x, int32_t y) override { panel.mouseUp(x, y); }
-    void mouseMove(int32_t x, int32_t y) override { panel.mouseMove(x, y); }
-    void mouseDrag(int32_t x, int32_t y) override { panel.mouseDrag(x, y); }
-    void doubleClick(int32_t x, int32_t y) override { panel.doubleClick(x, y); }
-    void keyTyped(uint8_t c, bool shift, bool control, bool alt) override {
-        panel.keyTyped(c, shift, control, alt);
-    }
-    void buttonDown(Sender sender) override { panel.buttonDown(sender); }
-    void buttonClicked(Sender sender) override { panel.buttonClicked(sender); }
-    void sceneRequest(Sender sender, int32_t value) override {
-        if (sender == &panel)
-            requests.push_back(value);
+        SubSceneHost::start();
     }
 
-    SignInScene panel;
-    std::vector<int32_t> requests;
+    SignInScene& panel = sub;
 };
 
 Owner* owner() {

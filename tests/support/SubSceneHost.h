@@ -1,7 +1,8 @@
 #pragma once
 // A top-level scene that owns one sub-scene the way the map and the assessment own theirs: it
 // starts and stops it with itself, passes it every event, and keeps what the sub-scene reports
-// (its commands and its finished notices, told apart by sender) instead of acting on them.
+// (its commands, scene requests and finished notices, told apart by sender) instead of acting on
+// them.
 //
 //     SceneHarness h;
 //     SubSceneHost<InterfaceScene>::install();   // the scene manager's first scene is the host
@@ -60,10 +61,15 @@ template <class Sub> class SubSceneHost : public BaseScene {
         if (sender == &sub)
             commands.push_back(code);
     }
+    void sceneRequest(Sender sender, int32_t value) override {
+        if (sender == &sub)
+            requests.push_back(value);
+    }
     void activate(bool active) override { sub.activate(active); }
 
     Sub sub;
     std::vector<int32_t> commands;
+    std::vector<int32_t> requests;
     int finishedFromSub = 0;
 };
 
