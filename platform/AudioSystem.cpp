@@ -125,8 +125,6 @@ void AudioSystem::startSoon() {
 void AudioSystem::openAheadOnWarmUp() {
     if (gDeviceAwaited)
         warmUp(openAhead);
-    else
-        warmUp(nullptr);
 }
 
 void AudioSystem::restIfQuiet() {

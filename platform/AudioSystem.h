@@ -30,8 +30,8 @@ class AudioSystem {
     // Starts without opening the device yet: the warm-up (`openAheadOnWarmUp`) opens it on
     // another thread, or the first voice or question that needs it opens it then.
     static void startSoon();
-    // Starts the warm-up of the media libraries (MediaLibraries.h), which also opens the device
-    // of a `startSoon` when it has not been opened yet.
+    // Opens the device of a `startSoon` on the warm-up thread (MediaLibraries.h) when it has not
+    // been opened yet.
     static void openAheadOnWarmUp();
     // Closes the device; voices still open go silent. Safe without start and twice.
     static void stop();

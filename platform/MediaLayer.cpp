@@ -5,9 +5,10 @@
 
 namespace platform {
 
-// Nothing slow happens here: the decoding libraries and the audio device are made ready by
-// `warmUpMediaLayer` once the window shows, or by their first use. Whether the libraries are
-// there and complete is known then, and a failure is reported by the media that needed them.
+// Nothing slow happens here: the audio device is opened by `warmUpMediaLayer` once the window
+// shows, or by its first use, and the decoding libraries by the first movie or compressed sound
+// (MediaLibraries.h). Whether the libraries are there and complete is known then, and a failure
+// is reported by the media that needed them.
 int32_t initializeMediaLayer() {
     AudioSystem::startSoon();
     return 0;

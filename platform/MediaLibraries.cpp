@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -76,8 +77,13 @@ int32_t load() {
     return 0;
 }
 
+std::atomic<bool> gLoadTried = false;
+
 void loadOnce() {
-    std::call_once(gLoadOnce, [] { gLoadResult = load(); });
+    std::call_once(gLoadOnce, [] {
+        gLoadResult = load();
+        gLoadTried = true;
+    });
 }
 
 } // namespace
@@ -92,15 +98,15 @@ int32_t loadMediaLibraries() {
     return gLoadResult;
 }
 
-void warmUp(void (*alsoThere)()) {
-    if (gWarmUpStarted)
+bool mediaLibrariesLoaded() {
+    return gLoadTried && gLoadResult == 0;
+}
+
+void warmUp(void (*work)()) {
+    if (gWarmUpStarted || !work)
         return;
     gWarmUpStarted = true;
-    gWarmUp.thread = std::thread([alsoThere] {
-        loadOnce();
-        if (alsoThere)
-            alsoThere();
-    });
+    gWarmUp.thread = std::thread(work);
 }
 
 void awaitWarmUp() {

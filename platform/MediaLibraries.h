@@ -7,10 +7,11 @@
 // linked with them; they are opened by name (the major versions we were built against) and
 // their functions are looked up into one table, `ffmpeg()`, through which every call goes.
 //
-// Loading happens once, either on the first use (`loadMediaLibraries`, which waits) or ahead
-// of it on another thread (`warmUp`, started once the window shows its first picture), which
-// also opens the audio device. Everything else stays on the message-loop thread: it waits for
-// a warm-up still running before touching FFmpeg or the audio device.
+// Loading happens once, on the first use (`loadMediaLibraries`): the first movie or compressed
+// sound. Uncompressed sounds, nearly all the program plays, never need it (platform/PlainPcm.h).
+// The audio device, slow to open too, is opened ahead on another thread (`warmUp`, started once
+// the window shows its first picture). Everything else stays on the message-loop thread: it
+// waits for a warm-up still running before touching FFmpeg or the audio device.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -100,10 +101,11 @@ constexpr int32_t kMediaLibrariesMismatch = -1;
 // versions we were built against and have the demuxers and decoders our media need. 0 when
 // ready, else a failure code; the result of the first attempt stands for the whole run.
 int32_t loadMediaLibraries();
+// Whether a load has happened and succeeded (nothing is loaded by asking).
+bool mediaLibrariesLoaded();
 
-// Loads the libraries and then runs `alsoThere` (may be null) on another thread, at most once
-// per run; returns at once.
-void warmUp(void (*alsoThere)());
+// Runs `work` on another thread, at most once per run; returns at once.
+void warmUp(void (*work)());
 // Waits until a warm-up started before has ended. Message-loop thread only.
 void awaitWarmUp();
 

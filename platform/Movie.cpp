@@ -3,6 +3,7 @@
 #include "platform/AudioSystem.h"
 #include "platform/MediaClock.h"
 #include "platform/MediaLibraries.h"
+#include "platform/PlainPcm.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,8 +26,10 @@ constexpr int64_t kMicros = 1000000;
 constexpr int64_t kVoiceGraceMicros = 1000000;
 constexpr int kIoBufferSize = 32768;
 
+bool gReadPlainSounds = true;
+
 // The bytes of the open file: read from disk, or from memory once loaded.
-struct ByteSource {
+struct ByteSource final : ByteReader {
     std::FILE* file = nullptr;
     std::vector<uint8_t> owned;
     const uint8_t* memory = nullptr;
@@ -38,7 +41,7 @@ struct ByteSource {
             std::fclose(file);
     }
 
-    bool readAt(int64_t at, void* buffer, int64_t count) {
+    bool readAt(int64_t at, void* buffer, int64_t count) override {
         if (at < 0 || count < 0 || at > size || count > size - at)
             return false;
         if (memory) {
@@ -270,24 +273,30 @@ struct Movie::Impl {
 
     ~Impl() { release(); }
 
+    // A plain sound never touches FFmpeg, which may not even be loaded: only what was made
+    // with it is freed with it.
     void closeFile() {
-        if (format) {
+        if (format)
             ffmpeg().avformat_close_input(&format);
-        }
         if (io) {
             ffmpeg().av_freep(&io->buffer);
             ffmpeg().avio_context_free(&io);
         }
-        ffmpeg().av_packet_free(&packet);
+        if (packet)
+            ffmpeg().av_packet_free(&packet);
         source.reset();
     }
 
     void release() {
         voice.unload();
-        ffmpeg().av_frame_free(&decoded);
-        ffmpeg().av_frame_free(&next);
-        ffmpeg().avcodec_free_context(&video);
-        ffmpeg().sws_freeContext(scaler);
+        if (decoded)
+            ffmpeg().av_frame_free(&decoded);
+        if (next)
+            ffmpeg().av_frame_free(&next);
+        if (video)
+            ffmpeg().avcodec_free_context(&video);
+        if (scaler)
+            ffmpeg().sws_freeContext(scaler);
         scaler = nullptr;
         closeFile();
     }
@@ -301,10 +310,32 @@ struct Movie::Impl {
     // damage.
     Movie::OpenResult open() {
         try {
+            if (gReadPlainSounds && openPlainSound())
+                return {};
+            if (int32_t code = loadMediaLibraries()) {
+                release();
+                return {Movie::Failure::noMediaLayer, code};
+            }
             return openStreams();
         } catch (const std::bad_alloc&) {
             return fail(AVERROR(ENOMEM));
         }
+    }
+
+    // An uncompressed sound is read as it is, without loading FFmpeg.
+    bool openPlainSound() {
+        PlainPcm sound;
+        if (!readPlainPcm(*source, source->size, kMaxAudioSeconds, sound))
+            return false;
+        pcm = std::move(sound.samples);
+        channels = sound.channels;
+        rate = sound.rate;
+        hasAudio = true;
+        const int64_t frames = int64_t(pcm.size()) / channels;
+        duration = std::max<int64_t>(frames * kMicros / rate, 1);
+        source.reset();
+        voice.load(pcm.data(), frames, channels, rate);
+        return true;
     }
 
     Movie::OpenResult openStreams() {
@@ -688,13 +719,15 @@ struct Movie::Impl {
     }
 };
 
+void Movie::readPlainSounds(bool on) {
+    gReadPlainSounds = on;
+}
+
 Movie::Movie() = default;
 Movie::~Movie() = default;
 
 Movie::OpenResult Movie::open(const char* path) {
     close();
-    if (int32_t code = loadMediaLibraries())
-        return {Failure::noMediaLayer, code};
     auto source = std::make_unique<ByteSource>();
     source->file = path ? std::fopen(path, "rb") : nullptr;
     if (!source->file)
@@ -711,8 +744,6 @@ Movie::OpenResult Movie::open(const char* path) {
 
 Movie::OpenResult Movie::openMemory(const uint8_t* data, size_t size) {
     close();
-    if (int32_t code = loadMediaLibraries())
-        return {Failure::noMediaLayer, code};
     impl_ = std::make_unique<Impl>();
     impl_->source = std::make_unique<ByteSource>();
     static const uint8_t kNothing = 0;
@@ -757,6 +788,15 @@ int64_t Movie::durationMicros() const {
 int64_t Movie::soundtrackFrames() const {
     return impl_ && impl_->hasAudio ? int64_t(impl_->pcm.size()) / impl_->channels : 0;
 }
+int32_t Movie::soundtrackChannels() const {
+    return impl_ && impl_->hasAudio ? impl_->channels : 0;
+}
+
+const std::vector<int16_t>& Movie::soundtrackSamples() const {
+    static const std::vector<int16_t> kNone;
+    return impl_ ? impl_->pcm : kNone;
+}
+
 int32_t Movie::soundtrackRate() const {
     return impl_ && impl_->hasAudio ? impl_->rate : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One open movie or sound file, decoded with FFmpeg and played by the media clock.
+// One open movie or sound file, decoded with FFmpeg (uncompressed sounds are read directly,
+// platform/PlainPcm.h) and played by the media clock.
 //
 // Opening prepares everything playback needs, so that `start` begins at once: the soundtrack
 // is decoded completely to 16-bit samples (and handed to an OpenAL voice when a device is
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -66,6 +68,9 @@ class Movie {
     // and frames per second; 0 without one.
     int64_t soundtrackFrames() const;
     int32_t soundtrackRate() const;
+    int32_t soundtrackChannels() const;
+    // The samples themselves, interleaved (empty without a soundtrack).
+    const std::vector<int16_t>& soundtrackSamples() const;
 
     // ---- Drawing
     void setOrigin(int32_t x, int32_t y);
@@ -90,6 +95,10 @@ class Movie {
     // Sample frames the mixer has taken from the current pass of the voice (0 without one).
     int64_t playedAudioFrames() const;
     TaskResult task();
+
+    // Uncompressed sounds are read without FFmpeg (platform/PlainPcm.h); off, every file goes
+    // through FFmpeg, so that tests can hold the two readings side by side.
+    static void readPlainSounds(bool on);
 
   private:
     struct Impl;
