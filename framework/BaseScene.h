@@ -34,6 +34,9 @@ class BaseScene : public EventHandler {
 
     // ---- Set-up from resource records
     static void loadImageSet(ImageSet& set, const char* folder, const char* name);
+    // Starts reading the picture ahead for a later `loadImageSet` (media/ImageSet.h); a missing
+    // one is reported by that load.
+    static void readAheadImageSet(const char* folder, const char* name);
     static void loadCharacterSet(CharacterSet& set, const char* folder, const char* name);
     static void makeImageSprite(ImageSprite& sprite, int32_t width, int32_t height, int32_t x,
                                 int32_t y, int32_t layer);

@@ -18,7 +18,7 @@ void SceneManager::start() {
     loadCharacterSet(largeFont_, kGeneral, "Arial 24");
     loadCharacterSet(smallFont_, kGeneral, "Arial 18");
     // Found now, so a missing one still stops the start; opened at the first key typed, by when
-    // the media layer has got ready behind the first picture (shell/Dispatch.cpp).
+    // the audio device has been opened behind the first picture (shell/Dispatch.cpp).
     loadSoundOnFirstPlay(spaceClick_, kGeneral, "Space Click");
     loadSoundOnFirstPlay(keyClick_, kGeneral, "Key Click");
     gStage.setHandler(this);

@@ -38,6 +38,12 @@ void BaseScene::loadImageSet(ImageSet& set, const char* folder, const char* name
     set.load(file);
 }
 
+void BaseScene::readAheadImageSet(const char* folder, const char* name) {
+    FileSpec file;
+    if (gResourceLocator.findGraphic(file, folder, name))
+        ImageSet::readAhead(file);
+}
+
 void BaseScene::loadCharacterSet(CharacterSet& set, const char* folder, const char* name) {
     FileSpec file;
     gResourceLocator.requireGraphic(file, folder, name);

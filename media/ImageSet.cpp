@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -89,9 +92,74 @@ std::vector<FrameSpan> scanFrames(const uint8_t* data, size_t size, size_t posit
 
 } // namespace
 
+// ---- Reading ahead
+
+namespace {
+
+struct ReadAhead {
+    std::string path;
+    ImageSet set;
+    bool loaded = false;
+    std::thread worker;
+    ~ReadAhead() {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+// At most one, joined at the latest when the process ends.
+std::unique_ptr<ReadAhead> gReadAhead;
+
+} // namespace
+
+void ImageSet::readAhead(const FileSpec& file) {
+    gReadAhead.reset();
+    auto ahead = std::make_unique<ReadAhead>();
+    ahead->path = file.path().text();
+    ReadAhead* a = ahead.get();
+    a->worker = std::thread([a] {
+        try {
+            a->set.loadPath(a->path.c_str(), a->path.c_str());
+            a->loaded = true;
+        } catch (ErrorDescriptor* error) {
+            delete error; // the load on the message-loop thread reports it
+        } catch (...) {
+        }
+    });
+    gReadAhead = std::move(ahead);
+}
+
+bool ImageSet::takeReadAhead(const char* path) {
+    if (!gReadAhead || gReadAhead->path != path)
+        return false;
+    const std::unique_ptr<ReadAhead> ahead = std::move(gReadAhead);
+    ahead->worker.join();
+    if (!ahead->loaded)
+        return false;
+    ImageSet& from = ahead->set;
+    clear();
+    kind_ = from.kind_;
+    data_ = std::move(from.data_);
+    image_ = std::move(from.image_);
+    width_ = from.width_;
+    height_ = from.height_;
+    count_ = from.count_;
+    current_ = from.current_;
+    backgroundColor_ = from.backgroundColor_;
+    headerSize_ = from.headerSize_;
+    offsets_ = std::move(from.offsets_);
+    sizes_ = std::move(from.sizes_);
+    return true;
+}
+
 void ImageSet::load(const FileSpec& file) {
     const char* path = file.path().text();
-    const char* name = file.name() && *file.name() ? file.name() : path;
+    if (takeReadAhead(path))
+        return;
+    loadPath(path, file.name() && *file.name() ? file.name() : path);
+}
+
+void ImageSet::loadPath(const char* path, const char* name) {
     std::vector<uint8_t> bytes;
     std::FILE* in = std::fopen(path, "rb");
     bool ok = in != nullptr;

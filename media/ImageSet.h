@@ -32,6 +32,11 @@ class ImageSet {
     virtual void clear();
     // The same from bytes already in memory; `name` is used in the error message.
     void loadData(const char* name, std::vector<uint8_t> bytes);
+    // Starts reading and decoding the file's first image on another thread, so that the next
+    // `load` of the same file (on the message-loop thread) finds it done or waits only for the
+    // rest; the picture's first appearance then costs no decoding. One file at a time: a later
+    // call forgets an earlier one. A file that cannot be read is left for that `load` to report.
+    static void readAhead(const FileSpec& file);
 
     // ---- The current image
     // An index below 0 or at or past the count means 0. Answers whether the image changed.
@@ -59,6 +64,8 @@ class ImageSet {
   private:
     enum class Kind { none, gif, still };
 
+    void loadPath(const char* path, const char* name);
+    bool takeReadAhead(const char* path);
     void prepareGifFrames();
     void decodeCurrent();
 

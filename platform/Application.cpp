@@ -136,14 +136,25 @@ bool makeApplicationFolderCurrent() {
     return QDir::setCurrent(QString::fromStdString(applicationFolder()));
 }
 
+namespace {
+std::vector<std::string> gIconFiles; // given, not yet decoded
+} // namespace
+
 void setDesktopIdentity(const char* desktopEntry, const std::vector<std::string>& iconFiles) {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopEntry));
+    gIconFiles = iconFiles;
+}
+
+void showDesktopIcon() {
+    if (gIconFiles.empty())
+        return;
     QIcon icon;
-    for (const std::string& file : iconFiles) {
+    for (const std::string& file : gIconFiles) {
         const QPixmap picture(QString::fromStdString(file));
         if (!picture.isNull())
             icon.addPixmap(picture);
     }
+    gIconFiles.clear();
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
 }

@@ -38,11 +38,15 @@ bool makeApplicationFolderCurrent();
 
 // ---- Identity on the desktop
 // Names the desktop entry the program's windows belong to (task bars and docks take the name
-// and icon from it) and gives every window, boxes and dialogs included, the icon made from
-// these picture files, one per size; the window system shows the size it needs. Files that
-// cannot be read are left out; with none the windows keep the toolkit's icon. Call it before
-// the first window shows.
+// and icon from it), and remembers the picture files, one per size, of the icon every window,
+// boxes and dialogs included, is given by `showDesktopIcon`; the window system shows the size
+// it needs. Call it before the first window shows.
 void setDesktopIdentity(const char* desktopEntry, const std::vector<std::string>& iconFiles);
+// Makes the icon from the files given (once; later calls do nothing): decoding every size
+// takes a few milliseconds, which the first picture on the screen does not wait for, so the
+// stage calls this once its first frames are up, and every box before it opens. Files that
+// cannot be read are left out; with none the windows keep the icon they have.
+void showDesktopIcon();
 
 // ---- Single instance per user
 // True when this process is the only running copy for this user; it then answers later starts

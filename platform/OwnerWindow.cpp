@@ -1,5 +1,7 @@
 #include "platform/OwnerWindow.h"
 
+#include "platform/Application.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -45,6 +47,7 @@ int modalDepth() {
 }
 
 ModalScope::ModalScope() {
+    showDesktopIcon();
     if (modal().depth++ == 0 && modal().opened)
         modal().opened();
 }

@@ -19,6 +19,8 @@ IntroScene::~IntroScene() {
 }
 
 void IntroScene::start() {
+    // Decoded while the window opens, so the first frame only has to draw it.
+    readAheadImageSet(kFolder, kTitle);
     loadButton(skipButton_, kFolder, kSkipButton);
     loadAnimatedSprite(creditLine_, kFolder, kCreditLine);
     showTitle(false);

@@ -191,13 +191,15 @@ void deliverClose() {
 }
 
 namespace {
-// The media layer gets ready on another thread once the window is up and has had its first
-// frame (the introduction draws its title there): out of the way of the start, and long before
-// the first sound is asked for.
+// The audio device is opened on another thread, and the window's icon made, once the window is
+// up and has had its first frame (the introduction draws its title there): out of the way of
+// the start, and long before the first sound is asked for.
 void warmUpAfterFirstFrame() {
     static int32_t frames = 0;
-    if (frames < 2 && gStage.window() && gStage.window()->isVisible() && ++frames == 2)
+    if (frames < 2 && gStage.window() && gStage.window()->isVisible() && ++frames == 2) {
         platform::warmUpMediaLayer();
+        platform::showDesktopIcon();
+    }
 }
 } // namespace
 

@@ -4,13 +4,16 @@
 #include "media/ImageSet.h"
 
 #include "foundation/ErrorDescriptor.h"
+#include "foundation/FileSpec.h"
 #include "platform/SpriteWorld.h"
 #include "shell/Dispatch.h"
 #include "shell/Stage.h"
+#include "support/MediaFixtures.h"
 #include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -374,4 +377,52 @@ TEST(ImageSetTest, DrawIntoBackgroundShowsTheChosenImageOnTheStage) {
     EXPECT_EQ(background.pixel(3, 1), opaque(kRed));
     EXPECT_EQ(background.pixel(6, 1), opaque(0x000000)); // only the set's own size
     dispatch::destroyStageForTesting();
+}
+
+// A picture read ahead on another thread is taken over by the next load of the same file: the
+// same set as a plain load, every frame still selectable. A load of another file ignores it,
+// and a damaged file is reported by the load as ever.
+TEST(ImageSetTest, APictureReadAheadIsTheSameAsOneLoadedThen) {
+    fixtures::ScratchFolder folder;
+    const std::string gifPath = folder.file("three.gif");
+    const std::string bmpPath = folder.file("still.bmp");
+    const std::string brokenPath = folder.file("broken.gif");
+    fixtures::writeBytes(gifPath, threeFrames().encode());
+    fixtures::writeBytes(bmpPath, fixtures::bmp24(3, 2, {kRed, kGreen, kBlue, 0, 0, kRed}));
+    fixtures::writeBytes(brokenPath, {'G', 'I', 'F', '8', '9', 'a', 1, 0});
+    FileSpec gif, bmp, broken;
+    ASSERT_TRUE(gif.setFromPath(gifPath.c_str()));
+    ASSERT_TRUE(bmp.setFromPath(bmpPath.c_str()));
+    ASSERT_TRUE(broken.setFromPath(brokenPath.c_str()));
+
+    ImageSet plain;
+    plain.load(gif);
+    ImageSet::readAhead(gif);
+    ImageSet other;
+    other.load(bmp); // not the file read ahead
+    EXPECT_EQ(other.image().pixel(0, 0), opaque(kRed));
+    ImageSet ahead;
+    ahead.load(gif);
+    EXPECT_EQ(ahead.count(), plain.count());
+    EXPECT_EQ(ahead.width(), plain.width());
+    EXPECT_EQ(ahead.backgroundColor(), plain.backgroundColor());
+    EXPECT_EQ(ahead.data(), plain.data());
+    for (int32_t i = 0; i < plain.count(); ++i) {
+        plain.select(i);
+        ahead.select(i);
+        const Pixmap& a = ahead.image();
+        const Pixmap& b = plain.image();
+        ASSERT_EQ(a.width() * a.height(), b.width() * b.height());
+        EXPECT_TRUE(std::equal(a.data(), a.data() + a.width() * a.height(), b.data())) << i;
+    }
+
+    ImageSet::readAhead(broken);
+    ImageSet damaged;
+    try {
+        damaged.load(broken);
+        ADD_FAILURE() << "a damaged picture loaded";
+    } catch (ErrorDescriptor* e) {
+        EXPECT_STREQ(e->message(), "Unknown graphics format for file: broken.gif.");
+        delete e;
+    }
 }

@@ -2,6 +2,7 @@
 // icon taken from one picture per size.
 
 #include "platform/Application.h"
+#include "platform/OwnerWindow.h"
 
 #include <QApplication>
 #include <QColor>
@@ -85,6 +86,9 @@ TEST(DesktopIdentity, TheIconHoldsEveryReadableSizeAndTheEntryIsNamed) {
 
     platform::setDesktopIdentity("org.example.Test", files);
     EXPECT_EQ(QGuiApplication::desktopFileName(), "org.example.Test");
+    // The icon is made when it is shown, not when it is named.
+    EXPECT_TRUE(QApplication::windowIcon().availableSizes().isEmpty());
+    platform::showDesktopIcon();
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     EXPECT_EQ(sizes.size(), 2);
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
@@ -92,7 +96,15 @@ TEST(DesktopIdentity, TheIconHoldsEveryReadableSizeAndTheEntryIsNamed) {
 
     // Nothing readable: the icon already given stays.
     platform::setDesktopIdentity("org.example.Test", {dir.filePath("gone.png").toStdString()});
+    platform::showDesktopIcon();
     EXPECT_EQ(QApplication::windowIcon().availableSizes().size(), 2);
+
+    // A box that opens before the stage's first frames shows it at once.
+    platform::setDesktopIdentity("org.example.Test", {files[0]});
+    {
+        platform::ModalScope box;
+        EXPECT_EQ(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
+    }
 }
 
 } // namespace
