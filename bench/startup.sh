@@ -5,7 +5,9 @@
 #
 #   first lit frame   exec to the first frame showing the program's picture (the title; the bare
 #                     window's one picture), seen on the screen by bench/startup/probe.cpp
-#   PSS               proportional set size 10 s after exec (/proc/PID/smaps_rollup)
+#   PSS               proportional set size 10 s after exec, on the sign-in panel
+#                     (/proc/PID/smaps_rollup); for the program also on the lesson map, whose
+#                     movies load the decoding libraries
 #   CPU               share of one core over still screens: the title (1 s), the sign-in panel
 #                     with its caret (10 s) and the lesson map (10 s); the bare window 10 s
 #
@@ -102,7 +104,7 @@ sleep_until() {
 # One start of the program: the probe's figures, then memory and processor time on the still
 # screens. Prints "lit=.. settled=.. mapped=.. pss=.. cpu_title=.. cpu_signin=.. cpu_map=..".
 run_program() {
-  local home start out pid title signin map pss wid
+  local home start out pid title signin map pss pss_map wid
   home=$(mktemp -d "$work/home.XXXXXX")
   start=$(date +%s.%N)
   out=$(cd "$work" && HOME=$home "$probe" --private-net --settle 1500 --log "$work/program.log" -- "$program")
@@ -124,9 +126,10 @@ run_program() {
   xdotool key Return
   sleep 3
   map=$(cpu_over "$pid" 10)
+  pss_map=$(pss_kib "$pid")
   kill "$pid" 2>/dev/null || true
   echo "mapped=$(field mapped_ms "$out") lit=$(field lit_ms "$out")" \
-    "settled=$(field settled_ms "$out") pss=$pss cpu_title=${title// /,}" \
+    "settled=$(field settled_ms "$out") pss=$pss pss_map=$pss_map cpu_title=${title// /,}" \
     "cpu_signin=${signin// /,} cpu_map=${map// /,}"
 }
 
@@ -185,6 +188,7 @@ printf 'first lit frame (ms)        %-13s %s\n' "$p_lit" "$b_lit"
 printf 'finished first screen (ms)  %-13s %s\n' "$(m "$work/program.txt" settled)" "$(m "$work/bare.txt" settled)"
 printf 'PSS at 10 s (MiB)           %-13s %s\n' "$(awk -v k="$p_pss" 'BEGIN {printf "%.1f", k / 1024}')" \
   "$(awk -v k="$b_pss" 'BEGIN {printf "%.1f", k / 1024}')"
+printf 'PSS on the map (MiB)        %s\n' "$(awk -v k="$(m "$work/program.txt" pss_map)" 'BEGIN {printf "%.1f", k / 1024}')"
 printf 'CPU still, %% of a core      title %s, sign-in %s, map %s   idle %s\n' \
   "$(m "$work/program.txt" cpu_title)" "$(m "$work/program.txt" cpu_signin)" \
   "$(m "$work/program.txt" cpu_map)" "$(m "$work/bare.txt" cpu_idle)"

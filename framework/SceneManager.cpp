@@ -1,7 +1,15 @@
 #include "framework/SceneManager.h"
 
+#include "foundation/ErrorDescriptor.h"
+#include "foundation/FileSpec.h"
+#include "framework/ResourceLocator.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
+
+#include <array>
+#include <memory>
+#include <new>
+#include <utility>
 
 SceneManager gSceneManager;
 
@@ -12,11 +20,28 @@ constexpr const char* kGeneral = "General";
 SceneManager::SceneManager() : ring_(std::make_unique<std::array<Sound, kRingSize>>()) {}
 
 // Shutdown stops the manager; by process exit there is nothing left to release but memory.
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager() {
+    forgetFonts();
+}
 
 void SceneManager::start() {
-    loadCharacterSet(largeFont_, kGeneral, "Arial 24");
-    loadCharacterSet(smallFont_, kGeneral, "Arial 18");
+    // The fonts are first drawn by the sign-in panel, seconds after the title. Their files are
+    // found now, so a missing one still stops the start, and they are decoded and measured
+    // (a few milliseconds) on another thread while the window opens.
+    forgetFonts();
+    auto files = std::make_shared<std::array<FileSpec, 2>>();
+    gResourceLocator.requireGraphic((*files)[0], kGeneral, "Arial 24");
+    gResourceLocator.requireGraphic((*files)[1], kGeneral, "Arial 18");
+    fontLoader_ = std::thread([this, files] {
+        try {
+            largeFont_.load((*files)[0], true);
+            smallFont_.load((*files)[1], true);
+        } catch (ErrorDescriptor* error) {
+            fontError_ = error;
+        } catch (const std::bad_alloc&) {
+            fontError_ = new ErrorDescriptor(0, "Failed to create buffer gworld.");
+        }
+    });
     // Found now, so a missing one still stops the start; opened at the first key typed, by when
     // the audio device has been opened behind the first picture (shell/Dispatch.cpp).
     loadSoundOnFirstPlay(spaceClick_, kGeneral, "Space Click");
@@ -35,8 +60,22 @@ void SceneManager::stop() {
         gStage.setHandler(nullptr);
     spaceClick_.unload();
     keyClick_.unload();
+    forgetFonts();
     smallFont_.clear();
     largeFont_.clear();
+}
+
+void SceneManager::awaitFonts() {
+    if (fontLoader_.joinable())
+        fontLoader_.join();
+    if (ErrorDescriptor* error = std::exchange(fontError_, nullptr))
+        throw error;
+}
+
+void SceneManager::forgetFonts() {
+    if (fontLoader_.joinable())
+        fontLoader_.join();
+    delete std::exchange(fontError_, nullptr);
 }
 
 void SceneManager::switchTo(int32_t id) {

@@ -22,6 +22,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <thread>
+
+class ErrorDescriptor;
 
 enum SceneId : int32_t {
     IntroSceneId = 0,
@@ -47,8 +50,16 @@ class SceneManager : public BaseScene {
     BaseScene* current() const { return current_.get(); }
 
     // ---- Shared media
-    CharacterSet& smallFont() { return smallFont_; }
-    CharacterSet& largeFont() { return largeFont_; }
+    // The fonts are decoded on another thread while the window opens (`start`); the first use
+    // waits for them, and a font that could not be decoded is reported there, as `start` would.
+    CharacterSet& smallFont() {
+        awaitFonts();
+        return smallFont_;
+    }
+    CharacterSet& largeFont() {
+        awaitFonts();
+        return largeFont_;
+    }
     void playShared(const char* name);
     void playButtonClick();
     void playCorrect();
@@ -81,10 +92,15 @@ class SceneManager : public BaseScene {
     template <class... Params, class... Args>
     void forward(void (EventHandler::*operation)(Params...), Args... args);
 
+    void awaitFonts();
+    void forgetFonts();
+
     SceneFactory factory_ = nullptr;
     std::unique_ptr<BaseScene> current_;
     CharacterSet smallFont_;
     CharacterSet largeFont_;
+    std::thread fontLoader_;
+    ErrorDescriptor* fontError_ = nullptr; // owned until reported
     Sound spaceClick_;
     Sound keyClick_;
     std::unique_ptr<std::array<Sound, kRingSize>> ring_;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -107,13 +108,20 @@ struct ReadAhead {
     }
 };
 
-// At most one, joined at the latest when the process ends.
+// At most one, joined at the latest when the process ends. Loads run on other threads too
+// (the fonts): the slot itself is only touched under the lock.
 std::unique_ptr<ReadAhead> gReadAhead;
+std::mutex gReadAheadLock;
 
 } // namespace
 
 void ImageSet::readAhead(const FileSpec& file) {
-    gReadAhead.reset();
+    std::unique_ptr<ReadAhead> earlier;
+    {
+        const std::lock_guard<std::mutex> lock(gReadAheadLock);
+        earlier = std::move(gReadAhead);
+    }
+    earlier.reset();
     auto ahead = std::make_unique<ReadAhead>();
     ahead->path = file.path().text();
     ReadAhead* a = ahead.get();
@@ -126,13 +134,18 @@ void ImageSet::readAhead(const FileSpec& file) {
         } catch (...) {
         }
     });
+    const std::lock_guard<std::mutex> lock(gReadAheadLock);
     gReadAhead = std::move(ahead);
 }
 
 bool ImageSet::takeReadAhead(const char* path) {
-    if (!gReadAhead || gReadAhead->path != path)
-        return false;
-    const std::unique_ptr<ReadAhead> ahead = std::move(gReadAhead);
+    std::unique_ptr<ReadAhead> ahead;
+    {
+        const std::lock_guard<std::mutex> lock(gReadAheadLock);
+        if (!gReadAhead || gReadAhead->path != path)
+            return false;
+        ahead = std::move(gReadAhead);
+    }
     ahead->worker.join();
     if (!ahead->loaded)
         return false;

@@ -1,6 +1,7 @@
 // The scene manager: switching on requests, forwarding, the shared sound ring and typing clicks.
 
 #include "framework/SceneManager.h"
+#include "support/MediaFixtures.h"
 #include "support/SceneHarness.h"
 
 #include "foundation/ErrorDescriptor.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,4 +161,31 @@ TEST_F(Manager, AMissingSharedFileNamesItAndItsFolder) {
         EXPECT_STREQ(e->message(),
                      "Graphic resource \"Arial 24\" not found in folder \"General\".");
     }
+}
+
+// The fonts are decoded on another thread while the window opens. A font file that cannot be
+// decoded still stops the run, with the message the start would have given, at the fonts'
+// first use; the start itself has gone on to the introduction.
+TEST(SceneManagerFonts, ADamagedFontIsReportedAtItsFirstUse) {
+    namespace fs = std::filesystem;
+    const fs::path generated = std::getenv("VT_RESOURCE_DIR");
+    fixtures::ScratchFolder root;
+    const fs::path general = fs::path(root.file("resource")) / "General";
+    fs::create_directories(general);
+    for (const char* name : {"Arial 18.gif", "Space Click.wav", "Key Click.wav"})
+        fs::copy_file(generated / "General" / name, general / name);
+    fixtures::writeBytes((general / "Arial 24.gif").string(), {'G', 'I', 'F', '8', '9', 'a'});
+
+    SceneHarness h(root.file(""));
+    gSceneManager.setSceneFactory(nullptr);
+    ASSERT_NO_THROW(gSceneManager.start());
+    try {
+        gSceneManager.largeFont();
+        ADD_FAILURE() << "the damaged font was not reported";
+    } catch (ErrorDescriptor* e) {
+        std::unique_ptr<ErrorDescriptor> owned(e);
+        EXPECT_STREQ(e->message(), "Unknown graphics format for file: Arial 24.gif.");
+    }
+    // Reported once, as the start would have thrown once.
+    EXPECT_NO_THROW(gSceneManager.smallFont());
 }
