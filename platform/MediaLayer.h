@@ -2,12 +2,13 @@
 // The media layer's start and stop as the application shell sees them: two start steps, each
 // with a failure code, a version to check, and the two matching stop steps.
 //
-// Starting is quick: the audio output and the decoding libraries (MediaLibraries.h) are made
-// ready by the warm-up, which the stage starts once its window shows the first picture, or by
-// the first sound or movie, whichever comes first. A missing audio device is not a failure;
-// decoding libraries that are missing, not the ones we were built against or without the
-// demuxers and decoders our media need (movies, mp3, aif, wav) fail the first media opened
-// ("Failed to initialize QuickTime Media Layer." with the code).
+// Starting is quick: the audio output is made ready by the warm-up, which the stage starts once
+// its window shows the first picture, or by the first sound, whichever comes first; the
+// decoding libraries (MediaLibraries.h) by the first movie or compressed sound (uncompressed
+// ones never need them). A missing audio device is not a failure; decoding libraries that are
+// missing, not the ones we were built against or without the demuxers and decoders our media
+// need (movies, mp3, aif, wav) fail the first media that needs them ("Failed to initialize
+// QuickTime Media Layer." with the code).
 
 #include <cstdint>
 
@@ -22,5 +23,11 @@ int32_t mediaLayerVersion(int32_t* version);
 void warmUpMediaLayer();
 void exitMediaLayer();
 void terminateMediaLayer();
+
+// Whether the decoding libraries have been loaded (asking loads nothing).
+bool mediaLibrariesLoaded();
+// Looks for the decoding libraries in `folder` only (null: where the dynamic loader looks), so
+// that a test can run as a machine without them does. Before the first load.
+void loadMediaLibrariesFromForTesting(const char* folder);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/MediaLibraries.h"
 
+#include "platform/MediaLayer.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -25,8 +27,11 @@ struct WarmUpThread {
 WarmUpThread gWarmUp;
 bool gWarmUpStarted = false;
 
+std::string gFolder; // empty: the dynamic loader's own search
+
 std::string soname(const char* name, int major) {
-    return "lib" + std::string(name) + ".so." + std::to_string(major);
+    const std::string file = "lib" + std::string(name) + ".so." + std::to_string(major);
+    return gFolder.empty() ? file : gFolder + "/" + file;
 }
 
 // The libraries stay open for the rest of the run: decoders and their tables are used until
@@ -96,6 +101,10 @@ int32_t loadMediaLibraries() {
     awaitWarmUp();
     loadOnce();
     return gLoadResult;
+}
+
+void loadMediaLibrariesFromForTesting(const char* folder) {
+    gFolder = folder ? folder : "";
 }
 
 bool mediaLibrariesLoaded() {

@@ -101,8 +101,7 @@ constexpr int32_t kMediaLibrariesMismatch = -1;
 // versions we were built against and have the demuxers and decoders our media need. 0 when
 // ready, else a failure code; the result of the first attempt stands for the whole run.
 int32_t loadMediaLibraries();
-// Whether a load has happened and succeeded (nothing is loaded by asking).
-bool mediaLibrariesLoaded();
+// mediaLibrariesLoaded and loadMediaLibrariesFromForTesting: platform/MediaLayer.h.
 
 // Runs `work` on another thread, at most once per run; returns at once.
 void warmUp(void (*work)());

@@ -3,7 +3,9 @@
 
 #include "media/MoviePlayer.h"
 
+#include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
+#include "platform/MediaLayer.h"
 #include "platform/MovieTask.h"
 #include "support/MediaFixtures.h"
 
@@ -230,3 +232,32 @@ TEST_F(MoviePlayerTest, OperationsWithoutAMovieDoNothing) {
 }
 
 } // namespace
+
+// On a machine without the decoding libraries the program still plays every uncompressed
+// sound; the first movie stops the run as the media layer's own failure.
+TEST(MissingDecoders, MoviesFailAsTheMediaLayerWhilePlainSoundsPlay) {
+    if (platform::mediaLibrariesLoaded())
+        GTEST_SKIP() << "the libraries were loaded by an earlier test in this process";
+    platform::loadMediaLibrariesFromForTesting("/nonexistent-vocky-libraries");
+    fixtures::ScratchFolder folder;
+    const std::string wav = folder.file("tone.wav");
+    fixtures::writeBytes(wav, fixtures::toneWav(40));
+    FileSpec sound;
+    ASSERT_TRUE(sound.setFromPath(wav.c_str()));
+    MoviePlayer tone;
+    ASSERT_NO_THROW(tone.open(sound));
+    EXPECT_TRUE(tone.isOpen());
+
+    FileSpec movie;
+    ASSERT_TRUE(movie.setFromPath(fixtures::mediaFixture("quadrants.mov").c_str()));
+    MoviePlayer player;
+    try {
+        player.open(movie);
+        ADD_FAILURE() << "a movie opened without the decoding libraries";
+    } catch (ErrorDescriptor* e) {
+        EXPECT_STREQ(e->message(), "Failed to initialize QuickTime Media Layer.");
+        delete e;
+    }
+    EXPECT_FALSE(platform::mediaLibrariesLoaded());
+    platform::loadMediaLibrariesFromForTesting(nullptr);
+}

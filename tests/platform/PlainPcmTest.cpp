@@ -3,7 +3,7 @@
 // where it is not plain (which then simply goes to FFmpeg).
 
 #include "platform/PlainPcm.h"
-#include "platform/MediaLibraries.h"
+#include "platform/MediaLayer.h"
 #include "platform/Movie.h"
 
 #include "support/MediaFixtures.h"
