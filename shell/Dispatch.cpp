@@ -435,7 +435,12 @@ void clearErrors() {
 void beginFrames() {
     gLastDue = frameClock();
     gQuiet = 0;
-    gArmedDue = -1;
+    // The window arms the first frame a period on.
+    gArmedDue = gLastDue + periodMicros();
+}
+
+int64_t armedFrameDue() {
+    return gArmedDue;
 }
 
 void setFrameClockForTesting(int64_t (*source)()) {

@@ -118,6 +118,8 @@ void clearErrors();
 // ---- Frames
 // The frame timer has just been started: the grid of periods begins now.
 void beginFrames();
+// When the armed frame is due on the frame clock (microseconds); -1 while the frames are held.
+int64_t armedFrameDue();
 // The clock the grid is kept by, in microseconds; null restores the media clock
 // (platform/MediaClock.h).
 void setFrameClockForTesting(int64_t (*source)());
