@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 
 ErrorDescriptor* gPendingError = nullptr;
 
@@ -204,8 +205,8 @@ void plan() {
     if (due == gArmedDue && window->armedFrameInterval() >= 0)
         return; // already armed for it
     gArmedDue = due;
-    const int64_t wait = std::max<int64_t>(due - frameClock(), 0);
-    window->armFrame(int32_t((wait + 999) / 1000));
+    const int64_t waitMs = (std::max<int64_t>(due - frameClock(), 0) + 999) / 1000;
+    window->armFrame(int32_t(std::min<int64_t>(waitMs, std::numeric_limits<int32_t>::max())));
 }
 
 // Every event but a frame: overdue ticks first, then the event, then a new plan.
