@@ -184,6 +184,11 @@ void SceneManager::sceneRequest(Sender sender, int32_t value) {
     gStage.setCursorMode(CursorArrow);
 }
 
+// Without a scene the ticks have nobody to reach.
+int32_t SceneManager::quietFrames() const {
+    return current_ ? current_->quietFrames() : kQuietForever;
+}
+
 void SceneManager::activate(bool active) {
     stopSharedSounds();
     forward(&EventHandler::activate, active);

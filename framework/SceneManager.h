@@ -87,6 +87,7 @@ class SceneManager : public BaseScene {
     void command(Sender sender, int32_t code) override;
     void sceneRequest(Sender sender, int32_t value) override;
     void activate(bool active) override;
+    int32_t quietFrames() const override;
 
   private:
     template <class... Params, class... Args>

@@ -65,6 +65,8 @@ class MoviePlayer : public platform::Serviced {
     // While playing: stops where it is (the next play starts again from the beginning).
     void stop();
     void service() override;
+    // Only a playing movie moves on between frames (and has an end to find).
+    bool needsFrames() const override { return playing_; }
 
     // ---- Notifications (null clears)
     void setOnDrawn(Notify notify, void* context);

@@ -34,4 +34,10 @@ void serviceAllMovies() {
     }
 }
 
+bool anyServicedNeedsFrames() {
+    const auto& items = registry();
+    return std::any_of(items.begin(), items.end(),
+                       [](const Serviced* item) { return item->needsFrames(); });
+}
+
 } // namespace platform

@@ -8,6 +8,9 @@ namespace platform {
 class Serviced {
   public:
     virtual void service() = 0;
+    // Whether the item must be serviced on every frame now (a playing movie or sound). Only
+    // items that know better say no: an idle stage stops its frames while none needs them.
+    virtual bool needsFrames() const { return true; }
 
   protected:
     ~Serviced() = default;
@@ -17,5 +20,7 @@ void addServiced(Serviced* item);
 void removeServiced(Serviced* item);
 // Services each registered item once. Items may add or remove items while being serviced.
 void serviceAllMovies();
+// True when some registered item needs every frame now.
+bool anyServicedNeedsFrames();
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/OwnerWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -62,13 +64,10 @@ class StageWidget : public QWidget {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         frameTimer_.setTimerType(Qt::PreciseTimer);
+        frameTimer_.setSingleShot(true);
         oneShot_.setTimerType(Qt::PreciseTimer);
         oneShot_.setSingleShot(true);
-        // The toolkit does not fire a timer again while its previous timeout is still running,
-        // so a frame whose handler opens a box would stop every later frame (and with them
-        // movies and animation) until the box closed. The timeout only posts the frame; the
-        // frame runs as an event, and a box opened there leaves the timer free. At most one
-        // frame waits at a time.
+        // The timeout only posts the frame (see the header).
         QObject::connect(&frameTimer_, &QTimer::timeout, [this] { postFrame(); });
         QObject::connect(&oneShot_, &QTimer::timeout, [this] { sink_->onOneShotTimer(); });
     }
@@ -81,6 +80,8 @@ class StageWidget : public QWidget {
     }
 
     QTimer frameTimer_;
+    bool framesRunning_ = false; // between start and stop of the frame timer
+    int32_t framePeriod_ = 0;
     bool framePosted_ = false;
     QTimer oneShot_;
     Cursor cursor_ = Cursor::Arrow;
@@ -89,7 +90,7 @@ class StageWidget : public QWidget {
     bool event(QEvent* e) override {
         if (e->type() == kFrameEvent) {
             framePosted_ = false;
-            if (frameTimer_.isActive())
+            if (framesRunning_)
                 sink_->onFrameTimer();
             return true;
         }
@@ -300,17 +301,41 @@ Rect StageWindow::frameRect() const {
 }
 
 void StageWindow::startFrameTimer(int32_t ms) {
-    impl_->widget.frameTimer_.start(ms);
+    StageWidget& w = impl_->widget;
+    w.framesRunning_ = true;
+    w.framePeriod_ = ms;
+    w.frameTimer_.start(std::max(ms, 0));
 }
 void StageWindow::frameNow() {
     StageWidget& w = impl_->widget;
-    if (!w.frameTimer_.isActive())
+    if (!w.framesRunning_)
         return;
-    w.frameTimer_.start();
+    w.frameTimer_.start(w.framePeriod_);
     w.postFrame();
 }
 void StageWindow::stopFrameTimer() {
+    impl_->widget.framesRunning_ = false;
     impl_->widget.frameTimer_.stop();
+}
+void StageWindow::armFrame(int32_t ms) {
+    StageWidget& w = impl_->widget;
+    if (!w.framesRunning_)
+        return;
+    if (ms < 0)
+        w.frameTimer_.stop();
+    else
+        w.frameTimer_.start(ms);
+}
+void StageWindow::dropPostedFrame() {
+    StageWidget& w = impl_->widget;
+    if (!w.framePosted_)
+        return;
+    QCoreApplication::removePostedEvents(&w, kFrameEvent);
+    w.framePosted_ = false;
+}
+int32_t StageWindow::armedFrameInterval() const {
+    const StageWidget& w = impl_->widget;
+    return w.framesRunning_ && w.frameTimer_.isActive() ? w.frameTimer_.interval() : -1;
 }
 void StageWindow::startOneShot(int32_t ms) {
     impl_->widget.oneShot_.start(std::max(ms, 0));

@@ -10,6 +10,11 @@
 //
 // Painting copies the composed pixels of the sprite world; `repaint` asks for just the part that
 // changed to be painted on the next turn of the loop.
+//
+// Frames and the one-shot are precise timers. A timer's timeout only posts the frame, which runs
+// as an event: the toolkit does not fire a timer again while its previous timeout is still
+// running, so a frame whose handler opens a box would otherwise hold every later frame until
+// the box closed. At most one frame waits at a time.
 
 #include "platform/Pixmap.h"
 
@@ -71,12 +76,22 @@ class StageWindow {
     Rect clientRect() const;
     Rect frameRect() const;
 
-    // ---- Timers (the frame timer repeats; the one-shot fires once per start)
+    // ---- Timers
+    // Frames: the window does not keep the beat itself. Each frame is armed for when it is due
+    // (`armFrame`, by the shell after every frame and event), so that a still stage can leave
+    // its frames held for as long as nothing needs them. `startFrameTimer` arms the first frame
+    // a period on; `stopFrameTimer` ends the frames (a frame already posted is dropped too).
     void startFrameTimer(int32_t ms);
-    // A frame now, unless one is waiting, and the next a whole period later (a running frame
-    // timer starts its period again).
+    // A frame now, unless one is waiting, and the next a whole period later.
     void frameNow();
     void stopFrameTimer();
+    // The next frame in `ms` (replacing the one armed); a negative `ms` holds the frames until
+    // the next arming. Nothing while the frames are stopped.
+    void armFrame(int32_t ms);
+    // Milliseconds the armed frame was armed for; -1 when the frames are held or stopped.
+    int32_t armedFrameInterval() const;
+    // Forgets a frame that was posted but has not run yet.
+    void dropPostedFrame();
     void startOneShot(int32_t ms);
     void stopOneShot();
     bool oneShotRunning() const;

@@ -10,6 +10,7 @@
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -122,6 +123,22 @@ void AssessmentScene::frameTick() {
         break;
     }
     interfaceBar_.frameTick();
+}
+
+// The states that move the test on act on their tick; otherwise the tick only passes on, to the
+// answer's caret and the bar.
+int32_t AssessmentScene::quietFrames() const {
+    switch (state_) {
+    case BeginTest:
+    case NextWord:
+    case OpenAnswer:
+    case Finish:
+        return 0;
+    case Answering:
+        return std::min(answerField_.quietFrames(), interfaceBar_.quietFrames());
+    default:
+        return interfaceBar_.quietFrames();
+    }
 }
 
 void AssessmentScene::timerFired() {

@@ -62,6 +62,7 @@ class AssessmentScene : public BaseScene {
     void finished(Sender sender) override;
     void command(Sender sender, int32_t code) override;
     void activate(bool active) override;
+    int32_t quietFrames() const override;
 
     // ---- What the test has reached
     int32_t state() const { return state_; }

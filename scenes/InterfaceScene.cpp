@@ -7,6 +7,8 @@
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kFolder = resources::interfaceFolder;
@@ -91,6 +93,13 @@ void InterfaceScene::frameTick() {
         return;
     if (++idleTicks_ > gStage.msToFrames(kIdleMs))
         giveHelp();
+}
+
+// The tick that takes the count past the limit gives the help; the ones before only count.
+int32_t InterfaceScene::quietFrames() const {
+    if (!helpButton_.isEnabled() || idleTicks_ < 0)
+        return kQuietForever;
+    return std::max(gStage.msToFrames(kIdleMs) - idleTicks_, 0);
 }
 
 void InterfaceScene::mouseDown(int32_t x, int32_t y) {

@@ -50,6 +50,8 @@ class InterfaceScene : public BaseScene {
     void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
     void buttonDown(Sender sender) override;
     void buttonClicked(Sender sender) override;
+    // The ticks left before the idle help is due; all of them while nothing is counted.
+    int32_t quietFrames() const override;
 
     // ---- Reading (for owners and tests)
     // -1: the inactivity watch is off; otherwise frame ticks since the last activity.

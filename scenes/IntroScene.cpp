@@ -59,6 +59,12 @@ void IntroScene::frameTick() {
     }
 }
 
+// Only the first tick (the title) and the one after the title ends (the request) act; while the
+// title shows, the scene waits for the one-shot or the child, not for ticks.
+int32_t IntroScene::quietFrames() const {
+    return phase_ == Starting || phase_ == Leaving ? 0 : kQuietForever;
+}
+
 // The one-shot is left armed when the title is skipped; if it runs out later it reaches the
 // next scene, which ignores it.
 void IntroScene::timerFired() {

@@ -28,6 +28,7 @@ class IntroScene : public BaseScene {
     void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
     void buttonDown(Sender sender) override;
     void buttonClicked(Sender sender) override;
+    int32_t quietFrames() const override;
 
     int32_t phase() const { return phase_; }
     const ButtonSprite& skipButton() const { return skipButton_; }

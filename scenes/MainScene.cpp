@@ -7,6 +7,8 @@
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kFolder = "Main";
@@ -342,6 +344,20 @@ void MainScene::frameTick() {
         break;
     }
     interfaceBar_.frameTick();
+}
+
+// Signing in and on the map the tick only passes on, to the panel and the bar; the two states
+// that set a screen up act on their tick.
+int32_t MainScene::quietFrames() const {
+    switch (state_) {
+    case NeedSignIn:
+    case ShowMap:
+        return 0;
+    case SigningIn:
+        return std::min(signIn_.quietFrames(), interfaceBar_.quietFrames());
+    default:
+        return interfaceBar_.quietFrames();
+    }
 }
 
 // The pointer goes to the sign-in panel while it runs, to the 22 map buttons while the map is

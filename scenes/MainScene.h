@@ -65,6 +65,7 @@ class MainScene : public BaseScene {
     void command(Sender sender, int32_t code) override;
     void sceneRequest(Sender sender, int32_t value) override;
     void activate(bool active) override;
+    int32_t quietFrames() const override;
 
     // ---- What the screen shows (for tests and screenshots)
     int32_t state() const { return state_; }

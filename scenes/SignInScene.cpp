@@ -205,6 +205,11 @@ void SignInScene::frameTick() {
     entry_.frameTick();
 }
 
+// The panel's ticks are the entry's caret.
+int32_t SignInScene::quietFrames() const {
+    return entry_.quietFrames();
+}
+
 void SignInScene::mouseDown(int32_t x, int32_t y) {
     const int32_t i = rowAt(x, y);
     if (i >= 0) {

@@ -47,6 +47,7 @@ class SignInScene : public BaseScene {
     void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
     void buttonDown(Sender sender) override;
     void buttonClicked(Sender sender) override;
+    int32_t quietFrames() const override;
 
     // ---- What the panel shows
     const TextSprite& entry() const { return entry_; }

@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "platform/Application.h"
+#include "platform/MediaClock.h"
 #include "platform/MediaLayer.h"
 #include "platform/MovieTask.h"
 #include "platform/OwnerWindow.h"
@@ -10,8 +11,10 @@
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 
 ErrorDescriptor* gPendingError = nullptr;
 
@@ -94,6 +97,127 @@ void deliver(const Notice& n) {
     }
 }
 
+// ---- The frame grid
+//
+// Frames are due every period on a fixed grid. While the handler says the coming ticks only
+// count, the window's timer is armed for the first tick that acts (or held, when none will),
+// and the ticks in between are delivered late: all of them, in order, when that timer fires,
+// or as far as their time has come when any other event arrives first. Nothing is ever
+// delivered ahead of its time, and a tick that acts is never late.
+
+int64_t (*gFrameClock)() = nullptr;
+int64_t gLastDue = 0;       // when the last tick accounted for was due (microseconds)
+int32_t gQuiet = 0;         // how many ticks after it may come late, as last planned
+bool gQuietReaches = false; // whether those ticks were to reach a handler
+int64_t gArmedDue = -1;     // when the armed frame is due; -1 when held
+int32_t gWarmUpFrames = 0;  // frames seen by a handler since the window first showed
+
+int64_t frameClock() {
+    return gFrameClock ? gFrameClock() : platform::mediaClockMicros();
+}
+
+int64_t periodMicros() {
+    return int64_t(gStage.framePeriod() > 0 ? gStage.framePeriod() : 40) * 1000;
+}
+
+int64_t periodsSinceLastDue(int64_t now) {
+    return now > gLastDue ? (now - gLastDue) / periodMicros() : 0;
+}
+
+// The audio device is opened on another thread, and the window's icon made, once the window is
+// up and has had its first frames (the introduction draws its title there): out of the way of
+// the start, and long before the first sound is asked for.
+bool warmingUp() {
+    return gWarmUpFrames < 2 && gStage.window() && gStage.window()->isVisible();
+}
+
+void warmUpAfterFirstFrame() {
+    if (warmingUp() && ++gWarmUpFrames == 2) {
+        platform::warmUpMediaLayer();
+        platform::showDesktopIcon();
+    }
+}
+
+// One tick through the guarded path: the handler, then movies and the sprite world, which go
+// on behind another window.
+void tickOnce() {
+    guarded([] {
+        if (EventHandler* h = receiver()) {
+            h->frameTick();
+            warmUpAfterFirstFrame();
+        }
+        gStage.render();
+    });
+}
+
+// How many of the coming ticks may come late, as things stand now.
+int32_t quietFramesNow() {
+    if (gStage.needsFrames() || warmingUp())
+        return 0;
+    const EventHandler* h = receiver();
+    return h ? std::max(h->quietFrames(), 0) : EventHandler::kQuietForever;
+}
+
+// Delivers up to `due` ticks whose time has come: the first in any case, each later one only
+// while the handler still counts all that remain but the last as quiet. A tick that changed
+// that (a quit, a box, a scene on its way) ends the run; the rest of the overdue ticks are
+// dropped, as a busy loop drops them.
+void deliverTicks(int64_t due) {
+    for (int64_t i = 0; i < due; ++i) {
+        if (i > 0) {
+            const EventHandler* h = receiver();
+            if (!h || gStage.needsFrames() || int64_t(h->quietFrames()) < due - i - 1)
+                return;
+        }
+        tickOnce();
+    }
+}
+
+// Before any other event: the ticks held back whose time has passed come first.
+void catchUp() {
+    if (gQuiet == 0 || !gStage.window())
+        return;
+    const int64_t due = periodsSinceLastDue(frameClock());
+    if (due == 0)
+        return;
+    gLastDue += due * periodMicros();
+    // A frame the timer posted for one of these ticks has been accounted for here.
+    gStage.window()->dropPostedFrame();
+    const int64_t planned = gQuiet;
+    gQuiet = planned == EventHandler::kQuietForever ? planned
+                                                    : int32_t(std::max<int64_t>(planned - due, 0));
+    // Ticks held while nobody received them reach nobody now either.
+    if (gQuietReaches)
+        deliverTicks(std::min(due, planned + 1));
+}
+
+// After every tick and event: arms the window's frame for the first tick that must come on time.
+void plan() {
+    platform::StageWindow* window = gStage.window();
+    if (!window)
+        return;
+    gQuiet = quietFramesNow();
+    gQuietReaches = receiver() != nullptr;
+    if (gQuiet == EventHandler::kQuietForever) {
+        gArmedDue = -1;
+        window->armFrame(-1);
+        return;
+    }
+    const int64_t due = gLastDue + (int64_t(gQuiet) + 1) * periodMicros();
+    if (due == gArmedDue && window->armedFrameInterval() >= 0)
+        return; // already armed for it
+    gArmedDue = due;
+    const int64_t waitMs = (std::max<int64_t>(due - frameClock(), 0) + 999) / 1000;
+    window->armFrame(int32_t(std::min<int64_t>(waitMs, std::numeric_limits<int32_t>::max())));
+}
+
+// Every event but a frame: overdue ticks first, then the event, then a new plan.
+template <typename Work> void deliverEvent(Work&& work) {
+    catchUp();
+    guarded(std::forward<Work>(work));
+    plan();
+}
+
 class Sink final : public platform::WindowSink {
   public:
     void onActivate(bool active) override { deliverActivate(active); }
@@ -111,7 +235,7 @@ class Sink final : public platform::WindowSink {
     void onMouseDown(int32_t x, int32_t y) override { deliverMouseDown(x, y); }
     void onMouseUp(int32_t x, int32_t y) override { deliverMouseUp(x, y); }
     void onDoubleClick(int32_t x, int32_t y) override { deliverDoubleClick(x, y); }
-    void onFrameTimer() override { deliverFrameTick(); }
+    void onFrameTimer() override { deliverFrameTimer(); }
     void onOneShotTimer() override { deliverOneShot(); }
     void onPosted() override {
         gPumpPosted = false;
@@ -123,7 +247,7 @@ class Sink final : public platform::WindowSink {
 Sink gSink;
 
 void deliverPoint(void (EventHandler::*op)(int32_t, int32_t), int32_t x, int32_t y) {
-    guarded([=] {
+    deliverEvent([=] {
         if (EventHandler* h = receiver())
             (h->*op)(x, y);
     });
@@ -136,7 +260,7 @@ platform::WindowSink& windowSink() {
 }
 
 void deliverGuarded(const std::function<void()>& work) {
-    guarded(work);
+    deliverEvent(work);
 }
 
 void deliverActivate(bool active) {
@@ -144,7 +268,7 @@ void deliverActivate(bool active) {
     // says; the last one to close gives it back (boxClosed).
     if (platform::modalDepth() > 0)
         return;
-    guarded([active] { gStage.setActive(active); });
+    deliverEvent([active] { gStage.setActive(active); });
     // Notices held while inactive flow again.
     postPump();
 }
@@ -156,7 +280,7 @@ bool gTakenByBox = false;
 } // namespace
 
 void boxOpened() {
-    guarded([] {
+    deliverEvent([] {
         if (!gStage.active())
             return;
         gTakenByBox = true;
@@ -168,7 +292,7 @@ void boxClosed() {
     if (!gTakenByBox)
         return;
     gTakenByBox = false;
-    guarded([] { gStage.setActive(true); });
+    deliverEvent([] { gStage.setActive(true); });
     // Without a window manager nobody else gives the activation back.
     if (platform::StageWindow* window = gStage.window(); window && window->isVisible())
         window->activate();
@@ -178,46 +302,48 @@ void boxClosed() {
 void deliverPaint() {
     // The composed pixels are kept between paints, so a paint only has to bring them up to
     // date; the window then copies the part it was asked to paint.
-    guarded([] { gStage.render(); });
+    deliverEvent([] { gStage.render(); });
 }
 
 void deliverClose() {
     if (quitting())
         return; // already on the way out
-    guarded([] {
+    deliverEvent([] {
         if (gStage.confirmQuit())
             gMessenger.quit();
     });
 }
 
-namespace {
-// The audio device is opened on another thread, and the window's icon made, once the window is
-// up and has had its first frame (the introduction draws its title there): out of the way of
-// the start, and long before the first sound is asked for.
-void warmUpAfterFirstFrame() {
-    static int32_t frames = 0;
-    if (frames < 2 && gStage.window() && gStage.window()->isVisible() && ++frames == 2) {
-        platform::warmUpMediaLayer();
-        platform::showDesktopIcon();
-    }
-}
-} // namespace
-
 void deliverFrameTick() {
-    guarded([] {
-        if (EventHandler* h = receiver()) {
-            h->frameTick();
-            warmUpAfterFirstFrame();
-        }
-        // Movies and sprite animation go on behind another window.
-        gStage.render();
-    });
+    tickOnce();
+    plan();
+}
+
+void deliverFrameTimer() {
+    if (!gStage.window())
+        return;
+    const int64_t now = frameClock();
+    int64_t due = periodsSinceLastDue(now);
+    if (due == 0) {
+        // A frame asked for now (the window has just come up), or a clock standing still: one
+        // tick, and the grid starts again from here.
+        gLastDue = now;
+        due = 1;
+    } else {
+        gLastDue += due * periodMicros();
+    }
+    // On the normal beat one tick per frame, as ever; ticks held back all come now.
+    if (gQuiet > 0 && gQuietReaches)
+        deliverTicks(std::min(due, int64_t(gQuiet) + 1));
+    else
+        tickOnce();
+    plan();
 }
 
 bool deliverOneShot() {
     if (gStage.oneShotInterval() == -1)
         return false;
-    guarded([] {
+    deliverEvent([] {
         gStage.stopOneShot();
         if (EventHandler* h = receiver())
             h->timerFired();
@@ -226,7 +352,7 @@ bool deliverOneShot() {
 }
 
 void deliverKey(uint8_t c, bool shift, bool control, bool alt) {
-    guarded([=] {
+    deliverEvent([=] {
         if (EventHandler* h = receiver())
             h->keyTyped(c, shift, control, alt);
     });
@@ -267,7 +393,7 @@ bool deliverNextNotice() {
         return false;
     const Notice n = gNotices.front();
     gNotices.pop_front();
-    guarded([&n] { deliver(n); });
+    deliverEvent([&n] { deliver(n); });
     return true;
 }
 
@@ -309,7 +435,25 @@ void clearErrors() {
     gUnhandled = false;
 }
 
+void beginFrames() {
+    gLastDue = frameClock();
+    gQuiet = 0;
+    // The window arms the first frame a period on.
+    gArmedDue = gLastDue + periodMicros();
+}
+
+int64_t armedFrameDue() {
+    return gArmedDue;
+}
+
+void setFrameClockForTesting(int64_t (*source)()) {
+    gFrameClock = source;
+}
+
 void createStageForTesting() {
+    // Time stands still for the test stage: ticks come when a test delivers them, and no tick
+    // is ever found overdue behind an event. Tests that step time install a clock of their own.
+    setFrameClockForTesting([] { return int64_t(0); });
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::startApplication(0, nullptr);
     // A whole run before this one (runApplication) ends with its quit request still standing.
@@ -324,6 +468,7 @@ void destroyStageForTesting() {
     discardNotices();
     clearErrors();
     platform::clearQuitRequest();
+    setFrameClockForTesting(nullptr);
 }
 
 } // namespace dispatch

@@ -13,6 +13,15 @@
 //    notices or activation changes): the error box and the shutdown run undisturbed;
 //  - services all movies and recomposes the sprite world on every frame tick, active or not, so
 //    movies and sprite animation keep running behind another window;
+//  - lets a still stage sleep: after every tick and every other event it works out how many
+//    frames may pass without a wake-up. None while the sprite world has dirty areas, a movie or
+//    sound plays (platform::anyServicedNeedsFrames) or the first frames after the window showed
+//    are still to come; otherwise as many as the handler's `quietFrames` (every one when nothing
+//    receives ticks). The window's frame is then armed for the first tick that must come on
+//    time, on the same grid of periods as ever. When it fires, the ticks held back are
+//    delivered first, one by one through the same guarded path, then the due one; any other
+//    event first gets the held ticks whose time has passed (never one ahead of its time). Every
+//    tick still reaches the handler, in order; only ticks that just count arrive late;
 //  - delivers posted notices (shell/Messenger.h) one per turn of the loop, in posting order:
 //    they wait in our own FIFO, and one pump event is posted to the window per notice to be
 //    delivered, so timers and input get their turn between two notices. While the window is
@@ -34,7 +43,10 @@
 //     dispatch::destroyStageForTesting();         // and forget pending notices, errors, quit
 //
 // Nothing sleeps: a test that wants 3 seconds to pass calls deliverFrameTick 75 times and
-// deliverOneShot when the delay it armed would have run out.
+// deliverOneShot when the delay it armed would have run out. The test stage's frame clock stands
+// still, so no tick is ever found overdue; a test of the sleeping stage installs a clock it
+// steps (starting at 0) and fires the window's frame with deliverFrameTimer when the armed
+// interval (StageWindow::armedFrameInterval) has passed.
 
 #include "platform/StageWindow.h"
 #include "shell/EventHandler.h"
@@ -61,7 +73,10 @@ void deliverClose(); // asks the quit question; quits on OK (nothing when alread
 // The modal hooks the stage installs: the first box or dialog opened, the last one closed.
 void boxOpened();
 void boxClosed();
+// One frame tick now (the test seam): the handler's tick, then movies and the world.
 void deliverFrameTick();
+// The window's frame timer fired: the ticks whose time has come (see above), then a new plan.
+void deliverFrameTimer();
 // Fires the one-shot if one is armed (returns false when none is): stops it and delivers
 // `timerFired` when active.
 bool deliverOneShot();
@@ -99,6 +114,15 @@ void withdrawAllNotices();
 bool unhandledExceptionCaught();
 // Deletes the pending error and forgets an unhandled exception.
 void clearErrors();
+
+// ---- Frames
+// The frame timer has just been started: the grid of periods begins now.
+void beginFrames();
+// When the armed frame is due on the frame clock (microseconds); -1 while the frames are held.
+int64_t armedFrameDue();
+// The clock the grid is kept by, in microseconds; null restores the media clock
+// (platform/MediaClock.h).
+void setFrameClockForTesting(int64_t (*source)());
 
 // ---- Offscreen stage for tests
 // Starts the application (offscreen unless a platform was chosen), creates gStage at 800 x 600

@@ -45,6 +45,7 @@ void Stage::create(const char* title, int32_t width, int32_t height, int32_t fra
     clearBackground(0);
     framePeriod_ = framePeriod;
     window_->startFrameTimer(framePeriod);
+    dispatch::beginFrames();
 }
 
 void Stage::destroy() {
@@ -93,6 +94,10 @@ void Stage::render() {
     const platform::Rect changed = world_->idle();
     if (window_)
         window_->repaint(changed);
+}
+
+bool Stage::needsFrames() const {
+    return (world_ && world_->isDirty()) || platform::anyServicedNeedsFrames();
 }
 
 void Stage::show(bool visible) {

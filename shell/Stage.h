@@ -2,8 +2,9 @@
 // The stage: the one 800 x 600 window, its sprite world (background layer plus composition),
 // its two timers and the one active event handler.
 //
-// `create` builds the hidden window, the sprite world and starts the 40 ms frame timer; the
-// scene manager shows the window once its first scene runs. Drawing never goes straight to the
+// `create` builds the hidden window, the sprite world and starts the 40 ms frames (held back
+// while the stage is still, see shell/Dispatch.h); the scene manager shows the window once its
+// first scene runs. Drawing never goes straight to the
 // window: scenes change the background or sprites, which marks areas dirty, and the next frame
 // (or `render`) recomposes just those areas and repaints just that part of the window.
 //
@@ -62,6 +63,9 @@ class Stage {
     void drawIntoBackground(const platform::Pixmap& image, int32_t width, int32_t height);
     // Services every playing movie, then recomposes and repaints what changed, now.
     void render();
+    // Whether the next frame has work of its own: dirty areas to recompose, or a movie or sound
+    // playing that must be serviced on every frame.
+    bool needsFrames() const;
 
     // ---- Window
     void show(bool visible);

@@ -158,6 +158,17 @@ void TextSprite::frameTick() {
     blinkCounter_ = (blinkCounter_ + 1) % (2 * phase);
 }
 
+// The ticks that find the counter at 0 or at the phase change the caret's look; the ones in
+// between only count. Without a font or with a selection the caret never shows.
+int32_t TextSprite::quietFrames() const {
+    if (!isEnabled() || !font_ || selLength_ > 0)
+        return kQuietForever;
+    const int32_t phase = gStage.msToFrames(kCaretPhaseMs);
+    if (blinkCounter_ == 0 || blinkCounter_ == phase)
+        return 0;
+    return (blinkCounter_ < phase ? phase : 2 * phase) - blinkCounter_;
+}
+
 // ---- Mouse
 
 void TextSprite::mouseDown(int32_t x, int32_t y) {

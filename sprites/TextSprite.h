@@ -57,6 +57,8 @@ class TextSprite : public ImageSprite {
     void mouseDrag(int32_t x, int32_t y) override;
     void doubleClick(int32_t x, int32_t y) override;
     void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
+    // The ticks left before the caret's next change of look; all of them while disabled.
+    int32_t quietFrames() const override;
 
   private:
     void layout(bool redraw);

@@ -143,6 +143,26 @@ TEST_F(SoundTest, EndlessLoopNeverAnnouncesAndStopsOnlyWhenStopped) {
     EXPECT_EQ(ends, 0);
 }
 
+// The stage keeps its frames while anything plays, since ends are found on frames; an open
+// player that does not play lets a still stage sleep.
+TEST_F(SoundTest, OnlyAPlayingPlayerNeedsEveryFrame) {
+    Sound sound;
+    load(sound, folder.file("tone.wav"));
+    MoviePlayer looped;
+    open(looped, folder.file("tone.wav"));
+    EXPECT_FALSE(platform::anyServicedNeedsFrames());
+    sound.play();
+    EXPECT_TRUE(platform::anyServicedNeedsFrames());
+    run(60);
+    EXPECT_EQ(recorder.countOf(&sound), 1);
+    EXPECT_FALSE(platform::anyServicedNeedsFrames());
+    looped.playLooped(-1);
+    run(200);
+    EXPECT_TRUE(platform::anyServicedNeedsFrames()) << "an endless loop plays on";
+    looped.stop();
+    EXPECT_FALSE(platform::anyServicedNeedsFrames());
+}
+
 TEST_F(SoundTest, PauseActsOnlyWhilePlayingAndKeepsThePosition) {
     Sound sound;
     load(sound, folder.file("tone.wav"));

@@ -5,6 +5,7 @@
 #include "support/SceneHarness.h"
 
 #include "platform/SpriteWorld.h"
+#include "support/SteppedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -132,5 +133,19 @@ TEST_F(Intro, InputBeforeTheTitleAndAfterLeavingDoesNothing) {
     scene->timerFired();
     EXPECT_EQ(dispatch::pendingNotices(), 1u) << "exactly one request for the map";
     EXPECT_EQ(h.drain(), 1);
+    EXPECT_TRUE(left());
+}
+
+// While the title shows nothing wakes for frames; the frame after the delay runs out still
+// comes on the beat and asks for the map.
+TEST_F(Intro, TheTitleSleepsUntilItsDelayRunsOut) {
+    SteppedFrames frames;
+    frames.wakeUntil(80); // the title, and the first frames of a window just shown
+    ASSERT_EQ(intro()->phase(), IntroScene::ShowingTitle);
+    EXPECT_EQ(frames.wakeUntil(2530), 0);
+    ASSERT_TRUE(dispatch::deliverOneShot());
+    EXPECT_EQ(dispatch::armedFrameDue(), 2560 * 1000);
+    EXPECT_EQ(frames.wakeUntil(2560), 1);
+    h.drain();
     EXPECT_TRUE(left());
 }

@@ -14,6 +14,7 @@
 #include "players/Settings.h"
 #include "shell/Messenger.h"
 #include "support/LittleEndian.h"
+#include "support/SteppedFrames.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -438,6 +439,38 @@ TEST_F(Map, TheAutomaticHintComesOncePerShowingOfTheMap) {
     h.tick();
     ASSERT_EQ(scene().state(), MainScene::MapReady);
     h.tick(minute + 1);
+    h.drain();
+    EXPECT_EQ(scene().state(), MainScene::MapHelp);
+}
+
+// The stage sleeps between the caret's changes and wakes for each one exactly when it blinked
+// on the beat of every frame: on at the first tick, then every ten ticks.
+TEST_F(Map, WhileTheStageSleepsTheCaretBlinksOnTime) {
+    signInScreen();
+    const TextSprite& entry = scene().signIn().entry();
+    const int32_t x = entry.x() + entry.caretX(), y = entry.y() + entry.textTop() + 2;
+    SteppedFrames frames;
+    std::vector<int64_t> changes;
+    int wakes = 0;
+    for (uint32_t look = stageAt(x, y); frames.wakeNext(2000); ++wakes) {
+        if (stageAt(x, y) != look)
+            changes.push_back(frames.nowMs());
+        look = stageAt(x, y);
+    }
+    EXPECT_EQ(changes, (std::vector<int64_t>{40, 440, 840, 1240, 1640}));
+    EXPECT_EQ(wakes, 5);
+}
+
+// Asleep on the map, the hint still comes on the tick that ends the idle minute.
+TEST_F(Map, WhileTheStageSleepsTheHintComesAfterTheSameMinute) {
+    mapFor("Ann"); // the tick that showed the map counted once
+    ASSERT_EQ(scene().interfaceBar().idleTicks(), 1);
+    SteppedFrames frames;
+    // 1500 ticks of 40 ms from the map's own: the last one, at 60 s, gives the hint.
+    EXPECT_EQ(frames.wakeUntil(59999), 1);
+    h.drain();
+    EXPECT_EQ(scene().state(), MainScene::MapReady);
+    EXPECT_EQ(frames.wakeUntil(60000), 1);
     h.drain();
     EXPECT_EQ(scene().state(), MainScene::MapHelp);
 }

@@ -140,6 +140,37 @@ TEST_F(TextSpriteTest, CaretBlinksByFrameTicksTouchingOnlyItsColumn) {
     EXPECT_EQ(stageAt(kX + field.caretX(), row + 2), kStage);
 }
 
+// What the field says of its coming ticks holds exactly: that many touch nothing, the next one
+// changes the caret; with nothing to blink, none ever touches anything.
+TEST_F(TextSpriteTest, QuietFramesForetellTheNextChangeOfTheCaret) {
+    make("ab", 40);
+    const auto check = [this](const char* why) {
+        for (int tick = 0; tick < 45;) {
+            const int32_t quiet = field.quietFrames();
+            const bool still = quiet == EventHandler::kQuietForever;
+            for (int i = 0; i < (still ? 45 : quiet); ++i, ++tick) {
+                field.frameTick();
+                EXPECT_FALSE(world.isDirty()) << why << ", tick " << tick;
+            }
+            if (still)
+                return;
+            field.frameTick();
+            EXPECT_TRUE(world.isDirty()) << why << ", tick " << tick++;
+            world.idle();
+        }
+    };
+    check("blinking");
+    field.setSelection(0, 1);
+    world.idle();
+    check("a selection has no caret");
+    field.setSelection(1, 0);
+    world.idle();
+    check("blinking again");
+    field.setEnabled(false);
+    world.idle();
+    check("disabled");
+}
+
 TEST_F(TextSpriteTest, KeyTable) {
     struct Case {
         const char* why;
