@@ -101,8 +101,15 @@ bool Stage::needsFrames() const {
 }
 
 void Stage::show(bool visible) {
-    if (window_)
-        window_->show(visible);
+    if (!window_)
+        return;
+    window_->show(visible);
+    // Showing activates the window. This window system says so only once the window manager
+    // has taken the window on, after its first paint; the stage is active at once instead, so
+    // its first frame (the introduction's title) is drawn before that paint rather than after a
+    // black one. The window system's own report then changes nothing.
+    if (visible && window_->isVisible() && platform::modalDepth() == 0)
+        setActive(true);
 }
 
 void Stage::setCursorMode(int32_t mode) {

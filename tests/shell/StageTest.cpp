@@ -478,10 +478,15 @@ TEST_F(StageTest, CloseRequestAsksAndQuitsOnlyOnOk) {
 
 // The first frame of a window just shown comes the moment it is active, not up to a period
 // later: the first scene's first picture is not kept waiting.
-TEST_F(StageTest, TheShownWindowHasItsFirstFrameAsSoonAsItIsActive) {
+// Showing activates the window at once, and its first frame follows without waiting a period;
+// the window system's own report, once the window manager has taken the window on, changes
+// nothing.
+TEST_F(StageTest, ShowingActivatesTheWindowAndItsFirstFrameComesAtOnce) {
     dispatch::deliverActivate(false); // as while starting: built, not yet on the screen
-    gStage.show(true);
     rec.events.clear();
+    gStage.show(true);
+    EXPECT_TRUE(gStage.active());
+    turn();
     dispatch::deliverActivate(true);
     turn();
     EXPECT_EQ(rec.events, (std::vector<std::string>{"activate", "frameTick"}));
