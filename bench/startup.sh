@@ -9,7 +9,9 @@
 #                     (/proc/PID/smaps_rollup); for the program also on the lesson map, whose
 #                     movies load the decoding libraries
 #   CPU               share of one core over still screens: the title (1 s), the sign-in panel
-#                     with its caret (10 s) and the lesson map (10 s); the bare window 10 s
+#                     with its caret (10 s) and the lesson map (10 s); the bare window 10 s, and
+#                     the bare window blinking a caret as the sign-in panel's does (10 s): the
+#                     toolkit's own floor for a screen with a caret
 #
 # Processor time is read from the threads' scheduler statistics (nanoseconds); the clock ticks
 # of /proc/PID/stat are printed beside it as a check.
@@ -34,7 +36,7 @@ while getopts "n:b:p:d:" opt; do
     b) build=$(cd "$OPTARG" && pwd) ;;
     p) program=$(realpath "$OPTARG") ;;
     d) display=$OPTARG ;;
-    *) sed -n '2,23p' "$0"; exit 2 ;;
+    *) sed -n '2,25p' "$0"; exit 2 ;;
   esac
 done
 
@@ -152,6 +154,19 @@ run_bare() {
     "settled=$(field settled_ms "$out") pss=$pss cpu_idle=${idle// /,}"
 }
 
+# The bare window with a blinking caret: processor time only.
+run_caret() {
+  local home pid idle
+  home=$(mktemp -d "$work/home.XXXXXX")
+  (cd "$work" && HOME=$home exec "$bare" --caret "$picture" >/dev/null 2>&1) &
+  pid=$!
+  started+=("$pid")
+  sleep 2
+  idle=$(cpu_over "$pid" 10)
+  kill "$pid" 2>/dev/null || true
+  echo "cpu_caret=${idle// /,}"
+}
+
 median() { # values on stdin, one a line
   sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
                   else printf "%g\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
@@ -160,6 +175,7 @@ median() { # values on stdin, one a line
 echo "display $DISPLAY, $runs runs each, interleaved; $(nproc) cores"
 : >"$work/program.txt"
 : >"$work/bare.txt"
+: >"$work/caret.txt"
 for i in $(seq "$runs"); do
   # Alternate which goes first, so neither always meets the other's after-effects.
   for who in $( ((i % 2)) && echo "bare program" || echo "program bare"); do
@@ -168,6 +184,9 @@ for i in $(seq "$runs"); do
     printf 'run %d %-8s load %-5s %s\n' "$i" "$who" "$load" "$line"
     echo "$line" >>"$work/$who.txt"
   done
+  line=$(run_caret)
+  printf 'run %d %-8s load %-5s %s\n' "$i" caret "$(cut -d' ' -f1 /proc/loadavg)" "$line"
+  echo "$line" >>"$work/caret.txt"
 done
 
 # Column NAME of a results file, the first of comma-separated pairs unless told otherwise.
@@ -189,12 +208,14 @@ printf 'finished first screen (ms)  %-13s %s\n' "$(m "$work/program.txt" settled
 printf 'PSS at 10 s (MiB)           %-13s %s\n' "$(awk -v k="$p_pss" 'BEGIN {printf "%.1f", k / 1024}')" \
   "$(awk -v k="$b_pss" 'BEGIN {printf "%.1f", k / 1024}')"
 printf 'PSS on the map (MiB)        %s\n' "$(awk -v k="$(m "$work/program.txt" pss_map)" 'BEGIN {printf "%.1f", k / 1024}')"
-printf 'CPU still, %% of a core      title %s, sign-in %s, map %s   idle %s\n' \
+printf 'CPU still, %% of a core      title %s, sign-in %s, map %s   idle %s, caret %s\n' \
   "$(m "$work/program.txt" cpu_title)" "$(m "$work/program.txt" cpu_signin)" \
-  "$(m "$work/program.txt" cpu_map)" "$(m "$work/bare.txt" cpu_idle)"
-printf '  (clock ticks, 10 ms steps) title %s, sign-in %s, map %s   idle %s\n' \
+  "$(m "$work/program.txt" cpu_map)" "$(m "$work/bare.txt" cpu_idle)" \
+  "$(m "$work/caret.txt" cpu_caret)"
+printf '  (clock ticks, 10 ms steps) title %s, sign-in %s, map %s   idle %s, caret %s\n' \
   "$(m "$work/program.txt" cpu_title 2)" "$(m "$work/program.txt" cpu_signin 2)" \
-  "$(m "$work/program.txt" cpu_map 2)" "$(m "$work/bare.txt" cpu_idle 2)"
+  "$(m "$work/program.txt" cpu_map 2)" "$(m "$work/bare.txt" cpu_idle 2)" \
+  "$(m "$work/caret.txt" cpu_caret 2)"
 awk -v p="$p_lit" -v b="$b_lit" -v pp="$p_pss" -v bp="$b_pss" 'BEGIN {
   if (b > 0) printf "first lit frame ratio       %.2f\n", p / b
   printf "PSS above the bare window  %.1f MiB\n", (pp - bp) / 1024 }'
