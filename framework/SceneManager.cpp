@@ -1,6 +1,5 @@
 #include "framework/SceneManager.h"
 
-#include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
 #include "framework/ResourceLocator.h"
 #include "shell/Messenger.h"
@@ -8,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <new>
 #include <utility>
 
 SceneManager gSceneManager;
@@ -20,28 +18,15 @@ constexpr const char* kGeneral = "General";
 SceneManager::SceneManager() : ring_(std::make_unique<std::array<Sound, kRingSize>>()) {}
 
 // Shutdown stops the manager; by process exit there is nothing left to release but memory.
-SceneManager::~SceneManager() {
-    forgetFonts();
-}
+SceneManager::~SceneManager() = default;
 
 void SceneManager::start() {
-    // The fonts are first drawn by the sign-in panel, seconds after the title. Their files are
-    // found now, so a missing one still stops the start, and they are decoded and measured
-    // (a few milliseconds) on another thread while the window opens.
-    forgetFonts();
-    auto files = std::make_shared<std::array<FileSpec, 2>>();
-    gResourceLocator.requireGraphic((*files)[0], kGeneral, "Arial 24");
-    gResourceLocator.requireGraphic((*files)[1], kGeneral, "Arial 18");
-    fontLoader_ = std::thread([this, files] {
-        try {
-            largeFont_.load((*files)[0], true);
-            smallFont_.load((*files)[1], true);
-        } catch (ErrorDescriptor* error) {
-            fontError_ = error;
-        } catch (const std::bad_alloc&) {
-            fontError_ = new ErrorDescriptor(0, "Failed to create buffer gworld.");
-        }
-    });
+    // The fonts are first drawn seconds after the title (the bar, the sign-in panel). Their
+    // files are found now, so a missing one still stops the start; decoding and measuring them
+    // (a few milliseconds) waits for their first use instead of holding back the first picture.
+    fontFiles_ = std::make_unique<std::array<FileSpec, 2>>();
+    gResourceLocator.requireGraphic((*fontFiles_)[0], kGeneral, "Arial 24");
+    gResourceLocator.requireGraphic((*fontFiles_)[1], kGeneral, "Arial 18");
     // Found now, so a missing one still stops the start; opened at the first key typed, by when
     // the audio device has been opened behind the first picture (shell/Dispatch.cpp).
     loadSoundOnFirstPlay(spaceClick_, kGeneral, "Space Click");
@@ -60,22 +45,17 @@ void SceneManager::stop() {
         gStage.setHandler(nullptr);
     spaceClick_.unload();
     keyClick_.unload();
-    forgetFonts();
+    fontFiles_.reset();
     smallFont_.clear();
     largeFont_.clear();
 }
 
-void SceneManager::awaitFonts() {
-    if (fontLoader_.joinable())
-        fontLoader_.join();
-    if (ErrorDescriptor* error = std::exchange(fontError_, nullptr))
-        throw error;
-}
-
-void SceneManager::forgetFonts() {
-    if (fontLoader_.joinable())
-        fontLoader_.join();
-    delete std::exchange(fontError_, nullptr);
+void SceneManager::loadFonts() {
+    if (!fontFiles_)
+        return;
+    const std::unique_ptr<std::array<FileSpec, 2>> files = std::move(fontFiles_);
+    largeFont_.load((*files)[0], true);
+    smallFont_.load((*files)[1], true);
 }
 
 void SceneManager::switchTo(int32_t id) {

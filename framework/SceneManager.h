@@ -22,9 +22,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
-class ErrorDescriptor;
+class FileSpec;
 
 enum SceneId : int32_t {
     IntroSceneId = 0,
@@ -50,14 +49,14 @@ class SceneManager : public BaseScene {
     BaseScene* current() const { return current_.get(); }
 
     // ---- Shared media
-    // The fonts are decoded on another thread while the window opens (`start`); the first use
-    // waits for them, and a font that could not be decoded is reported there, as `start` would.
+    // The fonts are decoded at their first use (`start` only finds their files); a font that
+    // cannot be decoded is reported there, once, as `start` would have reported it.
     CharacterSet& smallFont() {
-        awaitFonts();
+        loadFonts();
         return smallFont_;
     }
     CharacterSet& largeFont() {
-        awaitFonts();
+        loadFonts();
         return largeFont_;
     }
     void playShared(const char* name);
@@ -93,15 +92,13 @@ class SceneManager : public BaseScene {
     template <class... Params, class... Args>
     void forward(void (EventHandler::*operation)(Params...), Args... args);
 
-    void awaitFonts();
-    void forgetFonts();
+    void loadFonts();
 
     SceneFactory factory_ = nullptr;
     std::unique_ptr<BaseScene> current_;
     CharacterSet smallFont_;
     CharacterSet largeFont_;
-    std::thread fontLoader_;
-    ErrorDescriptor* fontError_ = nullptr; // owned until reported
+    std::unique_ptr<std::array<FileSpec, 2>> fontFiles_; // found, not yet loaded
     Sound spaceClick_;
     Sound keyClick_;
     std::unique_ptr<std::array<Sound, kRingSize>> ring_;

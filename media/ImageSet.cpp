@@ -108,8 +108,8 @@ struct ReadAhead {
     }
 };
 
-// At most one, joined at the latest when the process ends. Loads run on other threads too
-// (the fonts): the slot itself is only touched under the lock.
+// At most one, joined at the latest when the process ends. The slot is only touched under the
+// lock, so that a load may run on any thread.
 std::unique_ptr<ReadAhead> gReadAhead;
 std::mutex gReadAheadLock;
 

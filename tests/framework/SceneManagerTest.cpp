@@ -163,8 +163,8 @@ TEST_F(Manager, AMissingSharedFileNamesItAndItsFolder) {
     }
 }
 
-// The fonts are decoded on another thread while the window opens. A font file that cannot be
-// decoded still stops the run, with the message the start would have given, at the fonts'
+// The fonts are decoded at their first use, not before the first picture. A font file that
+// cannot be decoded still stops the run, with the message the start would have given, at that
 // first use; the start itself has gone on to the introduction.
 TEST(SceneManagerFonts, ADamagedFontIsReportedAtItsFirstUse) {
     namespace fs = std::filesystem;
