@@ -108,8 +108,11 @@ void Stage::show(bool visible) {
     // has taken the window on, after its first paint; the stage is active at once instead, so
     // its first frame (the introduction's title) is drawn before that paint rather than after a
     // black one. The window system's own report then changes nothing.
-    if (visible && window_->isVisible() && platform::modalDepth() == 0)
+    if (visible && window_->isVisible() && platform::modalDepth() == 0) {
+        activatingOnShow_ = true;
         setActive(true);
+        activatingOnShow_ = false;
+    }
 }
 
 void Stage::setCursorMode(int32_t mode) {
@@ -165,7 +168,9 @@ bool Stage::oneShotRunning() const {
 void Stage::setActive(bool active) {
     if (!placed_) {
         centerOnScreen();
-        placed_ = true;
+        // For good once the window system itself has reported the window active: only then
+        // has the window manager framed it, and the frame counts in the centring.
+        placed_ = !activatingOnShow_;
     }
     // The window system may report a state twice (a box gave it back before the window manager
     // did); the handler hears of each change once.

@@ -572,4 +572,29 @@ TEST(StageWindowPlacement, FirstActivationCentresOnceWithAnExactClientArea) {
     dispatch::destroyStageForTesting();
 }
 
+// Showing activates the window and centres it at once; the first activation the window system
+// reports centres it again, now that the window manager's frame is known, and from then on it
+// stays where the user puts it.
+TEST(StageWindowPlacement, ShowingCentresAndTheFirstReportedActivationCentresWithTheFrame) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::startApplication(0, nullptr);
+    platform::clearQuitRequest();
+    gStage.create("Vocky Tappit Assessment", 800, 600, 40); // hidden, inactive
+    EXPECT_FALSE(gStage.placed());
+    gStage.show(true);
+    EXPECT_TRUE(gStage.active());
+    EXPECT_FALSE(gStage.placed());
+    QWidget* w = static_cast<QWidget*>(gStage.window()->nativeWidget());
+    const QPoint centred = w->pos();
+    w->move(5, 7); // as framing may shift it
+    dispatch::deliverActivate(true);
+    EXPECT_TRUE(gStage.placed());
+    EXPECT_EQ(w->pos(), centred);
+    w->move(9, 11);
+    dispatch::deliverActivate(false);
+    dispatch::deliverActivate(true);
+    EXPECT_EQ(w->pos(), QPoint(9, 11));
+    dispatch::destroyStageForTesting();
+}
+
 } // namespace
