@@ -235,7 +235,7 @@ TEST(PlainSound, ReadsAsFFmpegDoesAndLeavesEverythingElseToIt) {
 // holds is not taken at its word.
 TEST(PlainSound, DamagedHeadersAreNotPlain) {
     Bytes cut = wave({.frames = 400});
-    cut.resize(cut.size() - 100);
+    cut.erase(cut.end() - 100, cut.end());
     Bytes hugeFormat = wave({});
     hugeFormat[19] = 0x7F; // the format chunk's length: far past the end
     Bytes offsetPastData = aiff({});
