@@ -6,6 +6,7 @@
 #include "framework/SceneManager.h"
 #include "platform/Application.h"
 #include "players/Settings.h"
+#include "scenes/IntroScene.h"
 #include "scenes/SceneFactory.h"
 #include "shell/StartUp.h"
 
@@ -33,6 +34,8 @@ void setDesktopIdentity() {
 
 void prepareResources() {
     gResourceLocator.init(gSettings.resourcePath().text(), "Vocky Tappit CD", "resource");
+    // The title is decoded on another thread while the stage is built and the window opens.
+    IntroScene::readAhead();
     setDesktopIdentity();
 }
 

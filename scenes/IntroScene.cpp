@@ -18,9 +18,11 @@ IntroScene::~IntroScene() {
     stop();
 }
 
-void IntroScene::start() {
-    // Decoded while the window opens, so the first frame only has to draw it.
+void IntroScene::readAhead() {
     readAheadImageSet(kFolder, kTitle);
+}
+
+void IntroScene::start() {
     loadButton(skipButton_, kFolder, kSkipButton);
     loadAnimatedSprite(creditLine_, kFolder, kCreditLine);
     showTitle(false);

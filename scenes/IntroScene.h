@@ -18,6 +18,9 @@ class IntroScene : public BaseScene {
 
     void start() override;
     void stop() override;
+    // Starts reading the title picture on another thread (media/ImageSet.h), to be called as soon
+    // as the resource folders are known: by the first frame it is decoded.
+    static void readAhead();
 
     void frameTick() override;
     void timerFired() override;
