@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,7 +182,7 @@ struct Case {
 };
 
 TEST(PlainSound, ReadsAsFFmpegDoesAndLeavesEverythingElseToIt) {
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"wav 8-bit mono", wave({.bits = 8, .frames = 301}), true},
         {"wav 16-bit mono", wave({.rate = 11025}), true},
         {"wav 16-bit stereo", wave({.channels = 2, .rate = 44100}), true},
@@ -213,6 +214,15 @@ TEST(PlainSound, ReadsAsFFmpegDoesAndLeavesEverythingElseToIt) {
         {"mp3", fixtures::readBytes(fixtures::mediaFixture("tone.mp3")), false},
         {"nothing", Bytes{}, false},
     };
+    // The shared sounds of the generated media set, as the program plays them.
+    if (const char* resources = std::getenv("VT_RESOURCE_DIR")) {
+        for (const char* name : {"Button Click.wav", "Key Click.wav", "Correct.wav"}) {
+            const std::string path = std::string(resources) + "/General/" + name;
+            Bytes bytes = fixtures::readBytes(path);
+            if (!bytes.empty())
+                cases.push_back({name, std::move(bytes), true});
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty() && c.plain);
