@@ -108,10 +108,12 @@ void Stage::show(bool visible) {
     // has taken the window on, after its first paint; the stage is active at once instead, so
     // its first frame (the introduction's title) is drawn before that paint rather than after a
     // black one. The window system's own report then changes nothing.
+    // It is centred now, and once more at the window system's first report, when the window
+    // manager's frame is known and counts in the centring.
     if (visible && window_->isVisible() && platform::modalDepth() == 0) {
-        activatingOnShow_ = true;
+        const bool placed = placed_;
         setActive(true);
-        activatingOnShow_ = false;
+        placed_ = placed;
     }
 }
 
@@ -168,9 +170,7 @@ bool Stage::oneShotRunning() const {
 void Stage::setActive(bool active) {
     if (!placed_) {
         centerOnScreen();
-        // For good once the window system itself has reported the window active: only then
-        // has the window manager framed it, and the frame counts in the centring.
-        placed_ = !activatingOnShow_;
+        placed_ = true;
     }
     // The window system may report a state twice (a box gave it back before the window manager
     // did); the handler hears of each change once.

@@ -107,8 +107,7 @@ class Stage {
     int32_t framePeriod_ = 0;
     int32_t oneShotInterval_ = -1;
     bool placed_ = false;
-    bool framedOnce_ = false;       // the first active frame was brought forward
-    bool activatingOnShow_ = false; // the activation that showing gives, before the frame is known
+    bool framedOnce_ = false; // the first active frame was brought forward
     bool active_ = false;
     bool cursorHidden_ = false;
     platform::Cursor shape_ = platform::Cursor::Arrow; // shown again when unhidden

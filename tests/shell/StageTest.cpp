@@ -478,6 +478,18 @@ TEST_F(StageTest, CloseRequestAsksAndQuitsOnlyOnOk) {
 
 // The first frame of a window just shown comes the moment it is active, not up to a period
 // later: the first scene's first picture is not kept waiting.
+// A box already open when the window shows keeps the stage out of play: the activation is left
+// to the window system, after the box.
+TEST_F(StageTest, ShowingUnderAnOpenBoxDoesNotActivate) {
+    dispatch::deliverActivate(false);
+    {
+        platform::ModalScope box;
+        gStage.show(true);
+        EXPECT_FALSE(gStage.active());
+    }
+    EXPECT_FALSE(gStage.active());
+}
+
 // Showing activates the window at once, and its first frame follows without waiting a period;
 // the window system's own report, once the window manager has taken the window on, changes
 // nothing.
