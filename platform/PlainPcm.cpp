@@ -74,33 +74,46 @@ bool readWaveFormat(const uint8_t* f, uint32_t size, Layout& layout) {
     return true;
 }
 
-bool readWave(ByteReader& file, int64_t size, Layout& layout) {
-    bool haveFormat = false;
-    int64_t at = 12;
+enum class Chunk { next, found, refused };
+
+// Walks the chunks after the file's 12-byte header until `visit` finds the sound data or refuses
+// the file. Every chunk must lie inside the file, and one passed over must be of even length.
+template <typename Visit>
+bool walkChunks(ByteReader& file, int64_t size, bool bigEndian, Visit visit) {
     uint8_t head[8];
-    while (at + 8 <= size && file.readAt(at, head, 8)) {
-        const uint32_t length = le32(head + 4);
+    for (int64_t at = 12; at + 8 <= size && file.readAt(at, head, 8);) {
+        const uint32_t length = bigEndian ? be32(head + 4) : le32(head + 4);
         const int64_t body = at + 8;
         if (length > size - body)
             return false;
-        if (is(head, "fmt ")) {
-            uint8_t format[40] = {};
-            if (haveFormat || !file.readAt(body, format, std::min<int64_t>(length, 40)) ||
-                !readWaveFormat(format, length, layout))
-                return false;
-            haveFormat = true;
-        } else if (is(head, "data")) {
-            if (!haveFormat || length == 0)
-                return false;
-            layout.dataStart = body;
-            layout.frames = length / (layout.channels * layout.bytes);
-            return true;
-        }
+        const Chunk seen = visit(head, body, length);
+        if (seen != Chunk::next)
+            return seen == Chunk::found;
         if (length % 2 != 0)
             return false;
         at = body + length;
     }
     return false;
+}
+
+bool readWave(ByteReader& file, int64_t size, Layout& layout) {
+    bool haveFormat = false;
+    return walkChunks(file, size, false, [&](const uint8_t* head, int64_t body, uint32_t length) {
+        if (is(head, "fmt ")) {
+            uint8_t format[40] = {};
+            if (haveFormat || !file.readAt(body, format, std::min<int64_t>(length, 40)) ||
+                !readWaveFormat(format, length, layout))
+                return Chunk::refused;
+            haveFormat = true;
+        } else if (is(head, "data")) {
+            if (!haveFormat || length == 0)
+                return Chunk::refused;
+            layout.dataStart = body;
+            layout.frames = length / (layout.channels * layout.bytes);
+            return Chunk::found;
+        }
+        return Chunk::next;
+    });
 }
 
 // The 80-bit extended sample rate, when it is a whole number.
@@ -124,30 +137,24 @@ bool extendedRate(const uint8_t* p, int64_t& rate) {
 bool readAiff(ByteReader& file, int64_t size, bool compressed, Layout& layout) {
     bool haveCommon = false;
     int64_t declaredFrames = 0;
-    int64_t at = 12;
-    uint8_t head[8];
-    while (at + 8 <= size && file.readAt(at, head, 8)) {
-        const uint32_t length = be32(head + 4);
-        const int64_t body = at + 8;
-        if (length > size - body)
-            return false;
+    return walkChunks(file, size, true, [&](const uint8_t* head, int64_t body, uint32_t length) {
         if (is(head, "COMM")) {
             uint8_t common[22];
             const uint32_t needed = compressed ? 22 : 18;
             int64_t rate = 0;
             if (haveCommon || length < needed || !file.readAt(body, common, needed) ||
                 !extendedRate(common + 8, rate))
-                return false;
+                return Chunk::refused;
             const int32_t channels = be16(common);
             const int32_t bits = be16(common + 6);
             if (!plainShape(channels, bits, rate))
-                return false;
+                return Chunk::refused;
             layout.bigEndian = true;
             if (compressed) {
                 if (is(common + 18, "sowt") && bits == 16)
                     layout.bigEndian = false;
                 else if (!is(common + 18, "NONE"))
-                    return false;
+                    return Chunk::refused;
             }
             layout.channels = channels;
             layout.rate = int32_t(rate);
@@ -158,20 +165,17 @@ bool readAiff(ByteReader& file, int64_t size, bool compressed, Layout& layout) {
             uint8_t offset[4];
             if (!haveCommon || length < 8 || !file.readAt(body, offset, 4) ||
                 be32(offset) > length - 8)
-                return false;
+                return Chunk::refused;
             const int64_t bytes = int64_t(length) - 8 - be32(offset);
             const int64_t frameBytes = int64_t(layout.channels) * layout.bytes;
             if (declaredFrames == 0 || declaredFrames * frameBytes != bytes)
-                return false;
+                return Chunk::refused;
             layout.dataStart = body + 8 + be32(offset);
             layout.frames = declaredFrames;
-            return true;
+            return Chunk::found;
         }
-        if (length % 2 != 0)
-            return false;
-        at = body + length;
-    }
-    return false;
+        return Chunk::next;
+    });
 }
 
 // One sample as 16 bits: its two most significant bytes (one for 8-bit samples, signed or
