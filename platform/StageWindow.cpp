@@ -1,8 +1,10 @@
 #include "platform/StageWindow.h"
 
 #include "platform/OwnerWindow.h"
+#include "platform/StageWindowScale.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +24,11 @@ namespace {
 
 const QEvent::Type kPumpEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
+
+bool& fullScreenAtStart() {
+    static bool wanted = false;
+    return wanted;
+}
 
 // The characters handlers expect for keys that carry no printable text (or whose text differs
 // between platforms). 0 means: use the key's text.
@@ -52,12 +60,16 @@ uint8_t specialKeyCode(int key) {
 class StageWidget : public QWidget {
   public:
     StageWidget(int32_t width, int32_t height, const Pixmap* pixels, WindowSink* sink)
-        // A title bar with minimise and close, no maximise: the stage has one size. The close
-        // button (and the window manager's Close, Alt+F4, the task bar) asks the quit question.
+        // A title bar with minimise, maximise and close. The close button (and the window
+        // manager's Close, Alt+F4, the task bar) asks the quit question.
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-          pixels_(pixels), sink_(sink) {
-        setFixedSize(width, height);
+                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+          stageWidth_(width), stageHeight_(height), pixels_(pixels), sink_(sink) {
+        fullScreen_ = fullScreenAtStart();
+        // The stage's own size is the least and the first; larger windows show it scaled.
+        setMinimumSize(width, height);
+        resize(width, height);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_QuitOnClose, false);
@@ -86,6 +98,67 @@ class StageWidget : public QWidget {
     QTimer oneShot_;
     Cursor cursor_ = Cursor::Arrow;
 
+    // The stage's place in the window as it is now.
+    const StageLayout& layout() {
+        const double dpr = devicePixelRatioF();
+        if (layoutWidth_ != width() || layoutHeight_ != height() || layout_.dpr() != dpr) {
+            layout_ = StageLayout(stageWidth_, stageHeight_, width(), height(), dpr);
+            layoutWidth_ = width();
+            layoutHeight_ = height();
+        }
+        return layout_;
+    }
+
+    // Asks for the window pixels that show stage `area` to be painted again.
+    void updateStage(const Rect& area) {
+        const StageLayout& l = layout();
+        const Rect device = l.touchedBy(area);
+        if (device.empty())
+            return;
+        const double dpr = l.dpr();
+        const int x = int(std::floor(device.left / dpr));
+        const int y = int(std::floor(device.top / dpr));
+        update(x, y, int(std::ceil(device.right / dpr)) - x,
+               int(std::ceil(device.bottom / dpr)) - y);
+    }
+
+    // ---- Full screen: wanted by the settings or the command line, toggled by F11.
+    bool fullScreen_ = false;
+    bool placedNormal_ = false; // shown once as a normal window, so it has a place of its own
+
+    void showAsWanted() {
+        if (fullScreen_) {
+            showFullScreen();
+        } else {
+            showNormal();
+            placedNormal_ = true;
+        }
+    }
+
+    void setFullScreen(bool on) {
+        fullScreen_ = on;
+        if (!isVisible())
+            return;
+        if (on) {
+            showFullScreen();
+        } else {
+            showNormal();
+            // A window that started full screen gets the stage's size, centred, the first time
+            // it leaves.
+            if (!placedNormal_) {
+                placedNormal_ = true;
+                resize(stageWidth_, stageHeight_);
+                if (QScreen* s = screen()) {
+                    const QRect area = s->geometry();
+                    move(area.x() + (area.width() - stageWidth_) / 2,
+                         area.y() + (area.height() - stageHeight_) / 2);
+                }
+            }
+        }
+        raise();
+        activateWindow();
+    }
+
   protected:
     bool event(QEvent* e) override {
         if (e->type() == kFrameEvent) {
@@ -112,13 +185,46 @@ class StageWidget : public QWidget {
     // Tab is a character for the handlers, not a focus move.
     bool focusNextPrevChild(bool) override { return false; }
 
+    // Each part asked for is scaled from the composed stage as it is now: the stage where it
+    // shows, black around it.
     void paintEvent(QPaintEvent* e) override {
         sink_->onPaint();
-        const QImage image(reinterpret_cast<const uchar*>(pixels_->data()), pixels_->width(),
-                           pixels_->height(), pixels_->width() * 4, QImage::Format_RGB32);
+        const StageLayout& l = layout();
+        const double dpr = l.dpr();
+        const Rect device{0, 0, l.deviceWidth(), l.deviceHeight()};
         QPainter painter(this);
-        for (const QRect& r : e->region())
-            painter.drawImage(r, image, r);
+        for (const QRect& r : e->region()) {
+            const Rect part =
+                Rect{int32_t(std::floor(r.left() * dpr)), int32_t(std::floor(r.top() * dpr)),
+                     int32_t(std::ceil((r.right() + 1) * dpr)),
+                     int32_t(std::ceil((r.bottom() + 1) * dpr))}
+                    .intersected(device);
+            const Rect stage = part.intersected(l.shown());
+            if (stage != part)
+                painter.fillRect(r, Qt::black);
+            if (stage.empty())
+                continue;
+            if (l.wholeScale() == 1 && dpr == 1.0) {
+                // The stage as it is: its own pixels, no copy.
+                const QImage image(reinterpret_cast<const uchar*>(pixels_->data()),
+                                   pixels_->width(), pixels_->height(), pixels_->width() * 4,
+                                   QImage::Format_RGB32);
+                painter.drawImage(QPoint(stage.left, stage.top), image,
+                                  QRect(stage.left - l.shown().left, stage.top - l.shown().top,
+                                        stage.width(), stage.height()));
+                continue;
+            }
+            QImage image(stage.width(), stage.height(), QImage::Format_RGB32);
+            scaleStage(*pixels_, l, stage, reinterpret_cast<uint32_t*>(image.bits()),
+                       int32_t(image.bytesPerLine() / 4));
+            image.setDevicePixelRatio(dpr);
+            painter.drawImage(QPointF(stage.left / dpr, stage.top / dpr), image);
+        }
+    }
+
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        update();
     }
 
     void closeEvent(QCloseEvent* e) override {
@@ -128,6 +234,11 @@ class StageWidget : public QWidget {
     }
 
     void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_F11) {
+            if (!e->isAutoRepeat())
+                setFullScreen(!fullScreen_);
+            return;
+        }
         const Qt::KeyboardModifiers m = e->modifiers();
         const bool shift = m & Qt::ShiftModifier;
         const bool control = m & Qt::ControlModifier;
@@ -156,35 +267,42 @@ class StageWidget : public QWidget {
         }
     }
 
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) {
-            const QPoint p = e->position().toPoint();
-            sink_->onMouseDown(p.x(), p.y());
-        }
+    // Pointer positions reach the handlers as stage pixels; the black border around a scaled
+    // stage is no part of it and delivers nothing. The toolkit keeps sending a dragging mouse
+    // to the window it was pressed in, even far outside it; the stage takes moves and the
+    // release only over its own pixels, as an uncaptured mouse would give them.
+    bool onStage(QMouseEvent* e, int32_t& x, int32_t& y) {
+        return layout().toStage(e->position().x(), e->position().y(), x, y);
     }
-    // The toolkit keeps sending a dragging mouse to the window it was pressed in, even far
-    // outside it; the stage takes moves and the release only over its own pixels, as an
-    // uncaptured mouse would give them.
+    void mousePressEvent(QMouseEvent* e) override {
+        int32_t x, y;
+        if (e->button() == Qt::LeftButton && onStage(e, x, y))
+            sink_->onMouseDown(x, y);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
-        if (e->button() == Qt::LeftButton && rect().contains(p))
-            sink_->onMouseUp(p.x(), p.y());
+        int32_t x, y;
+        if (e->button() == Qt::LeftButton && onStage(e, x, y))
+            sink_->onMouseUp(x, y);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) {
-            const QPoint p = e->position().toPoint();
-            sink_->onDoubleClick(p.x(), p.y());
-        }
+        int32_t x, y;
+        if (e->button() == Qt::LeftButton && onStage(e, x, y))
+            sink_->onDoubleClick(x, y);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
-        if (rect().contains(p))
-            sink_->onMouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
+        int32_t x, y;
+        if (onStage(e, x, y))
+            sink_->onMouseMove(x, y, e->buttons() & Qt::LeftButton);
     }
 
   private:
+    int32_t stageWidth_;
+    int32_t stageHeight_;
     const Pixmap* pixels_;
     WindowSink* sink_;
+    StageLayout layout_;
+    int layoutWidth_ = -1;
+    int layoutHeight_ = -1;
 };
 
 } // namespace
@@ -215,9 +333,13 @@ StageWindow::~StageWindow() {
     QCoreApplication::removePostedEvents(&impl_->widget, kPumpEvent);
 }
 
+void setFullScreenAtStart(bool fullScreen) {
+    fullScreenAtStart() = fullScreen;
+}
+
 void StageWindow::show(bool visible) {
     if (visible) {
-        impl_->widget.showNormal();
+        impl_->widget.showAsWanted();
         impl_->widget.raise();
         impl_->widget.activateWindow();
     } else {
@@ -230,7 +352,10 @@ bool StageWindow::isVisible() const {
 }
 
 void StageWindow::centerOnScreen() {
-    QWidget& w = impl_->widget;
+    StageWidget& w = impl_->widget;
+    // A full screen or maximised window has the place the window manager gave it.
+    if (w.isFullScreen() || w.isMaximized() || (w.fullScreen_ && !w.isVisible()))
+        return;
     QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -245,9 +370,9 @@ void StageWindow::centerOnScreen() {
 }
 
 void StageWindow::bringToFront() {
-    QWidget& w = impl_->widget;
+    StageWidget& w = impl_->widget;
     if (w.isMinimized())
-        w.showNormal();
+        w.showAsWanted();
     else if (!w.isVisible())
         return; // hidden on purpose (starting up or shutting down)
     w.raise();
@@ -275,7 +400,15 @@ Cursor StageWindow::cursor() const {
 
 void StageWindow::repaint(const Rect& area) {
     if (!area.empty())
-        impl_->widget.update(area.left, area.top, area.width(), area.height());
+        impl_->widget.updateStage(area);
+}
+
+void StageWindow::setFullScreen(bool fullScreen) {
+    impl_->widget.setFullScreen(fullScreen);
+}
+
+bool StageWindow::isFullScreen() const {
+    return impl_->widget.fullScreen_;
 }
 
 void StageWindow::activate() {

@@ -5,11 +5,16 @@
 // WindowSink that the shell implements (the window procedure). Keys arrive as the 8-bit
 // characters the handlers expect (arrows 0x1C-0x1F, Return 0x0D, Backspace 0x08, Tab 0x09,
 // Escape 0x1B, printable characters as Latin-1; nothing for Delete or while Alt alone is held),
-// mouse positions in client coordinates (moves and releases only inside the client area). The
-// sink must not let exceptions escape: this is a toolkit boundary.
+// mouse positions in stage coordinates (moves and releases only over the stage). The sink must
+// not let exceptions escape: this is a toolkit boundary.
 //
-// Painting copies the composed pixels of the sprite world; `repaint` asks for just the part that
-// changed to be painted on the next turn of the loop.
+// The window may be resized, maximised or full screen (F11 toggles; the key goes to no handler):
+// the stage keeps its size and is shown scaled to fit, centred, with black around it
+// (StageWindowScale.h). Everything outside this file sees only the stage: positions, areas to
+// repaint and sizes are stage pixels; a press on the border delivers nothing.
+//
+// Painting copies the composed pixels of the sprite world, scaled; `repaint` asks for just the
+// part that changed to be scaled and painted on the next turn of the loop.
 //
 // Frames and the one-shot are precise timers. A timer's timeout only posts the frame, which runs
 // as an event: the toolkit does not fire a timer again while its previous timeout is still
@@ -46,11 +51,16 @@ class WindowSink {
 
 enum class Cursor { Hidden, Arrow, Wait };
 
+// Whether the stage window shows full screen when it first shows (the settings file, the
+// command line). Set before the window is made.
+void setFullScreenAtStart(bool fullScreen);
+
 class StageWindow {
   public:
-    // Creates the hidden, fixed-size window whose client area is width x height and which shows
-    // `pixels` (not owned; must stay alive and keep that size while the window exists). It
-    // becomes the owner of message boxes and dialogs.
+    // Creates the hidden window for a stage of width x height, which shows `pixels` (not owned;
+    // must stay alive and keep that size while the window exists). Its client area is the
+    // stage's size at first and never smaller. It becomes the owner of message boxes and
+    // dialogs.
     StageWindow(const char* title, int32_t width, int32_t height, const Pixmap* pixels,
                 WindowSink* sink);
     ~StageWindow();
@@ -60,13 +70,16 @@ class StageWindow {
     // ---- Window
     void show(bool visible);
     bool isVisible() const;
-    // Outer size chosen so that the client area is exactly the stage, centred on the screen.
+    // Centres the window on the screen (nothing while full screen or maximised).
     void centerOnScreen();
+    // Full screen, or back to a window.
+    void setFullScreen(bool fullScreen);
+    bool isFullScreen() const;
     // Brings the window to the front, restoring it first when minimised.
     void bringToFront();
     void setCursor(Cursor cursor);
     Cursor cursor() const;
-    // Asks for `area` (client coordinates) to be repainted on a later turn of the loop.
+    // Asks for `area` (stage coordinates) to be repainted on a later turn of the loop.
     void repaint(const Rect& area);
     // Requests activation, as a click on the window would. Used after modal boxes where no
     // window manager gives the activation back.

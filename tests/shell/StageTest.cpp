@@ -8,6 +8,8 @@
 #include "platform/MovieTask.h"
 #include "platform/OwnerWindow.h"
 #include "platform/SpriteWorld.h"
+#include "platform/StageWindow.h"
+#include "platform/StageWindowScale.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
 #include "shell/Messenger.h"
@@ -17,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QWidget>
@@ -188,6 +191,83 @@ TEST_F(StageTest, ADragOutOfTheStageDeliversNothingOutsideIt) {
     const std::vector<std::string> expected = {"mouseDown(790,590)", "mouseDrag(799,599)",
                                                "mouseMove(0,0)", "mouseDown(5,5)"};
     EXPECT_EQ(rec.events, expected);
+}
+
+// On a window larger than the stage, the stage shows scaled in the middle; the pointer reaches
+// the handlers in stage pixels and the black border around delivers nothing, a drag ending there
+// neither. (Every screen size and pixel ratio: StageWindowScaleTest.)
+TEST_F(StageTest, OnAScaledStageThePointerArrivesInStagePixelsAndTheBorderDeliversNothing) {
+    QWidget* w = widget();
+    w->resize(1920, 1080); // 1440 x 1080 shown from x = 240, 1.8 device pixels a stage pixel
+    const auto none = Qt::NoButton;
+    const auto left = Qt::LeftButton;
+    sendMouse(w, QEvent::MouseButtonPress, {239, 500}, left, left); // border
+    sendMouse(w, QEvent::MouseButtonRelease, {239, 500}, left, none);
+    sendMouse(w, QEvent::MouseButtonPress, {240, 0}, left, left);
+    sendMouse(w, QEvent::MouseMove, {1679, 1079}, none, left);
+    sendMouse(w, QEvent::MouseMove, {1680, 1079}, none, left); // border
+    sendMouse(w, QEvent::MouseButtonRelease, {1700, 40}, left, none);
+    sendMouse(w, QEvent::MouseButtonDblClick, {100, 100}, left, left); // border
+    sendMouse(w, QEvent::MouseMove, {240 + 9 * 100, 9 * 50}, none, none);
+    sendMouse(w, QEvent::MouseButtonDblClick, {241, 1}, left, left);
+    sendMouse(w, QEvent::MouseButtonRelease, {241, 1}, left, none);
+    const std::vector<std::string> expected = {"mouseDown(0,0)", "mouseDrag(799,599)",
+                                               "mouseMove(500,250)", "doubleClick(0,0)",
+                                               "mouseUp(0,0)"};
+    EXPECT_EQ(rec.events, expected);
+}
+
+// What the window paints at any size: the composed stage scaled (square blocks at a whole
+// scale, the smooth scaler's pixels otherwise), black all around.
+TEST_F(StageTest, AScaledStageIsPaintedFromTheComposedPixelsWithBlackAround) {
+    platform::Pixmap picture(800, 600);
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x)
+            picture.setPixel(x, y, platform::kOpaque | uint32_t(x * 7919 + y * 104729) % 0xFFFFFF);
+    gStage.drawIntoBackground(picture, 800, 600);
+    dispatch::deliverFrameTick();
+    const platform::Pixmap& stage = gStage.spriteWorld()->composed();
+    QWidget* w = widget();
+    for (QSize size : {QSize(800, 600), QSize(1600, 1300), QSize(1920, 1080), QSize(1280, 1024)}) {
+        w->resize(size);
+        const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), size);
+        const platform::StageLayout l(800, 600, size.width(), size.height());
+        std::vector<uint32_t> expected(size_t(size.width()) * size_t(size.height()),
+                                       platform::kOpaque);
+        platform::scaleStage(stage, l, {0, 0, size.width(), size.height()}, expected.data(),
+                             size.width());
+        int32_t wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                wrong += shown.pixel(x, y) != expected[size_t(y * size.width() + x)];
+        EXPECT_EQ(wrong, 0) << size.width() << "x" << size.height();
+        // A whole scale copies each stage pixel into a square.
+        if (l.wholeScale() == 2) {
+            EXPECT_EQ(shown.pixel(2 * 17 + 1, 50 + 2 * 33 + 1), stage.pixel(17, 33));
+        }
+    }
+}
+
+// F11 switches between full screen and a window; the key types nothing. Leaving full screen
+// gives the stage's own size back.
+TEST_F(StageTest, F11TogglesFullScreenAndTypesNothing) {
+    gStage.show(true);
+    QWidget* w = widget();
+    rec.events.clear();
+    auto press = [w](Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+    };
+    press(Qt::Key_F11);
+    EXPECT_TRUE(gStage.window()->isFullScreen());
+    EXPECT_TRUE(w->windowState() & Qt::WindowFullScreen);
+    press(Qt::Key_F11);
+    EXPECT_FALSE(gStage.window()->isFullScreen());
+    EXPECT_FALSE(w->windowState() & Qt::WindowFullScreen);
+    runLoopFor(20);
+    EXPECT_EQ(w->size(), QSize(800, 600));
+    EXPECT_EQ(withoutTicks(rec.events), std::vector<std::string>{});
 }
 
 TEST_F(StageTest, NoticesArriveOnePerTurnInPostingOrder) {
@@ -576,7 +656,9 @@ TEST(StageWindowPlacement, FirstActivationCentresOnceWithAnExactClientArea) {
     // Closing from the title bar, the task bar or the keyboard asks the quit question.
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // It may be maximised (the stage then shows scaled), never made smaller than the stage.
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w->minimumSize(), QSize(800, 600));
     w->move(5, 7);
     dispatch::deliverActivate(false);
     dispatch::deliverActivate(true);
@@ -587,6 +669,25 @@ TEST(StageWindowPlacement, FirstActivationCentresOnceWithAnExactClientArea) {
 // Showing activates the window and centres it at once; the first activation the window system
 // reports centres it again, now that the window manager's frame is known, and from then on it
 // stays where the user puts it.
+// The settings or the command line start the program full screen: the window shows so, and the
+// centring that a window gets leaves it be.
+TEST(StageWindowPlacement, AStageWantedFullScreenShowsFullScreen) {
+    platform::setFullScreenAtStart(true);
+    dispatch::createStageForTesting();
+    platform::setFullScreenAtStart(false);
+    gStage.show(true);
+    QWidget* w = static_cast<QWidget*>(gStage.window()->nativeWidget());
+    runLoopFor(20);
+    EXPECT_TRUE(w->windowState() & Qt::WindowFullScreen);
+    dispatch::deliverActivate(false);
+    dispatch::deliverActivate(true);
+    EXPECT_TRUE(w->windowState() & Qt::WindowFullScreen);
+    gStage.window()->setFullScreen(false);
+    runLoopFor(20);
+    EXPECT_EQ(w->size(), QSize(800, 600));
+    dispatch::destroyStageForTesting();
+}
+
 TEST(StageWindowPlacement, ShowingCentresAndTheFirstReportedActivationCentresWithTheFrame) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::startApplication(0, nullptr);
