@@ -5,18 +5,26 @@
 #include "framework/ResourceLocator.h"
 #include "framework/SceneManager.h"
 #include "platform/Application.h"
+#include "platform/StageWindow.h"
 #include "players/Settings.h"
 #include "scenes/IntroScene.h"
 #include "scenes/SceneFactory.h"
 #include "shell/StartUp.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+// `--fullscreen` on the command line: full screen for this run, whatever the settings say.
+bool gFullScreenArgument = false;
+
 bool loadSettings() {
-    return gSettings.load("Vocky Tappit.ini");
+    if (!gSettings.load("Vocky Tappit.ini"))
+        return false;
+    platform::setFullScreenAtStart(gFullScreenArgument || gSettings.fullScreen());
+    return true;
 }
 
 // The icon comes with the media, one picture per size (resource/Icons/<size>.png); a missing
@@ -53,6 +61,9 @@ void stopScenes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--fullscreen") == 0)
+            gFullScreenArgument = true;
     StartUpHooks hooks;
     hooks.loadSettings = loadSettings;
     hooks.prepareResources = prepareResources;

@@ -4,6 +4,7 @@
 #include "foundation/FileSpec.h"
 #include "platform/UserFolders.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -72,6 +73,8 @@ void Settings::readFile(const char* path) {
             dataPath_ = entry.value;
         else if (entry.key.compareNoCase("ResourcePathWin") == 0)
             resourcePath_ = entry.value;
+        else if (entry.key.compareNoCase("FullScreen") == 0)
+            fullScreen_ = std::atoi(entry.value.text()) != 0;
     }
     file.close();
 }

@@ -10,6 +10,8 @@
 // Without the file the data folder is "Vocky Tappit Data" under the user's data folder, made on
 // the first start. With the file, a data folder that is missing or not a folder is asked of the
 // user with the folder chooser, for this run only (the file is never written).
+//
+// `FullScreen=1` under [general] starts the program full screen, for classroom machines.
 
 #include "foundation/String.h"
 
@@ -22,6 +24,7 @@ class Settings {
 
     const String& dataPath() const { return dataPath_; }
     const String& resourcePath() const { return resourcePath_; }
+    bool fullScreen() const { return fullScreen_; }
 
     // Reads the keys of a settings file into the paths, without any of load's follow-up
     // (no folders made, no chooser). A file that cannot be opened changes nothing.
@@ -37,6 +40,7 @@ class Settings {
 
     String dataPath_;
     String resourcePath_;
+    bool fullScreen_ = false;
 };
 
 extern Settings gSettings;

@@ -177,3 +177,21 @@ TEST_F(SettingsLoad, AMissingOrWrongDataFolderIsAskedForEveryTimeAndCancelEndsSt
     }
     EXPECT_FALSE(std::filesystem::exists(user / "share"));
 }
+
+TEST(SettingsFile, FullScreenIsOnOnlyForANonZeroNumberUnderGeneral) {
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {"[general]\nFullScreen=1\n", true},    {"[GENERAL]\r\nfullscreen = 1\r\n", true},
+        {"[general]\nFullScreen=0\n", false},   {"[general]\nFullScreen=\n", false},
+        {"[general]\nFullScreen=yes\n", false}, {"[general]\nFullScreen=1\nFullScreen=0\n", false},
+        {"[other]\nFullScreen=1\n", false},     {"[general]\nVTDataPathWin=/d\n", false},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        Settings settings;
+        settings.readFile(folder.write("Vocky Tappit.ini", c.text).c_str());
+        EXPECT_EQ(settings.fullScreen(), c.expected) << c.text;
+    }
+}
