@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A child and a teacher, end to end, on the real program.
 
-    e2e_test.py BIN_DIR [SHOTS_DIR]
+    e2e_test.py BIN_DIR [SHOTS_DIR] [--full-screen WIDTHxHEIGHT]
 
 Runs a copy of BIN_DIR (the executable and its generated media) from a folder of its own, with
 its own "Vocky Tappit.ini" naming a fresh data folder and a resource folder of test pictures, on
@@ -17,6 +17,13 @@ The test pictures are plain colours, one per word, so the colour under the pictu
 word is being asked; their sounds are short beeps. The player file and the report are then
 compared byte for byte with what those answers must give; only the moment the test ended and
 its length come from the program, and they must lie within what the test itself saw.
+
+With --full-screen the screen has that size and the settings file asks for full screen: the
+window must fill the screen, every click goes to the screen pixels that show the stage position
+meant (scaledscreen.py), and everything the test reads, it reads off the scaled screen. There is
+no title bar then: the program is closed with the window manager's key (Alt+F4), and the boxes
+and dialogs must come up in front of the full-screen window with the keyboard, by themselves.
+F11 makes it a window of the stage's size and full screen again.
 
 Screenshots of the main steps are kept in SHOTS_DIR when given. Exit status 0: passed.
 """
@@ -36,6 +43,7 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageSequence
 
 import screentext
+from scaledscreen import Layout
 from xsession import XSession, wait_until
 
 TITLE = "Vocky Tappit Assessment"
@@ -88,7 +96,7 @@ def make_fixture_resources(root):
                 for k in range(n)))
 
 
-def make_application_folder(bin_dir, root):
+def make_application_folder(bin_dir, root, full_screen=False):
     """A copy of the built program with its media, less the word pictures and sounds, which come
     from the fixture folder named in the settings file."""
     app = os.path.join(root, "app")
@@ -102,6 +110,8 @@ def make_application_folder(bin_dir, root):
     make_fixture_resources(fixtures)
     with open(os.path.join(app, "Vocky Tappit.ini"), "w") as f:
         f.write("[general]\nVTDataPathWin=%s\nResourcePathWin=%s\n" % (data, fixtures))
+        if full_screen:
+            f.write("FullScreen=1\n")
     return app, data
 
 
@@ -195,34 +205,74 @@ def program_env(root):
             "LC_ALL": "C.UTF-8"}
 
 
+def box_of(frames, x, y):
+    h, w = frames[0].shape[:2]
+    return (x, y, x + w, y + h)
+
+
 class Run:
-    def __init__(self, bin_dir, shots_dir, root):
+    def __init__(self, bin_dir, shots_dir, root, full_screen=None):
         self.bin_dir = bin_dir
         self.shots_dir = shots_dir
         self.root = root
-        self.app, self.data = make_application_folder(bin_dir, root)
+        self.app, self.data = make_application_folder(bin_dir, root, full_screen is not None)
         res = os.path.join(self.app, "resource")
         self.large = screentext.CharacterSet(os.path.join(res, "General", "Arial 24.gif"))
         self.sign_in_panel = picture_frames(os.path.join(res, "Sign In", "Sign In.gif"))
         self.lesson_button = picture_frames(os.path.join(res, "Main", "Lesson 1.gif"))
         self.stop_button = picture_frames(os.path.join(res, "Interface", "Stop Button.gif"))
-        self.session = XSession(root)
+        self.session = XSession(root, *(full_screen or (1024, 768)))
         self.env = program_env(root)
         self.window = None
         self.program = None
+        # Full screen: where the stage shows, and the colours the reading snaps to.
+        self.layout = Layout(*full_screen) if full_screen else None
+        self.palette = (self.large.ink_colours | {word_colour(i) for i in range(len(LESSON_1))}
+                        | {(0, 0, 0), (255, 255, 255)})
+        if self.layout:
+            # Reading back a scaled screen is costly: the panel's top left, with its heading and
+            # corner, stands for all of it.
+            self.sign_in_panel = [f[:100, :200] for f in self.sign_in_panel]
+        self.sign_in_box = box_of(self.sign_in_panel, 193, 130)
+        self.lesson_box = box_of(self.lesson_button, 432, 568)
 
     # ---- Helpers
 
-    def shot(self):
-        return self.session.screenshot(self.window)
+    def shot(self, boxes=()):
+        """The stage as the screen shows it now. Full screen, only the pixels of `boxes` are
+        read back off the scaled screen."""
+        if not self.layout:
+            return self.session.screenshot(self.window)
+        return self.layout.stage_view(self.session.screenshot(None), boxes, self.palette)
+
+    def click_stage(self, x, y):
+        if not self.layout:
+            self.session.click(self.window, x, y)
+            return
+        sx, sy = self.layout.to_screen(x, y)
+        self.session.xdotool("mousemove", sx, sy, "click", 1)
+
+    def box_on_top_with_the_keyboard(self, box):
+        """Full screen, a box must come up in front and take the keyboard by itself."""
+        if self.layout:
+            wait_until("the box to take the keyboard", lambda: self.session.active_window() ==
+                       box, 10)
+            order = self.session.stacking()
+            assert order.index(int(box)) > order.index(int(self.window)), \
+                "the box is behind the full-screen window: %s" % order
+        else:
+            self.session.activate(box)
 
     def keep(self, name):
         if self.shots_dir:
             os.makedirs(self.shots_dir, exist_ok=True)
             self.session.screenshot(None).save(os.path.join(self.shots_dir, name + ".png"))
 
-    def wait_screen(self, what, condition, seconds=20):
-        return wait_until(what, lambda: condition(self.shot()), seconds)
+    def wait_screen(self, what, condition, seconds=20, boxes=()):
+        # Reading a scaled screen back takes a while; a blinking caret, say, is seen less often.
+        if self.layout:
+            seconds *= 2
+        return wait_until(what, lambda: condition(self.shot(boxes)), seconds)
 
     def start_program(self, name):
         return self.session.start([os.path.join(self.app, "vocky-tappit")], self.env, name)
@@ -234,11 +284,17 @@ class Run:
         self.window = self.session.find_window(TITLE, 30)
         self.session.activate(self.window)
         geometry = self.session.geometry(self.window)
-        assert geometry[2:] == (800, 600), "the stage window is %dx%d" % geometry[2:]
+        if self.layout:
+            wait_until("the window to fill the screen",
+                       lambda: self.session.geometry(self.window) == (0, 0) + self.layout.screen,
+                       10)
+        else:
+            assert geometry[2:] == (800, 600), "the stage window is %dx%d" % geometry[2:]
         # Skip the introduction; the sign-in panel follows on the darkened map.
         self.session.key("space")
         self.wait_screen("the sign-in panel",
-                         lambda s: shows(s, self.sign_in_panel, 193, 130, share=0.8))
+                         lambda s: shows(s, self.sign_in_panel, 193, 130, share=0.8),
+                         boxes=[self.sign_in_box])
         self.keep("01-sign-in")
 
     def check_desktop_identity(self):
@@ -269,44 +325,51 @@ class Run:
         self.session.key("Return")
         player_file = os.path.join(self.data, CHILD + ".vtp")
         wait_until("the new player's file", lambda: os.path.isfile(player_file), 10)
-        self.wait_screen("the map", lambda s: shows(s, self.lesson_button, 432, 568))
+        self.wait_screen("the map", lambda s: shows(s, self.lesson_button, 432, 568),
+                         boxes=[self.lesson_box])
         with open(player_file, "rb") as f:
             assert f.read() == expected_player_file([]), "a new player's file"
         self.keep("02-map")
 
     def take_the_test(self):
-        self.session.click(self.window, 432 + 21, 568 + 14)
+        self.click_stage(432 + 21, 568 + 14)
         self.started = time.time()
         asked = []
+        picture = [(PICTURE[0], PICTURE[1], PICTURE[0] + PICTURE[2], PICTURE[1] + PICTURE[3])]
         for n in range(len(LESSON_1)):
-            word = self.wait_screen("word %d of the test" % (n + 1), asked_word, 30)
+            word = self.wait_screen("word %d of the test" % (n + 1), asked_word, 30,
+                                    boxes=picture)
             assert word not in asked, "%s was asked twice" % word
             asked.append(word)
             # Typing opens when the word has been said.
-            self.wait_screen("the answer field to open for %s" % word, caret_shown, 20)
+            self.wait_screen("the answer field to open for %s" % word, caret_shown, 20,
+                             boxes=[ANSWER_FIELD])
             if n == 0:
                 self.keep("03-word")
             answer = ANSWERS[word]
             self.session.type(answer)
             self.wait_screen("the answer %r to show" % answer,
-                             lambda s: self.large.read(s, ANSWER_FIELD) == answer, 10)
+                             lambda s: self.large.read(s, ANSWER_FIELD) == answer, 10,
+                             boxes=[ANSWER_FIELD])
             if n == 3:
                 self.keep("04-typing")
             self.session.key("Return")
             self.wait_screen("the picture of %s to clear" % word,
-                             lambda s: asked_word(s) != word, 10)
+                             lambda s: asked_word(s) != word, 10, boxes=picture)
         self.wait_screen('"Test Complete"',
-                         lambda s: self.large.read(s, COMPLETE_TEXT) == "Test Complete", 20)
+                         lambda s: self.large.read(s, COMPLETE_TEXT) == "Test Complete", 20,
+                         boxes=[COMPLETE_TEXT])
         self.ended = time.time()
-        score = self.large.read(self.shot(), SCORE_TEXT)
+        score = self.large.read(self.shot([SCORE_TEXT]), SCORE_TEXT)
         percent = int(CORRECT * 100.0 / len(LESSON_1) + 0.5)
         assert score == "%d%% correct." % percent, "the screen says %r" % score
         self.keep("05-result")
 
     def stop_and_check_player_file(self):
-        self.session.click(self.window, 177 + 31, 2 + 31)
+        self.click_stage(177 + 31, 2 + 31)
         self.wait_screen("the sign-in panel after Stop",
-                         lambda s: shows(s, self.sign_in_panel, 193, 130, share=0.8))
+                         lambda s: shows(s, self.sign_in_panel, 193, 130, share=0.8),
+                         boxes=[self.sign_in_box])
         with open(os.path.join(self.data, CHILD + ".vtp"), "rb") as f:
             stored = f.read()
         assert len(stored) == 48 + 24, "the player file holds %d bytes" % len(stored)
@@ -325,7 +388,7 @@ class Run:
         self.session.type("Teacher")
         self.session.key("Return")
         dialog = self.session.find_window("Player Options")
-        self.session.activate(dialog)
+        self.box_on_top_with_the_keyboard(dialog)
         self.session.click(dialog, *FIRST_LIST_ROW)
         self.keep("06-options")
         self.session.click(dialog, *EXPORT_BUTTON)
@@ -348,15 +411,29 @@ class Run:
             written = f.read()
         assert written == expected_report(*self.result), written
 
+    def f11_leaves_and_enters_full_screen(self):
+        self.session.activate(self.window)
+        self.session.key("F11")
+        wait_until("a window of the stage's size",
+                   lambda: self.session.geometry(self.window)[2:] == (800, 600), 10)
+        self.session.activate(self.window)
+        self.session.key("F11")
+        wait_until("full screen again", lambda: self.session.geometry(self.window) ==
+                   (0, 0) + self.layout.screen, 10)
+
     def close_from_the_window_manager(self):
         self.session.activate(self.window)
         self.keep("08-teacher-map")
-        x, y, w, _ = self.session.geometry(self.window)
-        # The close button at the right end of the window manager's title bar.
-        self.session.xdotool("mousemove", x + w - 13, y - 10, "click", 1)
+        if self.layout:
+            # No title bar: the window manager's key closes.
+            self.session.key("alt+F4")
+        else:
+            x, y, w, _ = self.session.geometry(self.window)
+            # The close button at the right end of the window manager's title bar.
+            self.session.xdotool("mousemove", x + w - 13, y - 10, "click", 1)
         question = self.session.find_window("Question", 15)
         self.keep("09-quit-question")
-        self.session.activate(question)
+        self.box_on_top_with_the_keyboard(question)
         self.session.key("Return")
         try:
             code = self.program.wait(timeout=20)
@@ -372,6 +449,8 @@ class Run:
         self.take_the_test()
         self.stop_and_check_player_file()
         self.teacher_exports_the_report()
+        if self.layout:
+            self.f11_leaves_and_enters_full_screen()
         self.close_from_the_window_manager()
 
 
@@ -379,14 +458,20 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 
 
 def main():
-    bin_dir = os.path.abspath(sys.argv[1])
-    shots_dir = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    args = sys.argv[1:]
+    full_screen = None
+    if "--full-screen" in args:
+        at = args.index("--full-screen")
+        full_screen = tuple(int(n) for n in args[at + 1].split("x"))
+        del args[at:at + 2]
+    bin_dir = os.path.abspath(args[0])
+    shots_dir = os.path.abspath(args[1]) if len(args) > 1 else None
     root = tempfile.mkdtemp(prefix="vt-e2e-")
     started = time.monotonic()
     run = None
     passed = False
     try:
-        run = Run(bin_dir, shots_dir, root)
+        run = Run(bin_dir, shots_dir, root, full_screen)
         run.run()
         passed = True
     except Exception:

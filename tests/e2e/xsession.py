@@ -152,6 +152,11 @@ class XSession:
     def property(self, window, name):
         return self.run(["xprop", "-id", window, name])
 
+    def stacking(self):
+        """The managed windows from the bottom to the top, as the window manager stacks them."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+        return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()]
+
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check=False)
         wait_until("window %s to take the focus" % window,
