@@ -12,14 +12,21 @@
 #                     with its caret (10 s) and the lesson map (10 s); the bare window 10 s, and
 #                     the bare window blinking a caret as the sign-in panel's does (10 s): the
 #                     toolkit's own floor for a screen with a caret
+#   typing            lesson 1 is started from the map; once its first word is asked, 200 keys
+#                     at 20 a second ("a" and BackSpace in turn) go into the answer field:
+#                     the share of a core meanwhile, and from each key to the first changed
+#                     pixels of the field on the screen (median, 90th percentile; "missed" keys
+#                     changed nothing within 500 ms), timed by the probe
 #
 # Processor time is read from the threads' scheduler statistics (nanoseconds); the clock ticks
 # of /proc/PID/stat are printed beside it as a check.
 #
-#   bench/startup.sh [-n RUNS] [-b BUILD_DIR] [-p PROGRAM] [-d DISPLAY]
+#   bench/startup.sh [-n RUNS] [-b BUILD_DIR] [-p PROGRAM] [-d DISPLAY] [-s WxH] [-f]
 #
 # -p measures another build of the program (an older one, to compare) with this build's probe,
-# bare window and media set.
+# bare window and media set. -s sets the size of the private screen (1024x768 unless told);
+# -f starts the program full screen (--fullscreen), the stage scaled to the screen.
+# bench/fullscreen.sh runs the sizes and modes to compare.
 # Without -d a private Xvfb with IceWM is started and stopped again. Needs xvfb, icewm, xdotool
 # and the targets vocky-tappit, startup-probe and bare-window (built with VT_BENCH=ON), plus the
 # media set. Timings on a shared machine are noisy: the load average is printed with each run.
@@ -30,13 +37,17 @@ runs=5
 build=$root/build
 display=
 program=
-while getopts "n:b:p:d:" opt; do
+screen=1024x768
+full=()
+while getopts "n:b:p:d:s:f" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
     p) program=$(realpath "$OPTARG") ;;
     d) display=$OPTARG ;;
-    *) sed -n '2,25p' "$0"; exit 2 ;;
+    s) screen=$OPTARG ;;
+    f) full=(--fullscreen) ;;
+    *) sed -n '2,34p' "$0"; exit 2 ;;
   esac
 done
 
@@ -60,7 +71,7 @@ if [ -z "$display" ]; then
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=:$n; break; }
   done
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   started+=($!)
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
   mkdir -p "$work/wm-home"
@@ -103,13 +114,23 @@ sleep_until() {
   sleep "$left"
 }
 
+# Where a stage position shows in a window of the program (tests/e2e/scaledscreen.py):
+# stage_at WID X Y prints "X Y" of the middle of its pixels; stage_at WID X Y W H prints
+# "X,Y,W,H" of the window pixels of that stage area.
+stage_at() {
+  local w h
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  /usr/bin/python3 "$root/tests/e2e/scaledscreen.py" "$WIDTH" "$HEIGHT" "${@:2}"
+}
+
 # One start of the program: the probe's figures, then memory and processor time on the still
-# screens. Prints "lit=.. settled=.. mapped=.. pss=.. cpu_title=.. cpu_signin=.. cpu_map=..".
+# screens and while typing. Prints "lit=.. settled=.. mapped=.. pss=.. cpu_title=..
+# cpu_signin=.. cpu_map=.. cpu_typing=.. key_median=.. key_p90=.. key_missed=..".
 run_program() {
-  local home start out pid title signin map pss pss_map wid
+  local home start out pid title signin map pss pss_map wid typing keys
   home=$(mktemp -d "$work/home.XXXXXX")
   start=$(date +%s.%N)
-  out=$(cd "$work" && HOME=$home "$probe" --private-net --settle 1500 --log "$work/program.log" -- "$program")
+  out=$(cd "$work" && HOME=$home "$probe" --private-net --settle 1500 --log "$work/program.log" -- "$program" "${full[@]}")
   pid=$(field pid "$out")
   started+=("$pid")
   if [ -n "$(field failed "$out")" ]; then
@@ -129,10 +150,22 @@ run_program() {
   sleep 3
   map=$(cpu_over "$pid" 10)
   pss_map=$(pss_kib "$pid")
+  # Lesson 1; its first word is said after a pause, then the answer field opens.
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$wid" $(stage_at "$wid" 453 582) click 1
+  sleep 6
+  "$probe" --attach "$pid" --keys 200 --rate 20 --region "$(stage_at "$wid" 312 300 180 36)" \
+    >"$work/keys.txt" 2>&1 &
+  local typist=$!
+  typing=$(cpu_over "$pid" 9)
+  wait "$typist" || true
+  keys=$(cat "$work/keys.txt")
   kill "$pid" 2>/dev/null || true
   echo "mapped=$(field mapped_ms "$out") lit=$(field lit_ms "$out")" \
     "settled=$(field settled_ms "$out") pss=$pss pss_map=$pss_map cpu_title=${title// /,}" \
-    "cpu_signin=${signin// /,} cpu_map=${map// /,}"
+    "cpu_signin=${signin// /,} cpu_map=${map// /,} cpu_typing=${typing// /,}" \
+    "key_median=$(field median_ms "$keys") key_p90=$(field p90_ms "$keys")" \
+    "key_missed=$(field missed "$keys")"
 }
 
 run_bare() {
@@ -172,7 +205,7 @@ median() { # values on stdin, one a line
                   else printf "%g\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-echo "display $DISPLAY, $runs runs each, interleaved; $(nproc) cores"
+echo "display $DISPLAY ($screen${full:+, program full screen}), $runs runs each, interleaved; $(nproc) cores"
 : >"$work/program.txt"
 : >"$work/bare.txt"
 : >"$work/caret.txt"
@@ -216,6 +249,9 @@ printf '  (clock ticks, 10 ms steps) title %s, sign-in %s, map %s   idle %s, car
   "$(m "$work/program.txt" cpu_title 2)" "$(m "$work/program.txt" cpu_signin 2)" \
   "$(m "$work/program.txt" cpu_map 2)" "$(m "$work/bare.txt" cpu_idle 2)" \
   "$(m "$work/caret.txt" cpu_caret 2)"
+printf 'typing 20 keys/s            CPU %s %% of a core; key to pixels median %s ms, p90 %s ms, missed %s\n' \
+  "$(m "$work/program.txt" cpu_typing)" "$(m "$work/program.txt" key_median)" \
+  "$(m "$work/program.txt" key_p90)" "$(m "$work/program.txt" key_missed)"
 awk -v p="$p_lit" -v b="$b_lit" -v pp="$p_pss" -v bp="$b_pss" 'BEGIN {
   if (b > 0) printf "first lit frame ratio       %.2f\n", p / b
   printf "PSS above the bare window  %.1f MiB\n", (pp - bp) / 1024 }'

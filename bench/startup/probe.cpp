@@ -21,6 +21,19 @@
 // someone else runs on the machine under the same account would be raised and the measured
 // start would exit at once.
 //
+// The second use types into a running program and times how soon each key shows:
+//
+//   startup-probe --attach PID --keys N --rate HZ --region X,Y,W,H
+//
+// sends N keys at HZ a second through XTEST, alternating "a" and BackSpace so that every key
+// changes the text, and after each watches the region (window pixels) until it differs from
+// how it was just before the key; it prints
+//
+//   keys=N missed=M median_ms=L p90_ms=P max_ms=X
+//
+// (missed: nothing changed within 500 ms). A caret blinking in the region may now and then be
+// taken for the key's change; the median is not moved by those few.
+//
 // The program's output goes to FILE (default: nowhere), so that a caller reading the probe's
 // output is not kept waiting by the program. The program is left running (the caller measures
 // memory and processor time on it and ends it); "pid=N failed=..." is printed when it exited early
@@ -30,6 +43,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -38,6 +53,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -124,7 +140,8 @@ double matching(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) 
 
 class Grabber {
   public:
-    Grabber(Display* dpy, Window w, int width, int height) : dpy_(dpy), window_(w) {
+    Grabber(Display* dpy, Window w, int width, int height, int x = 0, int y = 0)
+        : dpy_(dpy), window_(w), x_(x), y_(y) {
         const int screen = DefaultScreen(dpy);
         image_ = XShmCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen),
                                  ZPixmap, nullptr, &shm_, width, height);
@@ -142,13 +159,24 @@ class Grabber {
         shmdt(shm_.shmaddr);
     }
 
+    int width() const { return image_->width; }
+    int height() const { return image_->height; }
+
+    // Copies the window's pixels into the image; false while the window cannot be read.
+    bool read() {
+        gXError = false;
+        if (!XShmGetImage(dpy_, window_, image_, x_, y_, AllPlanes))
+            return false;
+        XSync(dpy_, False);
+        return !gXError;
+    }
+    std::vector<char> pixels() const {
+        return {image_->data, image_->data + size_t(image_->bytes_per_line) * image_->height};
+    }
+
     // The sampled grid, or nothing while the window cannot be read (not viewable yet).
     std::optional<std::vector<uint32_t>> grab() {
-        gXError = false;
-        if (!XShmGetImage(dpy_, window_, image_, 0, 0, AllPlanes))
-            return std::nullopt;
-        XSync(dpy_, False);
-        if (gXError)
+        if (!read())
             return std::nullopt;
         std::vector<uint32_t> grid(kGridColumns * kGridRows);
         for (int r = 0; r < kGridRows; ++r)
@@ -163,6 +191,8 @@ class Grabber {
   private:
     Display* dpy_;
     Window window_;
+    int x_;
+    int y_;
     XImage* image_ = nullptr;
     XShmSegmentInfo shm_{};
 };
@@ -174,8 +204,54 @@ double since(Clock::time_point t0) {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: startup-probe [--settle MS] [--log FILE] [--private-net] -- program [args...]\n");
+        "usage: startup-probe [--settle MS] [--log FILE] [--private-net] -- program [args...]\n"
+        "       startup-probe --attach PID --keys N --rate HZ --region X,Y,W,H\n");
     return 2;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[size_t(p * double(values.size() - 1) + 0.5)];
+}
+
+// Types into the program's window and times each key until its pixels change (see the top).
+int typeAndTime(Display* dpy, Window window, int keys, double rate, int x, int y, int w, int h) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy, &event, &error, &major, &minor))
+        return std::fprintf(stderr, "startup-probe: needs XTEST\n"), 2;
+    Grabber grabber(dpy, window, w, h, x, y);
+    const KeyCode letter = XKeysymToKeycode(dpy, XK_a);
+    const KeyCode back = XKeysymToKeycode(dpy, XK_BackSpace);
+    const auto period = std::chrono::duration<double>(1.0 / rate);
+    std::vector<double> latencies;
+    int missed = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < keys; ++i) {
+        std::this_thread::sleep_until(start +
+                                      std::chrono::duration_cast<Clock::duration>(period * i));
+        if (!grabber.read())
+            return std::fprintf(stderr, "startup-probe: window gone\n"), 1;
+        const std::vector<char> before = grabber.pixels();
+        const KeyCode key = i % 2 ? back : letter;
+        const Clock::time_point sent = Clock::now();
+        XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+        XFlush(dpy);
+        bool changed = false;
+        while (!changed && since(sent) < 500) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            changed = grabber.read() && grabber.pixels() != before;
+        }
+        if (changed)
+            latencies.push_back(since(sent));
+        else
+            ++missed;
+    }
+    std::printf("keys=%d missed=%d median_ms=%.1f p90_ms=%.1f max_ms=%.1f\n", keys, missed,
+                percentile(latencies, 0.5), percentile(latencies, 0.9), percentile(latencies, 1.0));
+    return 0;
 }
 
 } // namespace
@@ -184,9 +260,21 @@ int main(int argc, char** argv) {
     double settleMs = 1500;
     const char* log = "/dev/null";
     bool privateNet = false;
+    pid_t attach = 0;
+    int keys = 0;
+    double rate = 20;
+    int region[4] = {0, 0, 0, 0};
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--settle") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--attach") == 0 && i + 1 < argc)
+            attach = pid_t(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
+            keys = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
+            rate = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--region") == 0 && i + 1 < argc)
+            std::sscanf(argv[++i], "%d,%d,%d,%d", &region[0], &region[1], &region[2], &region[3]);
+        else if (std::strcmp(argv[i], "--settle") == 0 && i + 1 < argc)
             settleMs = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc)
             log = argv[++i];
@@ -195,9 +283,10 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    if (i + 1 >= argc)
+    if (attach == 0 && i + 1 >= argc)
         return usage();
-    char** command = argv + i + 1;
+    if (attach != 0 && (keys <= 0 || rate <= 0 || region[2] <= 0 || region[3] <= 0))
+        return usage();
 
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy || !XShmQueryExtension(dpy)) {
@@ -207,6 +296,14 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignoreXError);
     const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
     const Window root = DefaultRootWindow(dpy);
+
+    if (attach != 0) {
+        const Window window = findWindow(dpy, root, pidAtom, attach);
+        if (window == None)
+            return std::fprintf(stderr, "startup-probe: no window of %d\n", int(attach)), 1;
+        return typeAndTime(dpy, window, keys, rate, region[0], region[1], region[2], region[3]);
+    }
+    char** command = argv + i + 1;
 
     // The child stamps the moment it executes the program; the write end closes on exec.
     int stamp[2];
@@ -253,7 +350,9 @@ int main(int argc, char** argv) {
     }
     XWindowAttributes attributes;
     XGetWindowAttributes(dpy, window, &attributes);
-    Grabber grabber(dpy, window, attributes.width, attributes.height);
+    // A window may come up at one size and be made another (full screen) after.
+    std::optional<Grabber> grabber;
+    grabber.emplace(dpy, window, attributes.width, attributes.height);
 
     std::optional<double> mappedMs;
     std::vector<Frame> frames; // each distinct picture, with the time it first showed
@@ -265,7 +364,12 @@ int main(int argc, char** argv) {
             const double now = since(t0);
             if (!mappedMs)
                 mappedMs = now;
-            if (auto grid = grabber.grab(); grid && (frames.empty() || frames.back().grid != *grid))
+            if (a.width != grabber->width() || a.height != grabber->height()) {
+                grabber.reset();
+                grabber.emplace(dpy, window, a.width, a.height);
+            }
+            if (auto grid = grabber->grab();
+                grid && (frames.empty() || frames.back().grid != *grid))
                 frames.push_back({now, std::move(*grid)});
         }
         std::this_thread::sleep_for(kPollInterval);
