@@ -138,10 +138,6 @@ def paste_centre(dst, src, cx, cy):
     dst.alpha_composite(src, (round(cx - src.width / 2), round(cy - src.height / 2)))
 
 
-def paste_bottom(dst, src, cx, bottom):
-    dst.alpha_composite(src, (round(cx - src.width / 2), round(bottom - src.height)))
-
-
 def shadow(src, offset=(2, 3), blur=3, opacity=70):
     """A soft drop shadow under an RGBA picture, same size as the picture plus margins."""
     m = blur * 2 + max(offset)

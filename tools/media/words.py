@@ -115,7 +115,7 @@ guppy	1F420	single
 gypsy		draw=gypsy
 halo	1F607	single
 hatch	1F423	single
-have	1F9D2|1F388	draw=have scene=58,78,70/94,30,46
+have	1F9D2|1F388	draw=have scene=58,78,70/90,34,40
 hawk	1F985	single
 he	1F449|1F466	scene=22,64,36/72,62,76
 hello	1F44B	single
@@ -162,7 +162,7 @@ pearl	1F9AA	single
 pennies	1FA99	copies=3 tint=c87533
 penny	1FA99	draw=penny scene=60,24,34 tint=c87533
 pill	1F48A	single
-pillow	1F4A4	draw=pillow scene=98,18,30
+pillow	1F4A4	draw=pillow scene=90,26,26
 pilot	1F9D1 200D 2708 FE0F	single
 pin	1F4CC	single
 pine	1F332	single
@@ -193,7 +193,7 @@ stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
 stitches	1FAA1	copies=3
-stove	1F373|1F525	scene=60,40,70/60,96,44
+stove		draw=stove
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,94,32/2@20,94,26
 thin		draw=thin
@@ -466,7 +466,7 @@ def _draw_wagon(c, phase, bg):
 def _draw_have(c, phase, bg):
     # The child holds the balloon's string.
     if phase == "under":
-        c.line([(94, 50), (86, 70), (80, 90)], art.INK, 1.2)
+        c.line([(90, 52), (84, 70), (80, 90)], art.INK, 1.2)
 
 
 def _draw_hotter(c, phase, bg):
@@ -677,28 +677,50 @@ def _draw_kettle(c, phase, bg):
         c.arc((x - 8, y - 8, x + 8, y + 8), 180, 330, (170, 180, 200), 3)
 
 
-def _draw_fudge(c, phase, bg):
-    # Squares of fudge piled on a plate.
+def _draw_stove(c, phase, bg):
+    # A kitchen cooker: rings on top with a pan, knobs and the oven door below.
     if phase != "under":
         return
-    fudge, top, side = (214, 156, 92), (238, 200, 146), (170, 112, 62)
-    c.ellipse((10, 92, 110, 114), art.WHITE, outline=(190, 190, 200), width=1.5)
-    c.ellipse((24, 96, 96, 110), (240, 240, 246))
+    white, edge = (246, 246, 250), (150, 156, 176)
+    c.rect((20, 46, 100, 114), white, radius=5, outline=edge, width=2)
+    c.rect((16, 40, 104, 50), (210, 214, 226), radius=3, outline=edge, width=1.5)
+    for x in (34, 50, 70, 86):
+        c.circle(x, 58, 3.5, art.INK)
+    c.rect((30, 66, 90, 106), (60, 64, 84), radius=4)
+    c.rect((36, 72, 84, 100), (250, 170, 80), radius=3)
+    c.line([(40, 70), (80, 70)], (200, 204, 216), 3)
+    for x in (38, 82):
+        for i, dx in enumerate((-8, 0, 8)):
+            c.polygon([(x + dx - 3, 40), (x + dx, 32 - 2 * (i % 2)), (x + dx + 3, 40)],
+                      (90, 150, 255))
+    c.rect((62, 22, 100, 36), (70, 74, 90), radius=4)
+    c.line([(62, 28), (44, 24)], (70, 74, 90), 4)
+    for x in (70, 82, 92):
+        c.arc((x - 5, 2, x + 5, 20), 100, 260, (180, 186, 200), 2)
 
-    def cube(x, y, s):
-        d = s * 0.35
-        c.polygon([(x, y), (x + d, y - d), (x + s + d, y - d), (x + s, y)], top, outline=side,
-                  width=1)
-        c.polygon([(x + s, y), (x + s + d, y - d), (x + s + d, y + s - d), (x + s, y + s)], side)
-        c.rect((x, y, x + s, y + s), fudge, radius=2, outline=side, width=1)
-        c.circle(x + s * 0.3, y + s * 0.35, 1.4, top)
-        c.circle(x + s * 0.7, y + s * 0.6, 1.2, top)
 
-    for x, y in ((18, 74), (46, 76), (74, 72)):
-        cube(x, y, 24)
-    for x, y in ((30, 50), (60, 50)):
-        cube(x, y, 24)
-    cube(44, 26, 24)
+def _draw_fudge(c, phase, bg):
+    # Soft squares of fudge piled on a plate, sugary and shiny.
+    if phase != "under":
+        return
+    fudge, light, dark = (226, 168, 104), (246, 214, 164), (170, 110, 58)
+    c.ellipse((8, 90, 112, 114), art.WHITE, outline=(190, 190, 200), width=1.5)
+    c.ellipse((22, 95, 98, 110), (240, 240, 246))
+
+    def piece(x, y):
+        c.rect((x, y, x + 28, y + 24), dark, radius=4)
+        c.rect((x + 1, y, x + 27, y + 22), fudge, radius=4)
+        c.rect((x + 4, y + 2, x + 24, y + 7), light, radius=2)
+        for dx, dy in ((8, 14), (18, 12), (13, 18), (21, 18)):
+            c.circle(x + dx, y + dy, 1.1, light)
+
+    for x, y in ((16, 74), (46, 76), (76, 74)):
+        piece(x, y)
+    piece(30, 52)
+    piece(62, 52)
+    piece(46, 30)
+    for x, y in ((92, 62), (98, 68), (20, 66)):
+        c.circle(x, y, 1.8, fudge)
 
 
 def _draw_porch(c, phase, bg):
@@ -929,6 +951,25 @@ def _inside_disc(pic, cx, cy, radius=57):
     return float(min(1.0, k.min())) if len(k) else 1.0
 
 
+def _fitted(items, radius=57):
+    """The pictures of a scene, all shrunk by one factor towards the middle of the disc until
+    none sticks out of it: the scene keeps its layout, only smaller."""
+    far = 0.0
+    for pic, x, y in items:
+        alpha = np.asarray(pic.getchannel("A"))
+        ys, xs = np.nonzero(alpha > 96)
+        if len(xs):
+            dx = x - 60 + xs + 0.5 - pic.width / 2
+            dy = y - 60 + ys + 0.5 - pic.height / 2
+            far = max(far, float(np.sqrt(dx * dx + dy * dy).max()))
+    if far <= radius:
+        return items
+    k = radius / far
+    return [(pic.resize((max(1, round(pic.width * k)), max(1, round(pic.height * k))),
+                        Image.LANCZOS), 60 + (x - 60) * k, 60 + (y - 60) * k)
+            for pic, x, y in items]
+
+
 def _arrow(c, x0, y, x1):
     """A short arrow from x0 to x1: the first picture grows into the second."""
     c.line([(x0, y), (x1 - 6, y)], art.INK, 4)
@@ -954,7 +995,7 @@ def word_picture(word, emoji, layout):
         items.append((_emoji(emoji[0], _single_size(emoji[0]), opts), 60, 60))
     elif kind.startswith("copies="):
         n = int(opts["copies"])
-        spots = {2: [(38, 58), (82, 64)], 3: [(34, 40), (86, 40), (60, 82)]}[n]
+        spots = {2: [(38, 58), (82, 64)], 3: [(36, 42), (84, 42), (60, 84)]}[n]
         size = 60 if n == 3 else 64
         pic = _emoji(emoji[0], size, opts)
         # One size for every copy, small enough that none sticks out of the disc.
@@ -996,11 +1037,18 @@ def word_picture(word, emoji, layout):
                 cp = emoji[i]
             x, y, s = _nums(part)
             items.append((_emoji(cp, round(s), opts), x, y))
-    for item in items:
-        if len(item) == 4:
-            art.paste_bottom(im, item[0], item[1], item[2])
-        else:
-            art.paste_centre(im, item[0], item[1], item[2])
+    if draw:
+        # Emoji that belong to a drawn scene stay inside the disc with it.
+        layer = Image.new("RGBA", im.size, (0, 0, 0, 0))
+        for pic, x, y in items:
+            art.paste_centre(layer, pic, x, y)
+        layer.putalpha(ImageChops.multiply(layer.getchannel("A"), _disc()))
+        im.alpha_composite(layer)
+    else:
+        if "arrow" not in opts:
+            items = _fitted(items)
+        for pic, x, y in items:
+            art.paste_centre(im, pic, x, y)
     if draw or "arrow" in opts:
         over = Canvas(SIZE, SIZE)
         if draw:
@@ -1013,6 +1061,16 @@ def word_picture(word, emoji, layout):
     return im
 
 
+@functools.lru_cache(maxsize=None)
+def _outside_disc():
+    yy, xx = np.mgrid[0:SIZE, 0:SIZE]
+    return (xx + 0.5 - 60) ** 2 + (yy + 0.5 - 60) ** 2 > 59.5 ** 2
+
+
 def make(word, out_path):
     emoji, layout = recipes()[word]
-    art.write_gif(out_path, [word_picture(word, emoji, layout)], transparent=False, colours=256)
+    im = word_picture(word, emoji, layout)
+    rgb = np.asarray(im.convert("RGB")).astype(int)
+    if ((255 - rgb).sum(axis=2) > 24)[_outside_disc()].any():
+        raise SystemExit("the picture of '%s' sticks out of its round background" % word)
+    art.write_gif(out_path, [im], transparent=False, colours=256)
