@@ -9,7 +9,7 @@ as GIF frames: disabled, normal, highlighted, pressed.
 import functools
 import math
 
-from PIL import Image, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter
 
 import art
 from art import Canvas
@@ -100,7 +100,9 @@ def _level_glows():
     """A soft glow of each level's own colour behind its group of four lessons, light enough
     to stay coral, orange, yellow, green and blue over the green hills."""
     paint = Image.new("RGB", (W, H), art.WHITE)
-    shape = Canvas(W, H)
+    # The shape is blurred anyway: drawn at its own size, without smoothing.
+    shape = Image.new("L", (W, H), 0)
+    draw = ImageDraw.Draw(shape)
     levels = [[LESSONS[i][1] for i in range(4 * k, 4 * k + 4)] for k in range(5)]
     # Where one level's colour gives way to the next one's, half-way between their lessons.
     bounds = [H] + [(min(levels[k]) + max(levels[k + 1])) // 2 + 16 for k in range(4)] + [0]
@@ -109,9 +111,9 @@ def _level_glows():
         # The colour reaches past the shape, so that the blurred edge fades into the hills
         # without a grey seam.
         paint.paste(colour, (280, bounds[k + 1], 540, bounds[k]))
-        shape.ellipse((306, min(ys) - 4, 514, max(ys) + 36), (0, 0, 0, 225))
+        draw.ellipse((306, min(ys) - 4, 514, max(ys) + 36), 225)
     glow = paint.convert("RGBA")
-    glow.putalpha(shape.image().getchannel("A").filter(ImageFilter.GaussianBlur(7)))
+    glow.putalpha(shape.filter(ImageFilter.GaussianBlur(7)))
     return glow
 
 
@@ -311,12 +313,17 @@ def _behind(pos, size):
     below the bar over the sky, so their soft edges must blend into the sky there and into the
     bar above it, never into one flat colour. Both screens have the same bar; their skies are
     nearly alike, so the two are averaged."""
+    return _bar_over_skies().crop((pos[0], pos[1], pos[0] + size, pos[1] + size))
+
+
+@functools.lru_cache(maxsize=None)
+def _bar_over_skies():
     skies = []
     for top, bottom in (MAIN_SKY, ASSESSMENT_SKY):
         im = _gradient(W, H, top, bottom).crop((0, 0, W, 120)).convert("RGBA")
         _bar(im)
         skies.append(im.convert("RGB"))
-    return Image.blend(*skies, 0.5).crop((pos[0], pos[1], pos[0] + size, pos[1] + size))
+    return Image.blend(*skies, 0.5)
 
 
 def make_interface(out):

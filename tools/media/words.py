@@ -229,6 +229,7 @@ PASTELS = [(255, 226, 232), (255, 233, 208), (255, 246, 196), (220, 245, 214),
            (214, 238, 255), (234, 224, 255)]
 
 
+@functools.lru_cache(maxsize=None)
 def recipes():
     out = {}
     for line in RECIPES.strip().splitlines():
@@ -907,6 +908,14 @@ def _emoji(cp, size, opts):
 
 
 @functools.lru_cache(maxsize=None)
+def _ground(bg):
+    """The round background of one colour on white."""
+    base = Canvas(SIZE, SIZE, art.WHITE + (255,))
+    base.circle(60, 60, 58, bg)
+    return base.image()
+
+
+@functools.lru_cache(maxsize=None)
 def _disc():
     """The mask of the round background: drawings never reach past it."""
     disc = Canvas(SIZE, SIZE)
@@ -919,15 +928,13 @@ def _single_size(cp):
     """The size of a lone emoji: 100 pixels, or less when its corners would stick out of the
     round background (square tiles, wide scenes)."""
     src = art.emoji_raw(cp)
-    k = 100 / max(src.size)
-    alpha = np.asarray(src.resize((max(1, round(src.width * k)), max(1, round(src.height * k))),
-                                  Image.BILINEAR).getchannel("A"))
+    alpha = np.asarray(src.getchannel("A"))
     ys, xs = np.nonzero(alpha > 96)
     if not len(xs):
         return 100
     h, w = alpha.shape
     far = float(np.sqrt((xs + 0.5 - w / 2) ** 2 + (ys + 0.5 - h / 2) ** 2).max())
-    return min(100, int(100 * 55 / far))
+    return min(100, int(100 * 55 / (far * 100 / max(src.size))))
 
 
 def _inside_disc(pic, cx, cy, radius=57):
@@ -979,18 +986,18 @@ def _arrow(c, x0, y, x1):
 def word_picture(word, emoji, layout):
     opts = _options(layout)
     bg = PASTELS[int(opts["ground"])] if "ground" in opts else pastel(word)
-    base = Canvas(SIZE, SIZE, art.WHITE + (255,))
-    base.circle(60, 60, 58, bg)
     draw = DRAWINGS.get(opts.get("draw"))
     if draw:
+        base = Canvas(SIZE, SIZE, art.WHITE + (255,))
+        base.circle(60, 60, 58, bg)
         draw(base, "under", bg)
-    im = base.image()
-    if draw:
         # Drawn scenery stays inside the disc like every other picture's background.
-        white = Image.new("RGBA", im.size, art.WHITE + (255,))
-        im = Image.composite(im, white, _disc())
+        white = Image.new("RGBA", (SIZE, SIZE), art.WHITE + (255,))
+        im = Image.composite(base.image(), white, _disc())
+    else:
+        im = _ground(bg).copy()
     kind = opts["kind"]
-    items = []  # (picture, cx, cy) or (picture, cx, bottom, 'bottom')
+    items = []  # (picture, cx, cy)
     if kind == "single":
         items.append((_emoji(emoji[0], _single_size(emoji[0]), opts), 60, 60))
     elif kind.startswith("copies="):
@@ -1055,9 +1062,10 @@ def word_picture(word, emoji, layout):
             draw(over, "over", bg)
         if "arrow" in opts:
             _arrow(over, *_nums(opts["arrow"]))
-        top = over.image()
-        top.putalpha(ImageChops.multiply(top.getchannel("A"), _disc()))
-        im.alpha_composite(top)
+        if over.im.getbbox():  # most drawings add nothing over the emoji
+            top = over.image()
+            top.putalpha(ImageChops.multiply(top.getchannel("A"), _disc()))
+            im.alpha_composite(top)
     return im
 
 
