@@ -125,21 +125,17 @@ def emoji_raw(codepoints):
     return im.crop(box)
 
 
-def emoji(codepoints, size, hscale=1.0, vscale=1.0):
-    """The emoji scaled so that its longer side is `size` pixels (then stretched if asked)."""
+def emoji(codepoints, size):
+    """The emoji scaled so that its longer side is `size` pixels, never squeezed."""
     src = emoji_raw(codepoints)
     k = size / max(src.size)
-    w = max(1, round(src.width * k * hscale))
-    h = max(1, round(src.height * k * vscale))
+    w = max(1, round(src.width * k))
+    h = max(1, round(src.height * k))
     return src.resize((w, h), Image.LANCZOS)
 
 
 def paste_centre(dst, src, cx, cy):
     dst.alpha_composite(src, (round(cx - src.width / 2), round(cy - src.height / 2)))
-
-
-def paste_bottom(dst, src, cx, bottom):
-    dst.alpha_composite(src, (round(cx - src.width / 2), round(bottom - src.height)))
 
 
 def shadow(src, offset=(2, 3), blur=3, opacity=70):
@@ -158,10 +154,11 @@ def shadow(src, offset=(2, 3), blur=3, opacity=70):
 # ---------------------------------------------------------------------------------------------
 # Button looks
 
-def button_looks(normal):
+def button_looks(normal, highlighted=None):
     """The four looks of a push button from its normal look: disabled (grey and faded), normal,
-    highlighted (brighter, with a warm glow at the edge) and pressed (darker, pushed down one
-    pixel). Transparent corners stay transparent in every look."""
+    highlighted (brighter, with a warm glow at the edge, unless a look of its own is given) and
+    pressed (darker, pushed down one pixel). Transparent corners stay transparent in every
+    look."""
     alpha = normal.getchannel("A")
     rgb = normal.convert("RGB")
 
@@ -172,8 +169,9 @@ def button_looks(normal):
     bright = Image.blend(rgb, Image.new("RGB", rgb.size, WHITE), 0.28)
     rim = ImageChops.subtract(alpha, alpha.filter(ImageFilter.MinFilter(5)))
     bright.paste(YELLOW, (0, 0, rgb.width, rgb.height), rim)
-    highlighted = bright
-    highlighted.putalpha(alpha)
+    if highlighted is None:
+        highlighted = bright
+        highlighted.putalpha(alpha)
 
     dark = Image.blend(rgb, Image.new("RGB", rgb.size, INK), 0.25)
     dark.putalpha(alpha)
@@ -188,10 +186,13 @@ def button_looks(normal):
 # GIF files
 
 def _flatten(frame, matte):
-    """RGB pixels with every partly transparent pixel laid over the matte colour, and the mask
-    of pixels that stay opaque."""
+    """RGB pixels with every partly transparent pixel laid over the matte (a colour, or the
+    picture that will be behind it on the stage), and the mask of pixels that stay opaque."""
     frame = frame.convert("RGBA")
-    back = Image.new("RGBA", frame.size, matte + (255,))
+    if isinstance(matte, Image.Image):
+        back = matte.convert("RGBA")
+    else:
+        back = Image.new("RGBA", frame.size, matte + (255,))
     back.alpha_composite(frame)
     mask = frame.getchannel("A").point(lambda v: 255 if v >= 128 else 0)
     return back.convert("RGB"), mask

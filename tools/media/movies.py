@@ -1,6 +1,7 @@
 """The sphere movies of the map: a glass sphere filled to the player's level, and the reload
-sphere. The map loads them without playing, so the first frame must already tell the story:
-the level spheres start filled to their level and only the liquid's surface moves afterwards.
+sphere, a starry ornament that pairs with it. The map loads them without playing, so the first
+frame must already tell the story: the level spheres start filled to their level and only the
+liquid's surface moves afterwards.
 Written as QuickTime Animation (lossless, sharp colour edges, small at this size) over the
 interface bar's colour, which surrounds them on the stage.
 """
@@ -18,7 +19,14 @@ FPS = 12
 FRAMES = 24
 
 
-def _sphere(fill, colour, phase, reload_angle=None):
+def _sparkle(c, x, y, r, colour):
+    """A four-pointed twinkle."""
+    c.polygon([(x, y - r), (x + r * 0.28, y - r * 0.28), (x + r, y), (x + r * 0.28, y + r * 0.28),
+               (x, y + r), (x - r * 0.28, y + r * 0.28), (x - r, y), (x - r * 0.28, y - r * 0.28)],
+              colour)
+
+
+def _sphere(fill, colour, phase, twinkle=False):
     s = SIZE
     m = s / 2
     r = s / 2 - 2
@@ -39,15 +47,14 @@ def _sphere(fill, colour, phase, reload_angle=None):
         lim.putalpha(ImageChops.darker(lim.getchannel("A"), inside.image().getchannel("A")))
         im.alpha_composite(lim)
     top = Canvas(s, s)
-    if reload_angle is not None:
-        a0 = reload_angle
-        top.arc((m - 12, m - 12, m + 12, m + 12), a0, a0 + 280, art.BLUE, 4)
-        tip = math.radians(a0 + 280)
-        tx, ty = m + 12 * math.cos(tip), m + 12 * math.sin(tip)
-        dx, dy = -math.sin(tip), math.cos(tip)
-        top.polygon([(tx + 6 * math.cos(tip), ty + 6 * math.sin(tip)),
-                     (tx - 6 * math.cos(tip), ty - 6 * math.sin(tip)),
-                     (tx + 7 * dx, ty + 7 * dy)], art.BLUE)
+    if twinkle:
+        # Stars floating in the glass, each growing and fading in turn: an ornament, with
+        # nothing on it that looks like something to press.
+        for i, (x, y, r) in enumerate(((m - 5, m - 3, 9), (m + 9, m - 9, 6), (m + 8, m + 7, 5),
+                                       (m - 9, m + 10, 4.5))):
+            k = 0.75 + 0.25 * math.cos(2 * math.pi * (phase + i / 4))
+            _sparkle(top, x, y, r * k + 1, (200, 140, 0, 255))
+            _sparkle(top, x, y, r * k, (255, 222, 60, 255))
     top.ellipse((m - r * 0.55, m - r * 0.75, m - r * 0.05, m - r * 0.35), (255, 255, 255, 200))
     top.circle(m, m, r, None, outline=art.mix(art.BAR, art.WHITE, 0.6), width=1.5)
     im.alpha_composite(top.image())
@@ -68,6 +75,6 @@ def make_level(k, out_path):
 
 
 def make_reload(out_path):
-    frames = [_sphere(0.35, art.mix(art.BLUE, art.WHITE, 0.45), i / FRAMES, -90 + 15 * i)
+    frames = [_sphere(0.35, art.mix(art.PURPLE, art.WHITE, 0.35), i / FRAMES, twinkle=True)
               for i in range(FRAMES)]
     _encode(frames, out_path)

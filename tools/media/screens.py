@@ -9,7 +9,7 @@ as GIF frames: disabled, normal, highlighted, pressed.
 import functools
 import math
 
-from PIL import Image, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter
 
 import art
 from art import Canvas
@@ -39,6 +39,8 @@ INTERFACE = {"Replay Button": (47, 37), "Stop Button": (177, 2), "Help Button": 
 INTERFACE_SIZE = 62
 SPHERE = 48
 BAR_HEIGHT = 70
+MAIN_SKY = ((150, 222, 252), (222, 246, 255))  # top and bottom of the sky's gradient
+ASSESSMENT_SKY = ((186, 232, 252), (236, 249, 255))
 
 
 def _centre(pos, size):
@@ -52,8 +54,8 @@ def _gradient(w, h, top, bottom):
     return col.resize((w, h))
 
 
-def _save_button(path, normal, matte):
-    art.write_gif(path, art.button_looks(normal), matte=matte)
+def _save_button(path, normal, matte, highlighted=None):
+    art.write_gif(path, art.button_looks(normal, highlighted), matte=matte)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -94,9 +96,30 @@ def _path_points():
     return out
 
 
+def _level_glows():
+    """A soft glow of each level's own colour behind its group of four lessons, light enough
+    to stay coral, orange, yellow, green and blue over the green hills."""
+    paint = Image.new("RGB", (W, H), art.WHITE)
+    # The shape is blurred anyway: drawn at its own size, without smoothing.
+    shape = Image.new("L", (W, H), 0)
+    draw = ImageDraw.Draw(shape)
+    levels = [[LESSONS[i][1] for i in range(4 * k, 4 * k + 4)] for k in range(5)]
+    # Where one level's colour gives way to the next one's, half-way between their lessons.
+    bounds = [H] + [(min(levels[k]) + max(levels[k + 1])) // 2 + 16 for k in range(4)] + [0]
+    for k, ys in enumerate(levels):
+        colour = art.mix(art.LEVEL_COLOURS[k], art.WHITE, 0.4 if k != 3 else 0.2)
+        # The colour reaches past the shape, so that the blurred edge fades into the hills
+        # without a grey seam.
+        paint.paste(colour, (280, bounds[k + 1], 540, bounds[k]))
+        draw.ellipse((306, min(ys) - 4, 514, max(ys) + 36), 225)
+    glow = paint.convert("RGBA")
+    glow.putalpha(shape.filter(ImageFilter.GaussianBlur(7)))
+    return glow
+
+
 @functools.lru_cache(maxsize=None)
 def main_background():
-    im = _gradient(W, H, (150, 222, 252), (222, 246, 255)).convert("RGBA")
+    im = _gradient(W, H, *MAIN_SKY).convert("RGBA")
     c = Canvas(W, H)
     # Hills, far to near, each a little greener.
     c.ellipse((-200, 120, 420, 700), (176, 226, 150))
@@ -104,11 +127,9 @@ def main_background():
     c.ellipse((-120, 260, 560, 900), (150, 212, 120))
     c.ellipse((260, 300, 1000, 980), (140, 206, 110))
     c.rect((0, 460, W, H), (132, 200, 100))
-    # Level bands: a soft glow of the level's colour behind each group of four lessons.
-    for k in range(5):
-        ys = [LESSONS[i][1] for i in range(4 * k, 4 * k + 4)]
-        colour = art.LEVEL_COLOURS[k]
-        c.ellipse((300, min(ys) - 8, 520, max(ys) + 40), art.mix(colour, (140, 206, 110), 0.72))
+    im.alpha_composite(c.image())
+    im.alpha_composite(_level_glows())
+    c = Canvas(W, H)
     pts = _path_points()
     c.line(pts, (205, 160, 92), 40)
     c.line(pts, art.SAND, 32)
@@ -135,11 +156,14 @@ def main_dark():
     return Image.blend(im, night, 0.62).convert("RGBA")
 
 
-def _lesson_button(n):
+def _lesson_button(n, hover=False):
+    """The button of lesson n. Under the pointer only its rim lights up: the face and the
+    number stay as they are, so the number keeps its contrast."""
     w, h = LESSON_SIZE
     colour = art.LEVEL_COLOURS[(n - 1) // 4]
     c = Canvas(w, h)
-    c.rect((0.5, 0.5, w - 0.5, h - 0.5), art.mix(colour, art.INK, 0.45), radius=11)
+    c.rect((0.5, 0.5, w - 0.5, h - 0.5), art.WHITE if hover else art.mix(colour, art.INK, 0.45),
+           radius=11)
     c.rect((2, 2, w - 2, h - 2), colour, radius=9.5)
     c.rect((5, 3.5, w - 5, h / 2), art.mix(colour, art.WHITE, 0.35), radius=6)
     ink = art.INK if colour == art.YELLOW else art.WHITE
@@ -238,7 +262,8 @@ def make_main(out):
     art.write_jpeg(out("Main", "Main Scene BG", "jpg"), main_background())
     art.write_jpeg(out("Main", "Main Scene Dark", "jpg"), main_dark())
     for n in range(1, 21):
-        _save_button(out("Main", "Lesson %d" % n, "gif"), _lesson_button(n), art.SAND)
+        _save_button(out("Main", "Lesson %d" % n, "gif"), _lesson_button(n), art.SAND,
+                     _lesson_button(n, hover=True))
     art.write_gif(out("Main", "Lesson Flags", "gif"), [_flag(i) for i in range(20)],
                   matte=(140, 206, 110))
     for k in range(1, 6):
@@ -283,18 +308,37 @@ def _round_button(colour, symbol):
     return c.image()
 
 
+def _behind(pos, size):
+    """What lies behind a picture at pos on both screens that show the bar: Replay and Next hang
+    below the bar over the sky, so their soft edges must blend into the sky there and into the
+    bar above it, never into one flat colour. Both screens have the same bar; their skies are
+    nearly alike, so the two are averaged."""
+    return _bar_over_skies().crop((pos[0], pos[1], pos[0] + size, pos[1] + size))
+
+
+@functools.lru_cache(maxsize=None)
+def _bar_over_skies():
+    skies = []
+    for top, bottom in (MAIN_SKY, ASSESSMENT_SKY):
+        im = _gradient(W, H, top, bottom).crop((0, 0, W, 120)).convert("RGBA")
+        _bar(im)
+        skies.append(im.convert("RGB"))
+    return Image.blend(*skies, 0.5)
+
+
 def make_interface(out):
     looks = {"Replay Button": (art.BLUE, "replay"), "Stop Button": (art.CORAL, "stop"),
              "Help Button": (art.ORANGE, "help"), "Next Button": (art.GREEN, "next")}
     for name, (colour, symbol) in looks.items():
-        _save_button(out("Interface", name, "gif"), _round_button(colour, symbol), art.BAR)
+        _save_button(out("Interface", name, "gif"), _round_button(colour, symbol),
+                     _behind(INTERFACE[name], INTERFACE_SIZE))
 
 
 # ---------------------------------------------------------------------------------------------
 # Assessment
 
 def assessment_background():
-    im = _gradient(W, H, (186, 232, 252), (236, 249, 255)).convert("RGBA")
+    im = _gradient(W, H, *ASSESSMENT_SKY).convert("RGBA")
     c = Canvas(W, H)
     c.ellipse((-300, 470, 500, 800), (150, 212, 120))
     c.ellipse((300, 480, 1100, 820), (140, 206, 110))
@@ -310,8 +354,10 @@ def assessment_background():
     c2.text(400, 372, "Listen, then type the word.", 22, art.INK)
     c2.text(400, 402, "Press Return when you are done.", 18, art.mix(art.INK, art.WHITE, 0.25),
             bold=False)
+    c2.text(400, 428, "Click the picture to hear the word again.", 18,
+            art.mix(art.INK, art.WHITE, 0.25), bold=False)
     im.alpha_composite(c2.image())
-    for cp, x, y, s in (("1F442", 262, 200, 50), ("2328 FE0F", 546, 314, 50),
+    for cp, x, y, s in (("2328 FE0F", 546, 314, 50),
                         ("1F333", 80, 470, 90), ("1F33B", 160, 520, 40), ("1F333", 720, 480, 80),
                         ("1F98B", 640, 460, 34), ("1F33C", 600, 540, 30)):
         art.paste_centre(im, art.emoji(cp, s), x, y)

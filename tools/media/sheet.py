@@ -1,10 +1,11 @@
-"""Contact sheets of the word pictures, one sheet per group of lessons, for looking the set over.
+"""Contact sheets of the word pictures, for looking the set over the way a child meets it.
 
     sheet.py RESOURCE_DIR OUT_DIR [WORD ...]
 
-Each row is one lesson (the words as the child meets them), each picture labelled with its word
-underneath, so that pictures of one lesson can be compared side by side. With words given, one
-sheet of just those words.
+One sheet per lesson and one per test, each at real size (lesson-01.png) and at twice the size
+with every pixel doubled (lesson-01@2x.png), the pictures in the order of the list and labelled
+with their word, so that the pictures of one lesson can be compared side by side. With words
+given, one sheet of just those words (chosen.png, chosen@2x.png).
 """
 
 import os
@@ -17,9 +18,11 @@ import generate
 
 CELL = 132
 LABEL = 16
+PER_ROW = 6
 
 
-def _sheet(resource, rows, path):
+def _sheet(resource, words, path):
+    rows = [words[i:i + PER_ROW] for i in range(0, len(words), PER_ROW)]
     width = max(len(r) for r in rows) * CELL
     sheet = Image.new("RGB", (width, len(rows) * (CELL + LABEL)), (236, 236, 236))
     d = ImageDraw.Draw(sheet)
@@ -30,23 +33,21 @@ def _sheet(resource, rows, path):
             sheet.paste(im, (left, top))
             d.text((left + 60, top + 122), word, font=art.font(13, False), fill=art.INK,
                    anchor="mt")
-    sheet.save(path)
+    sheet.save(path + ".png")
+    sheet.resize((sheet.width * 2, sheet.height * 2), Image.NEAREST).save(path + "@2x.png")
 
 
 def main():
     resource, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     if len(sys.argv) > 3:
-        words = sys.argv[3:]
-        _sheet(resource, [words[i:i + 8] for i in range(0, len(words), 8)],
-               os.path.join(out, "chosen.png"))
+        _sheet(resource, sys.argv[3:], os.path.join(out, "chosen"))
         return
     root = os.path.join(os.path.dirname(__file__), "..", "..")
-    lessons = [entry.split(",") for entry in generate.word_lists(root)]
-    for first in range(0, len(lessons), 6):
-        _sheet(resource, lessons[first:first + 6],
-               os.path.join(out, "lessons-%02d-%02d.png" % (first + 1,
-                                                            min(first + 6, len(lessons)))))
+    lists = [entry.split(",") for entry in generate.word_lists(root)]
+    names = ["lesson-%02d" % (i + 1) for i in range(20)] + ["post-test", "pre-test"]
+    for name, words in zip(names, lists):
+        _sheet(resource, words, os.path.join(out, name))
 
 
 if __name__ == "__main__":

@@ -5,17 +5,23 @@ layout. No picture ever shows its word. Layouts:
   single              one emoji filling the picture (options: crop=l,t,r,b as fractions,
                       tint=rrggbb, bitten)
   copies=N            N copies of the emoji (plurals)
-  sizes=a,b           two copies at relative sizes, standing on one line (comparatives)
-  hscale=a[,b]        one or two copies squeezed or stretched sideways
   pale                a washed-out copy, then the full-colour one
   row                 the emoji side by side
   scene=x,y,s/...     each emoji centred at x, y with longer side s; 'i@x,y,s' picks emoji i
-  dots=N              N coloured dots
+Emoji are never squeezed or stretched: what must look thin or fat is drawn.
+  dots=N              N coloured dots, in rows of three (four for eight)
   draw=NAME           a drawing of ours under and over the emoji (see DRAWINGS)
+  arrow=x0,y,x1       an arrow from the first picture to the second (comparatives all use the
+                      same one, with the lesser picture left of it and the greater right)
+  ground=i            the i-th pastel for the round background instead of the word's own
+A lone emoji is shrunk when its corners would stick out of the round background; so are the
+copies of a plural, all by the same amount.
 """
 
 import functools
 import zlib
+
+import numpy as np
 
 from PIL import Image, ImageChops, ImageOps
 
@@ -30,7 +36,7 @@ babies	1F476	copies=3
 baby	1F476	single
 backs	1F392|1F392	draw=backs scene=40,84,40/84,90,40
 big	1F418|1F42D	scene=54,56,100/104,104,18
-bigger	1F333	scene=0@20,86,34/0@76,62,84 arrow=32,58,46
+bigger	1F333	scene=0@26,84,24/0@92,71,50 arrow=46,62,66
 bib	1F37C	draw=bib scene=60,80,26
 bird	1F426	single
 bite	1F34E	single bitten
@@ -56,7 +62,7 @@ ceiling	1F4A1	draw=ceiling scene=60,66,34
 cell	1F9A0	single
 cent	1F3F7 FE0F	draw=cent scene=60,60,104
 checks	2705	copies=3
-chief	1F9D1 200D 1F692|1F9D1 200D 1F692|1F9D1 200D 1F692|1F4E3	scene=0@88,70,40/1@104,62,36/2@58,66,84/3@20,46,34
+chief	1F9D1 200D 1F4BC|1F9CD	draw=chief scene=0@62,54,84/1@16,94,30/1@104,94,30
 church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
@@ -72,7 +78,7 @@ cup	2615	single
 cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
-dive	1F93F|1F30A	scene=60,36,64/60,92,56
+dive		draw=dive
 dodge	1F938|1F3D0|1F4A8	scene=46,70,80/98,30,34/76,30,28
 drink	1F60B|1F964	scene=44,66,80/92,70,64
 duck	1F986	single
@@ -80,16 +86,16 @@ early	23F0|1F305	row
 eight		dots=8
 elk	1FACE	single
 employ	1F9D1 200D 1F4BC|1F477|1F91D	scene=28,62,56/92,62,56/60,96,40
-fatter	1F437	scene=0@26,66,32/0@84,66,38,1.5 arrow=42,66,56
+fatter		draw=fatter arrow=46,62,66
 fern	1FAB4	single
 field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56
-five	1F590 FE0F	single
+five		dots=5
 fix	1F6E0 FE0F	single
-fizz	1FAE7|1FAE7	draw=fizz scene=94,24,22/28,34,16
+fizz		draw=fizz
 flies	1FAB0	copies=3
 fly	1FAB0	single
 fox	1F98A	single
-fudge	1F36B	single
+fudge		draw=fudge
 gate		draw=gate
 gem	1F48E	single
 general	1FAE1|1F396 FE0F	scene=50,66,84/96,34,44
@@ -101,30 +107,30 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1
 go	1F6A6|1F3C3	scene=30,60,80/80,64,76
 goat	1F410	single
-got	1F429|1F94F	scene=66,66,92/26,52,30
+got	1F98B	draw=got scene=48,54,30
 grapes	1F347	single
-green	1F7E9	single
+green	1F7E9	single ground=4
 grief	1F622|1F940	row
 guppy	1F420	single
-gypsy	1F434|1F3D5 FE0F	row
+gypsy		draw=gypsy
 halo	1F607	single
 hatch	1F423	single
-have	1F9D2|1F388	draw=have scene=58,78,70/94,30,46
+have	1F9D2|1F388	draw=have scene=58,78,70/90,34,40
 hawk	1F985	single
-he	1F467|1F449|1F466	scene=98,70,40/20,62,36/62,62,64
+he	1F449|1F466	scene=22,64,36/72,62,76
 hello	1F44B	single
 hem	1F457|1FAA1	scene=52,56,92/94,96,40
 hi	1F64B	single
 hit	1F94A|1F4A5	scene=46,62,78/94,50,46
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
-hotter		draw=hotter
+hotter		draw=hotter arrow=46,62,66
 huge	1F995|1F9CD	scene=54,56,104/104,104,22
 jam	1FAD9|1F353	scene=54,66,84/94,30,40
 jazz	1F3B7	single
 join	1F517	single
 joy	1F602	single
 judge	1F9D1 200D 2696 FE0F	single
-kettle	1FAD6	single
+kettle		draw=kettle
 king	1F451	single
 kiss	1F618	single
 kite	1FA81	single
@@ -156,25 +162,25 @@ pearl	1F9AA	single
 pennies	1FA99	copies=3 tint=c87533
 penny	1FA99	draw=penny scene=60,24,34 tint=c87533
 pill	1F48A	single
-pillow	1F4A4	draw=pillow scene=98,18,30
+pillow	1F4A4	draw=pillow scene=90,26,26
 pilot	1F9D1 200D 2708 FE0F	single
 pin	1F4CC	single
 pine	1F332	single
 ponies	1F434	copies=3
-porch	1F6AA|1FA91|1FAB4	scene=48,58,96/94,84,46/18,90,34
+porch		draw=porch
 puppies	1F436	copies=3
 puppy	1F436	single
 receipt	1F9FE	single
 receive	1F4E6|1F932	scene=60,38,56/60,90,62
 receiver	1F4DE	single
 red	1F7E5	single
-redder	1F34E	pale
+redder	1F34E	pale arrow=46,62,66
 rob	1F3E6|1F4B8|1F6A8	scene=58,66,88/100,38,36/24,26,34
 robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
 robe	1F458	single
 robot	1F916	single
 sack	1F4B0	single
-sadder	1F641|1F62D	row
+sadder	1F641|1F62D	scene=24,62,38/92,62,42 arrow=46,62,66
 shelf	1F4DA|1FAB4	draw=shelf scene=42,50,44/84,50,38
 shelves	1F4DA|1FAB4|1F3FA|1F9F8	draw=shelves scene=40,30,28/80,32,26/42,68,28/80,68,30
 shirt	1F455	single
@@ -182,16 +188,16 @@ sit		draw=sit
 six		dots=6
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,68,44
-starch	1F455|1F9F4	draw=starch scene=54,48,70/100,44,40
+starch		draw=starch
 stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
 stitches	1FAA1	copies=3
-stove	1F373|1F525	scene=60,40,70/60,96,44
+stove		draw=stove
 thief	1F977|1F48E	scene=50,62,94/98,92,38
-thieves	1F977	copies=3
-thin	1F9CD	scene=60,60,100,0.45
-thinner	1F56F FE0F	scene=0@34,64,88,1.5/0@88,64,88,0.55 arrow=52,64,72
+thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,94,32/2@20,94,26
+thin		draw=thin
+thinner		draw=thinner arrow=46,62,66
 torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8	single
 truck	1F69A	single
@@ -203,12 +209,12 @@ watch	231A	single
 wave	1F30A	single
 wax	1F56F FE0F	single
 we	1F467|1F9D2|1F466	draw=we scene=30,66,48/60,58,52/90,66,48
-weigh	2696 FE0F	single
+weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28
 wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
-whip	1F3C7	draw=whip scene=40,72,64
+whip		draw=whip
 white		draw=white
 wing	1FABD	single
 wolf	1F43A	single
@@ -223,6 +229,7 @@ PASTELS = [(255, 226, 232), (255, 233, 208), (255, 246, 196), (220, 245, 214),
            (214, 238, 255), (234, 224, 255)]
 
 
+@functools.lru_cache(maxsize=None)
 def recipes():
     out = {}
     for line in RECIPES.strip().splitlines():
@@ -457,50 +464,22 @@ def _draw_wagon(c, phase, bg):
     c.line([(26, 60), (90, 60)], art.mix(red, art.WHITE, 0.35), 2)
 
 
-def _draw_whip(c, phase, bg):
-    if phase != "over":
-        return
-    brown = (110, 70, 40)
-    c.line([(58, 52), (66, 38)], brown, 3)
-    c.line([(66, 38), (80, 22), (96, 16), (106, 22), (102, 32)], brown, 1.6)
-    for a, b in (((104, 36), (110, 42)), ((98, 38), (98, 46)), ((108, 30), (116, 30))):
-        c.line([a, b], art.ORANGE, 1.6)
-
-
-def _draw_fizz(c, phase, bg):
-    # A tall glass of a fizzy drink, bubbles rising through it and over the top.
-    glass, drink = (214, 236, 250), (250, 196, 80)
-    if phase == "under":
-        c.polygon([(34, 22), (86, 22), (80, 112), (40, 112)], glass, outline=(150, 186, 214),
-                  width=2)
-        c.polygon([(37, 40), (83, 40), (78.5, 108), (41.5, 108)], drink)
-        c.line([(72, 8), (64, 100)], art.CORAL, 4)
-        return
-    for i, (x, y, r) in enumerate(((48, 96, 3), (56, 84, 4), (66, 92, 3), (50, 70, 5), (70, 74, 4),
-                                   (60, 58, 4), (46, 50, 3), (74, 48, 5), (58, 36, 4),
-                                   (48, 24, 3), (68, 18, 4), (40, 12, 3))):
-        c.circle(x, y, r, art.WHITE if y > 40 else (236, 246, 255),
-                 outline=art.mix(drink, art.INK, 0.2) if y > 40 else (150, 186, 214), width=1)
-
-
 def _draw_have(c, phase, bg):
     # The child holds the balloon's string.
     if phase == "under":
-        c.line([(94, 50), (86, 70), (80, 90)], art.INK, 1.2)
+        c.line([(90, 52), (84, 70), (80, 90)], art.INK, 1.2)
 
 
 def _draw_hotter(c, phase, bg):
-    # Two thermometers, the second far higher, with the sun over them.
+    # Two thermometers, the second far higher.
     if phase != "under":
         return
-    for x, level in ((34, 78), (84, 26)):
-        c.rect((x - 9, 14, x + 9, 100), art.WHITE, radius=9, outline=art.INK, width=2)
-        c.circle(x, 100, 13, art.CORAL, outline=art.INK, width=2)
-        c.rect((x - 4, level, x + 4, 100), art.CORAL, radius=4)
-        for y in range(24, 92, 10):
+    for x, level in ((27, 74), (93, 30)):
+        c.rect((x - 9, 22, x + 9, 92), art.WHITE, radius=9, outline=art.INK, width=2)
+        c.circle(x, 92, 13, art.CORAL, outline=art.INK, width=2)
+        c.rect((x - 4, level, x + 4, 92), art.CORAL, radius=4)
+        for y in range(32, 84, 10):
             c.line([(x + 9, y), (x + 14, y)], art.INK, 1.2, rounded=False)
-    c.polygon([(50, 56), (62, 56), (62, 50), (72, 60), (62, 70), (62, 64), (50, 64)],
-              art.ORANGE)
 
 
 def _draw_kitty(c, phase, bg):
@@ -563,18 +542,6 @@ def _draw_sit(c, phase, bg):
     c.arc((40, 22, 50, 30), 20, 160, art.INK, 1.5)
 
 
-def _draw_starch(c, phase, bg):
-    # Spraying starch on a shirt on the ironing board, so it comes out stiff and smooth.
-    if phase == "under":
-        c.polygon([(6, 78), (100, 78), (114, 86), (6, 86)], (170, 180, 200),
-                  outline=art.mix((170, 180, 200), art.INK, 0.4), width=1.5)
-        c.line([(30, 86), (74, 116)], art.INK, 2.5)
-        c.line([(74, 86), (30, 116)], art.INK, 2.5)
-        return
-    for x, y in ((78, 34), (72, 40), (80, 44), (70, 30), (74, 50), (66, 38), (64, 46)):
-        c.circle(x, y, 1.8, (120, 180, 230))
-
-
 def _draw_we(c, phase, bg):
     # The three of us: one arm round all of them.
     if phase != "over":
@@ -583,13 +550,331 @@ def _draw_we(c, phase, bg):
     c.circle(60, 112, 4, art.CORAL)
 
 
+def _draw_dive(c, phase, bg):
+    # Off the end of a diving board, head first into the pool.
+    skin, suit = SKIN, (255, 120, 60)
+    if phase == "under":
+        board = (236, 236, 240)
+        c.rect((0, 0, 120, 120), (200, 236, 255))
+        c.rect((0, 88, 120, 120), (70, 160, 230))
+        c.rect((0, 88, 120, 94), (150, 210, 250))
+        c.rect((4, 30, 40, 37), board, radius=3, outline=art.mix(board, art.INK, 0.4), width=1.5)
+        c.rect((8, 37, 16, 88), (180, 184, 196))
+        c.line([(40, 30), (52, 44)], skin, 6)
+        c.line([(44, 26), (54, 42)], skin, 6)
+        c.line([(54, 44), (72, 66)], suit, 12)
+        c.line([(66, 54), (86, 78)], skin, 4)
+        c.line([(72, 50), (90, 74)], skin, 4)
+        c.circle(77, 68, 7.5, skin)
+        c.arc((69, 60, 85, 76), 200, 340, (92, 58, 33), 5)
+        return
+    for x, y, r in ((96, 84, 4), (106, 80, 3), (88, 80, 3), (100, 72, 2.5)):
+        c.circle(x, y, r, art.WHITE, outline=(150, 210, 250), width=1)
+    for x0, x1 in ((80, 90), (100, 112)):
+        c.line([(x0, 90), (x1, 90)], art.WHITE, 2.5)
+
+def _draw_fizz(c, phase, bg):
+    # A bottle of pop just opened: foam and bubbles bursting out of its neck.
+    green, dark = (110, 196, 120), (60, 130, 72)
+    if phase == "under":
+        c.polygon([(50, 40), (70, 40), (82, 58), (82, 112), (38, 112), (38, 58)], green,
+                  outline=dark, width=2)
+        c.rect((38, 70, 82, 92), art.CORAL)
+        c.line([(44, 76), (76, 76)], art.WHITE, 2)
+        c.line([(44, 84), (66, 84)], art.WHITE, 2)
+        c.line([(56, 46), (46, 104)], art.mix(green, art.WHITE, 0.45), 3)
+        return
+    foam = (255, 250, 236)
+    for x, y, r in ((60, 36, 9), (52, 28, 8), (68, 26, 9), (58, 16, 8), (46, 14, 6), (74, 12, 6)):
+        c.circle(x, y, r, foam, outline=(214, 200, 170), width=1)
+    for x, y, r in ((30, 30, 4), (24, 48, 3), (92, 30, 4), (98, 48, 3.5), (88, 12, 3), (32, 12, 3),
+                    (20, 64, 2.5), (102, 66, 2.5), (60, 62, 3), (50, 98, 2.5), (70, 104, 2),
+                    (64, 82, 2)):
+        c.circle(x, y, r, (236, 248, 255), outline=(120, 170, 210), width=1)
+
+
+def _pig(c, cx, base, belly):
+    """A pig seen from the front, standing on the line y = base; belly is its body's width."""
+    pink, dark = (250, 170, 190), (214, 110, 140)
+    for x in (cx - belly / 4, cx + belly / 4):
+        c.rect((x - 3.5, base - 14, x + 3.5, base), dark, radius=2)
+    c.ellipse((cx - belly / 2, base - 52, cx + belly / 2, base - 8), pink, outline=dark,
+              width=1.5)
+    hy = base - 56
+    for side in (-1, 1):
+        c.polygon([(cx + side * 4, hy - 8), (cx + side * 14, hy - 14), (cx + side * 11, hy - 1)],
+                  pink, outline=dark, width=1.5)
+    c.circle(cx, hy, 11, pink, outline=dark, width=1.5)
+    c.ellipse((cx - 6, hy + 1, cx + 6, hy + 9), art.mix(pink, dark, 0.3), outline=dark, width=1)
+    c.circle(cx - 2.5, hy + 5, 1.2, dark)
+    c.circle(cx + 2.5, hy + 5, 1.2, dark)
+    c.circle(cx - 4.5, hy - 3, 1.6, art.INK)
+    c.circle(cx + 4.5, hy - 3, 1.6, art.INK)
+
+def _draw_fatter(c, phase, bg):
+    # One pig, thin and then fat: as tall as before, only wider.
+    if phase == "under":
+        _pig(c, 26, 98, 22)
+        _pig(c, 90, 98, 46)
+
+def _candle(c, cx, base, width):
+    wax, edge = (250, 244, 226), (200, 186, 150)
+    c.rect((cx - width / 2, base - 58, cx + width / 2, base), wax, radius=3, outline=edge,
+           width=1.5)
+    c.line([(cx - width / 2 + 3, base - 56), (cx - width / 2 + 3, base - 46)], edge, 2)
+    c.line([(cx, base - 58), (cx, base - 64)], art.INK, 1.5)
+    c.polygon([(cx, base - 80), (cx + 5, base - 68), (cx, base - 62), (cx - 5, base - 68)],
+              art.ORANGE)
+    c.polygon([(cx, base - 74), (cx + 2.5, base - 67), (cx, base - 64), (cx - 2.5, base - 67)],
+              art.YELLOW)
+
+
+def _draw_thinner(c, phase, bg):
+    # One candle, fat and then thin: as tall as before, only narrower.
+    if phase == "under":
+        _candle(c, 28, 100, 30)
+        _candle(c, 88, 100, 9)
+
+
+def _draw_thin(c, phase, bg):
+    # A very thin man: narrow as a pole from his head to his feet.
+    if phase != "under":
+        return
+    shirt, trousers, hair = art.ORANGE, (90, 96, 130), (92, 58, 33)
+    c.line([(55, 76), (55, 110)], trousers, 5)
+    c.line([(65, 76), (65, 110)], trousers, 5)
+    c.ellipse((48, 106, 58, 113), art.INK)
+    c.ellipse((62, 106, 72, 113), art.INK)
+    c.rect((53, 38, 67, 80), shirt, radius=5)
+    c.line([(53, 42), (46, 74)], shirt, 4.5)
+    c.line([(67, 42), (74, 74)], shirt, 4.5)
+    c.circle(46, 76, 3, SKIN)
+    c.circle(74, 76, 3, SKIN)
+    c.rect((57, 30, 63, 40), SKIN)
+    c.ellipse((51, 8, 69, 34), SKIN)
+    c.ellipse((50, 5, 70, 18), hair)
+    c.circle(56.5, 21, 1.5, art.INK)
+    c.circle(63.5, 21, 1.5, art.INK)
+    c.arc((56, 23, 64, 29), 20, 160, art.INK, 1.2)
+
+
+def _draw_kettle(c, phase, bg):
+    # An electric kettle on its stand, steam puffing out of the spout.
+    if phase != "under":
+        return
+    steel, dark = (196, 214, 230), (110, 130, 156)
+    c.ellipse((28, 100, 96, 114), (90, 96, 110))
+    c.line([(92, 108), (112, 106)], (90, 96, 110), 2.5)
+    c.arc((70, 44, 106, 96), 280, 80, dark, 7)
+    c.arc((70, 44, 106, 96), 280, 80, steel, 4)
+    c.polygon([(40, 50), (24, 36), (30, 34), (44, 46)], steel, outline=dark, width=1.5)
+    c.polygon([(38, 44), (82, 44), (88, 104), (32, 104)], steel, outline=dark, width=2)
+    c.rect((40, 38, 80, 48), art.mix(steel, art.WHITE, 0.3), radius=4, outline=dark, width=1.5)
+    c.rect((54, 32, 66, 40), dark, radius=3)
+    c.rect((44, 58, 50, 92), (120, 190, 250), radius=3, outline=dark, width=1)
+    c.line([(64, 50), (60, 100)], art.mix(steel, art.WHITE, 0.6), 3)
+    c.circle(76, 96, 3, art.CORAL)
+    for x, y in ((20, 26), (12, 14)):
+        c.arc((x - 8, y - 8, x + 8, y + 8), 180, 330, (170, 180, 200), 3)
+
+
+def _draw_stove(c, phase, bg):
+    # A kitchen cooker: rings on top with a pan, knobs and the oven door below.
+    if phase != "under":
+        return
+    white, edge = (246, 246, 250), (150, 156, 176)
+    c.rect((20, 46, 100, 114), white, radius=5, outline=edge, width=2)
+    c.rect((16, 40, 104, 50), (210, 214, 226), radius=3, outline=edge, width=1.5)
+    for x in (34, 50, 70, 86):
+        c.circle(x, 58, 3.5, art.INK)
+    c.rect((30, 66, 90, 106), (60, 64, 84), radius=4)
+    c.rect((36, 72, 84, 100), (250, 170, 80), radius=3)
+    c.line([(40, 70), (80, 70)], (200, 204, 216), 3)
+    for x in (38, 82):
+        for i, dx in enumerate((-8, 0, 8)):
+            c.polygon([(x + dx - 3, 40), (x + dx, 32 - 2 * (i % 2)), (x + dx + 3, 40)],
+                      (90, 150, 255))
+    c.rect((62, 22, 100, 36), (70, 74, 90), radius=4)
+    c.line([(62, 28), (44, 24)], (70, 74, 90), 4)
+    for x in (70, 82, 92):
+        c.arc((x - 5, 2, x + 5, 20), 100, 260, (180, 186, 200), 2)
+
+
+def _draw_fudge(c, phase, bg):
+    # Soft squares of fudge piled on a plate, sugary and shiny.
+    if phase != "under":
+        return
+    fudge, light, dark = (226, 168, 104), (246, 214, 164), (170, 110, 58)
+    c.ellipse((8, 90, 112, 114), art.WHITE, outline=(190, 190, 200), width=1.5)
+    c.ellipse((22, 95, 98, 110), (240, 240, 246))
+
+    def piece(x, y):
+        c.rect((x, y, x + 28, y + 24), dark, radius=4)
+        c.rect((x + 1, y, x + 27, y + 22), fudge, radius=4)
+        c.rect((x + 4, y + 2, x + 24, y + 7), light, radius=2)
+        for dx, dy in ((8, 14), (18, 12), (13, 18), (21, 18)):
+            c.circle(x + dx, y + dy, 1.1, light)
+
+    for x, y in ((16, 74), (46, 76), (76, 74)):
+        piece(x, y)
+    piece(30, 52)
+    piece(62, 52)
+    piece(46, 30)
+    for x, y in ((92, 62), (98, 68), (20, 66)):
+        c.circle(x, y, 1.8, fudge)
+
+
+def _draw_porch(c, phase, bg):
+    # The front of a house: a little roof on two posts over the door, steps up to it.
+    if phase != "under":
+        return
+    wall, roof, post = (252, 232, 196), (206, 70, 62), art.WHITE
+    c.rect((0, 0, 120, 120), (204, 236, 255))
+    c.rect((0, 26, 120, 120), wall)
+    for y in range(34, 110, 9):
+        c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.1), 1, rounded=False)
+    c.rect((4, 40, 22, 62), (150, 200, 240), radius=2, outline=art.WHITE, width=2)
+    c.rect((98, 40, 116, 62), (150, 200, 240), radius=2, outline=art.WHITE, width=2)
+    c.rect((44, 56, 76, 100), (70, 110, 190), radius=3, outline=art.mix(wall, art.INK, 0.4),
+           width=1.5)
+    c.rect((48, 62, 72, 76), art.mix((70, 110, 190), art.WHITE, 0.2), radius=2)
+    c.circle(70, 80, 2, art.YELLOW)
+    c.rect((36, 100, 84, 107), (200, 200, 206))
+    c.rect((30, 107, 90, 114), (176, 176, 186))
+    for x in (32, 82):
+        c.rect((x, 44, x + 6, 106), post, outline=(200, 200, 210), width=1)
+    c.polygon([(22, 48), (60, 20), (98, 48)], roof, outline=art.mix(roof, art.INK, 0.35),
+              width=2)
+    c.polygon([(34, 44), (60, 26), (86, 44)], art.mix(roof, art.WHITE, 0.25))
+    c.circle(60, 38, 3, art.YELLOW, outline=art.INK, width=1)
+    for x in (22, 98):
+        c.ellipse((x - 8, 98, x + 8, 112), art.mix(art.WOOD, art.INK, 0.2))
+
+
+def _draw_whip(c, phase, bg):
+    # A whip on its own: the handle and the long lash curling round and cracking at its end.
+    if phase != "under":
+        return
+    brown, dark = (120, 74, 40), (70, 44, 26)
+    c.line([(16, 108), (40, 80)], dark, 11)
+    c.line([(16, 108), (40, 80)], art.CORAL, 8)
+    for t in (0.2, 0.45, 0.7):
+        x, y = 16 + 24 * t, 108 - 28 * t
+        c.line([(x - 5, y - 4), (x + 5, y + 4)], art.mix(art.CORAL, art.INK, 0.4), 2)
+    pts = []
+    for i in range(41):
+        t = i / 40
+        # A rising curve that swings over to the right and curls back in a loop.
+        a = np.pi * (1.15 - 1.6 * t)
+        r = 44 - 26 * t
+        pts.append((62 + r * np.cos(a) + 10 * t, 62 - r * np.sin(a) - 20 * t))
+    pts[0] = (40, 80)
+    for i in range(len(pts) - 1):
+        c.line([pts[i], pts[i + 1]], brown, 5.5 - 4 * i / len(pts))
+    ex, ey = pts[-1]
+    for dx, dy in ((8, 0), (6, 7), (0, 9), (7, -6)):
+        c.line([(ex + dx * 0.6, ey + dy * 0.6), (ex + dx * 1.6, ey + dy * 1.6)], art.ORANGE, 2)
+
+def _draw_starch(c, phase, bg):
+    # A can of spray starch misting a shirt collar so that it stands up stiff.
+    if phase == "under":
+        shirt = (200, 228, 250)
+        c.polygon([(6, 84), (26, 74), (40, 84), (54, 74), (74, 84), (74, 114), (6, 114)], shirt,
+                  outline=art.mix(shirt, art.INK, 0.35), width=1.5)
+        c.polygon([(26, 74), (40, 98), (54, 74), (40, 84)], art.WHITE,
+                  outline=art.mix(shirt, art.INK, 0.35), width=1.5)
+        blue = (70, 120, 220)
+        c.rect((72, 30, 104, 112), blue, radius=6, outline=art.mix(blue, art.INK, 0.4), width=2)
+        c.rect((72, 56, 104, 84), art.WHITE)
+        c.polygon([(80, 64), (88, 76), (96, 64)], art.YELLOW)
+        c.rect((78, 18, 98, 32), (220, 220, 230), radius=3, outline=(150, 150, 170), width=1.5)
+        c.rect((70, 20, 80, 26), (150, 150, 170), radius=2)
+        return
+    for x, y, r in ((60, 24, 2), (54, 30, 2.2), (48, 22, 2), (44, 36, 2.4), (38, 28, 2.2),
+                    (34, 44, 2.6), (30, 34, 2.2), (24, 52, 2.4), (22, 40, 2), (40, 50, 2),
+                    (52, 40, 1.8), (18, 60, 2.2), (30, 60, 2)):
+        c.circle(x, y, r, (130, 190, 240))
+
+
+def _draw_got(c, phase, bg):
+    # The butterfly is in the net: got it!
+    rim = art.mix(art.WOOD, art.INK, 0.3)
+    bag = [(16, 28), (24, 66), (48, 84), (72, 66), (82, 28)]
+    if phase == "under":
+        c.line([(80, 30), (112, 98)], art.WOOD, 5)
+        c.polygon(bag, art.mix(bg, art.WHITE, 0.55), outline=art.mix(bg, art.INK, 0.3), width=1)
+        return
+    mesh = art.mix(bg, art.INK, 0.35) + (150,)
+    for x in (26, 38, 50, 62, 74):
+        c.line([(x, 24), (48 + (x - 48) * 0.3, 82)], mesh, 1, rounded=False)
+    for y, w in ((42, 30), (56, 26), (70, 18)):
+        c.line([(49 - w, y), (49 + w, y)], mesh, 1, rounded=False)
+    c.ellipse((14, 16, 84, 38), None, outline=rim, width=3.5)
+
+def _draw_chief(c, phase, bg):
+    # The one in charge: a big gold star on the chest, everyone else looking up.
+    if phase != "over":
+        return
+    cx, cy, r = 74, 78, 12
+    star = []
+    for i in range(10):
+        a = -3.14159 / 2 + i * 3.14159 / 5
+        rr = r if i % 2 == 0 else r * 0.45
+        star.append((cx + rr * np.cos(a), cy + rr * np.sin(a)))
+    c.polygon(star, art.YELLOW, outline=(190, 140, 20), width=1.2)
+
+
+def _draw_gypsy(c, phase, bg):
+    # A painted wooden caravan with a rounded roof, big wheels and a chimney.
+    if phase != "under":
+        return
+    red, green, gold = (200, 54, 58), (60, 150, 90), (240, 190, 60)
+    c.rect((0, 100, 120, 120), art.GRASS)
+    c.line([(70, 14), (70, 6)], (120, 120, 130), 3)
+    c.rect((66, 12, 76, 26), (90, 90, 100))
+    for x, y in ((78, 6), (86, 2)):
+        c.circle(x, y, 4, (220, 220, 230))
+    c.ellipse((8, 18, 92, 58), green, outline=art.mix(green, art.INK, 0.4), width=2)
+    c.rect((12, 38, 88, 86), red, radius=4, outline=art.mix(red, art.INK, 0.4), width=2)
+    c.line([(12, 42), (88, 42)], gold, 3)
+    c.line([(12, 82), (88, 82)], gold, 3)
+    c.rect((20, 50, 40, 70), (255, 236, 170), radius=3, outline=gold, width=2)
+    c.line([(30, 50), (30, 70)], gold, 1.5)
+    c.rect((54, 48, 74, 80), green, radius=3, outline=gold, width=2)
+    c.line([(88, 74), (116, 70)], art.WOOD, 3)
+    for x, y, r in ((28, 96, 15), (74, 98, 13)):
+        c.circle(x, y, r, gold, outline=art.mix(gold, art.INK, 0.45), width=2)
+        c.circle(x, y, r - 4, red)
+        for i in range(6):
+            a = i * 3.14159 / 3
+            c.line([(x, y), (x + (r - 3) * np.cos(a), y + (r - 3) * np.sin(a))], gold, 2)
+        c.circle(x, y, 3, gold)
+
+
+def _draw_weigh(c, phase, bg):
+    # Apples on the kitchen scales: the needle shows how heavy they are.
+    if phase != "under":
+        return
+    body, dark = (240, 96, 96), (170, 50, 60)
+    c.rect((24, 60, 96, 66), (200, 204, 214), radius=2)
+    c.polygon([(30, 66), (90, 66), (98, 112), (22, 112)], body, outline=dark, width=2)
+    c.circle(60, 90, 16, art.WHITE, outline=dark, width=2)
+    for i in range(9):
+        a = 3.14159 * (0.85 + i * 0.1625)
+        c.line([(60 + 12 * np.cos(a), 90 + 12 * np.sin(a)),
+                (60 + 15 * np.cos(a), 90 + 15 * np.sin(a))], art.INK, 1, rounded=False)
+    c.line([(60, 90), (70, 80)], art.CORAL, 2)
+    c.circle(60, 90, 2.5, art.INK)
+    c.ellipse((14, 50, 106, 66), (214, 218, 228), outline=(140, 146, 160), width=2)
+
+
 def _draw_white(c, phase, bg):
     # A white swatch needs a dark ground, or it reads as grey.
     if phase != "under":
         return
     c.circle(60, 60, 58, (58, 70, 110))
-    c.rect((26, 28, 98, 100), (30, 36, 60), radius=12)
-    c.rect((22, 22, 94, 94), art.WHITE, radius=12)
+    c.rect((28, 30, 96, 98), (30, 36, 60), radius=12)
+    c.rect((24, 24, 92, 92), art.WHITE, radius=12)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
@@ -606,8 +891,8 @@ def _tint(im, hexcolour):
     return out
 
 
-def _emoji(cp, size, opts, hscale=1.0):
-    im = art.emoji(cp, size, hscale)
+def _emoji(cp, size, opts):
+    im = art.emoji(cp, size)
     if "crop" in opts:
         l, t, r, b = _nums(opts["crop"])
         src = art.emoji_raw(cp)
@@ -622,12 +907,12 @@ def _emoji(cp, size, opts, hscale=1.0):
     return im
 
 
-def _stretched(cp, size, hscale, opts):
-    """The emoji squeezed or stretched sideways, as large as fits a size x size box (wider for
-    a stretch)."""
-    src = art.emoji_raw(cp)
-    k = min(size / src.height, size * max(1.0, hscale) / (src.width * hscale))
-    return _emoji(cp, round(max(src.size) * k), opts, hscale)
+@functools.lru_cache(maxsize=None)
+def _ground(bg):
+    """The round background of one colour on white."""
+    base = Canvas(SIZE, SIZE, art.WHITE + (255,))
+    base.circle(60, 60, 58, bg)
+    return base.image()
 
 
 @functools.lru_cache(maxsize=None)
@@ -638,6 +923,60 @@ def _disc():
     return disc.image().getchannel("A")
 
 
+@functools.lru_cache(maxsize=None)
+def _single_size(cp):
+    """The size of a lone emoji: 100 pixels, or less when its corners would stick out of the
+    round background (square tiles, wide scenes)."""
+    src = art.emoji_raw(cp)
+    alpha = np.asarray(src.getchannel("A"))
+    ys, xs = np.nonzero(alpha > 96)
+    if not len(xs):
+        return 100
+    h, w = alpha.shape
+    far = float(np.sqrt((xs + 0.5 - w / 2) ** 2 + (ys + 0.5 - h / 2) ** 2).max())
+    return min(100, int(100 * 55 / (far * 100 / max(src.size))))
+
+
+def _inside_disc(pic, cx, cy, radius=57):
+    """How much the picture, centred at cx, cy, must shrink about its centre to stay inside the
+    round background (1 when it already does)."""
+    alpha = np.asarray(pic.getchannel("A"))
+    ys, xs = np.nonzero(alpha > 96)
+    if not len(xs):
+        return 1.0
+    h, w = alpha.shape
+    dx, dy = xs + 0.5 - w / 2, ys + 0.5 - h / 2
+    # Shrinking by k moves every pixel to centre + k * offset; solve |centre + k * d| = radius
+    # for the pixel that reaches furthest.
+    ox, oy = cx - 60, cy - 60
+    a = dx * dx + dy * dy
+    b = 2 * (ox * dx + oy * dy)
+    c = ox * ox + oy * oy - radius * radius
+    with np.errstate(divide="ignore", invalid="ignore"):
+        k = (-b + np.sqrt(np.maximum(b * b - 4 * a * c, 0))) / (2 * a)
+    k = k[a > 0]
+    return float(min(1.0, k.min())) if len(k) else 1.0
+
+
+def _fitted(items, radius=57):
+    """The pictures of a scene, all shrunk by one factor towards the middle of the disc until
+    none sticks out of it: the scene keeps its layout, only smaller."""
+    far = 0.0
+    for pic, x, y in items:
+        alpha = np.asarray(pic.getchannel("A"))
+        ys, xs = np.nonzero(alpha > 96)
+        if len(xs):
+            dx = x - 60 + xs + 0.5 - pic.width / 2
+            dy = y - 60 + ys + 0.5 - pic.height / 2
+            far = max(far, float(np.sqrt(dx * dx + dy * dy).max()))
+    if far <= radius:
+        return items
+    k = radius / far
+    return [(pic.resize((max(1, round(pic.width * k)), max(1, round(pic.height * k))),
+                        Image.LANCZOS), 60 + (x - 60) * k, 60 + (y - 60) * k)
+            for pic, x, y in items]
+
+
 def _arrow(c, x0, y, x1):
     """A short arrow from x0 to x1: the first picture grows into the second."""
     c.line([(x0, y), (x1 - 6, y)], art.INK, 4)
@@ -646,49 +985,39 @@ def _arrow(c, x0, y, x1):
 
 def word_picture(word, emoji, layout):
     opts = _options(layout)
-    bg = pastel(word)
-    base = Canvas(SIZE, SIZE, art.WHITE + (255,))
-    base.circle(60, 60, 58, bg)
+    bg = PASTELS[int(opts["ground"])] if "ground" in opts else pastel(word)
     draw = DRAWINGS.get(opts.get("draw"))
     if draw:
+        base = Canvas(SIZE, SIZE, art.WHITE + (255,))
+        base.circle(60, 60, 58, bg)
         draw(base, "under", bg)
-    im = base.image()
-    if draw:
         # Drawn scenery stays inside the disc like every other picture's background.
-        white = Image.new("RGBA", im.size, art.WHITE + (255,))
-        im = Image.composite(im, white, _disc())
+        white = Image.new("RGBA", (SIZE, SIZE), art.WHITE + (255,))
+        im = Image.composite(base.image(), white, _disc())
+    else:
+        im = _ground(bg).copy()
     kind = opts["kind"]
-    items = []  # (picture, cx, cy) or (picture, cx, bottom, 'bottom')
+    items = []  # (picture, cx, cy)
     if kind == "single":
-        items.append((_emoji(emoji[0], 100, opts), 60, 60))
+        items.append((_emoji(emoji[0], _single_size(emoji[0]), opts), 60, 60))
     elif kind.startswith("copies="):
         n = int(opts["copies"])
-        spots = {2: [(38, 58), (82, 64)], 3: [(34, 40), (86, 40), (60, 82)]}[n]
+        spots = {2: [(38, 58), (82, 64)], 3: [(36, 42), (84, 42), (60, 84)]}[n]
+        size = 60 if n == 3 else 64
+        pic = _emoji(emoji[0], size, opts)
+        # One size for every copy, small enough that none sticks out of the disc.
+        k = min(_inside_disc(pic, x, y) for x, y in spots)
+        if k < 1:
+            pic = _emoji(emoji[0], int(size * k), opts)
         for x, y in spots:
-            items.append((_emoji(emoji[0], 60 if n == 3 else 64, opts), x, y))
-    elif kind.startswith("sizes="):
-        a, b = _nums(opts["sizes"])
-        items.append((_emoji(emoji[0], round(82 * a), opts), 26, 100, "bottom"))
-        items.append((_emoji(emoji[0], round(82 * b), opts), 76, 100, "bottom"))
-    elif kind.startswith("hscale="):
-        scales = _nums(opts["hscale"])
-        if len(scales) == 1:
-            items.append((_stretched(emoji[0], 100, scales[0], opts), 60, 60))
-        elif sum(scales) <= 1.4:
-            # Narrow enough to stand side by side.
-            items.append((_stretched(emoji[0], 66, scales[0], opts), 38, 96, "bottom"))
-            items.append((_stretched(emoji[0], 66, scales[1], opts), 88, 96, "bottom"))
-        else:
-            # The wide one needs the whole width: one above the other.
-            items.append((_stretched(emoji[0], 60, scales[0], opts), 60, 54, "bottom"))
-            items.append((_stretched(emoji[0], 60, scales[1], opts), 60, 112, "bottom"))
+            items.append((pic, x, y))
     elif kind == "pale":
-        pale = _emoji(emoji[0], 52, opts)
-        washed = Image.blend(pale.convert("RGB").convert("L").convert("RGB"),
-                             Image.new("RGB", pale.size, (255, 220, 220)), 0.5).convert("RGBA")
+        pale = _emoji(emoji[0], 40, opts)
+        washed = Image.blend(pale.convert("RGB"), Image.new("RGB", pale.size, art.WHITE),
+                             0.6).convert("RGBA")
         washed.putalpha(pale.getchannel("A"))
-        items.append((washed, 32, 62))
-        items.append((_emoji(emoji[0], 56, opts), 88, 62))
+        items.append((washed, 25, 62))
+        items.append((_emoji(emoji[0], 44, opts), 92, 62))
     elif kind == "row":
         n = len(emoji)
         s = min(100, 108 // n)
@@ -713,28 +1042,43 @@ def word_picture(word, emoji, layout):
                 cp = emoji[int(idx)]
             else:
                 cp = emoji[i]
-            x, y, s, *h = _nums(part)
-            if h:
-                items.append((_stretched(cp, round(s), h[0], opts), x, y))
-            else:
-                items.append((_emoji(cp, round(s), opts), x, y))
-    for item in items:
-        if len(item) == 4:
-            art.paste_bottom(im, item[0], item[1], item[2])
-        else:
-            art.paste_centre(im, item[0], item[1], item[2])
+            x, y, s = _nums(part)
+            items.append((_emoji(cp, round(s), opts), x, y))
+    if draw:
+        # Emoji that belong to a drawn scene stay inside the disc with it.
+        layer = Image.new("RGBA", im.size, (0, 0, 0, 0))
+        for pic, x, y in items:
+            art.paste_centre(layer, pic, x, y)
+        layer.putalpha(ImageChops.multiply(layer.getchannel("A"), _disc()))
+        im.alpha_composite(layer)
+    else:
+        if "arrow" not in opts:
+            items = _fitted(items)
+        for pic, x, y in items:
+            art.paste_centre(im, pic, x, y)
     if draw or "arrow" in opts:
         over = Canvas(SIZE, SIZE)
         if draw:
             draw(over, "over", bg)
         if "arrow" in opts:
             _arrow(over, *_nums(opts["arrow"]))
-        top = over.image()
-        top.putalpha(ImageChops.multiply(top.getchannel("A"), _disc()))
-        im.alpha_composite(top)
+        if over.im.getbbox():  # most drawings add nothing over the emoji
+            top = over.image()
+            top.putalpha(ImageChops.multiply(top.getchannel("A"), _disc()))
+            im.alpha_composite(top)
     return im
+
+
+@functools.lru_cache(maxsize=None)
+def _outside_disc():
+    yy, xx = np.mgrid[0:SIZE, 0:SIZE]
+    return (xx + 0.5 - 60) ** 2 + (yy + 0.5 - 60) ** 2 > 59.5 ** 2
 
 
 def make(word, out_path):
     emoji, layout = recipes()[word]
-    art.write_gif(out_path, [word_picture(word, emoji, layout)], transparent=False, colours=256)
+    im = word_picture(word, emoji, layout)
+    rgb = np.asarray(im.convert("RGB")).astype(int)
+    if ((255 - rgb).sum(axis=2) > 24)[_outside_disc()].any():
+        raise SystemExit("the picture of '%s' sticks out of its round background" % word)
+    art.write_gif(out_path, [im], transparent=False, colours=256)
