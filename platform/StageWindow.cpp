@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace platform {
@@ -176,6 +177,17 @@ class StageWidget : public QWidget {
             sink_->onDoubleClick(p.x(), p.y());
         }
     }
+    // A notch is 120 eighths of a degree; a fine-grained wheel or touchpad sends parts of one,
+    // which are summed until they make a whole notch.
+    void wheelEvent(QWheelEvent* e) override {
+        wheelEighths_ += e->angleDelta().y();
+        const int32_t notches = wheelEighths_ / 120;
+        wheelEighths_ -= notches * 120;
+        const QPoint p = e->position().toPoint();
+        if (notches != 0 && rect().contains(p))
+            sink_->onWheel(p.x(), p.y(), -notches);
+        e->accept();
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint p = e->position().toPoint();
         if (rect().contains(p))
@@ -185,6 +197,7 @@ class StageWidget : public QWidget {
   private:
     const Pixmap* pixels_;
     WindowSink* sink_;
+    int32_t wheelEighths_ = 0; // of a notch not yet delivered
 };
 
 } // namespace
