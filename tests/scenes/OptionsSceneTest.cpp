@@ -74,6 +74,9 @@ class Options : public ::testing::Test {
   protected:
     void SetUp() override {
         gSettings.setPathsForTesting(data.path().c_str(), "");
+        // The shared fonts, which say what a name can hold, as when the teacher signs in.
+        h.startScenes();
+        gSceneManager.endScene();
         gStage.setHandler(&owner);
         // Al is new; Zoe took the pre-test; Max finished the course (stored under any case).
         makePlayer("Al");
@@ -406,7 +409,7 @@ TEST_F(Options, CreateTrimsSpacesRefusesUnshowableNamesAndTellsAccentsApart) {
         ASSERT_NE(create, nullptr);
         const auto before = std::distance(fs::directory_iterator(data.path()), {});
         h.alerts().clear();
-        QTest::keyClicks(create->findChild<QLineEdit*>(), c.typed);
+        create->findChild<QLineEdit*>()->insert(c.typed); // as typed or pasted
         click(create, "OK");
         if (*c.warning) {
             ASSERT_EQ(h.alerts().boxes().size(), 1u);
@@ -418,8 +421,7 @@ TEST_F(Options, CreateTrimsSpacesRefusesUnshowableNamesAndTellsAccentsApart) {
         EXPECT_EQ(scene.createOpen(), !*c.file) << "a refused name leaves the dialog open";
         EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), {}),
                   before + (*c.file ? 1 : 0));
-        if (*c.file)
-            EXPECT_TRUE(fileOf(c.file));
+        EXPECT_TRUE(!*c.file || fileOf(c.file)) << c.file;
         if (scene.createOpen())
             click(dialogTitled("Create Player"), "Cancel");
     }
@@ -608,7 +610,7 @@ TEST_F(Options, AnswersOfTheSelectedPlayersAreExportedAsATable) {
     EXPECT_TRUE(saveAsked[0].textFilter);
     EXPECT_EQ(readBytes(out / "answers.txt"),
               "Player\tDate and time\tList\tWord\tTyped\tRight\r\n"
-              "Al\tMost often wrong\t\tnone\t\t\r\n"
+              "Al\tMost often wrong\t\tno answers kept\t\t\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\tleaves\t\"leaves \"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\teight\t\"\"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\trobot\t\"Robot\"\tyes\r\n"
