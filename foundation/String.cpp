@@ -24,8 +24,32 @@ int32_t textLength(const char* text) {
     return text ? int32_t(std::strlen(text)) : 0;
 }
 
-char foldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+// The capital of a letter: a to z, and the Latin-1 small letters with accents (0xE0 to 0xFE but
+// the division sign); ß and ÿ have no capital in Latin-1 and stay.
+uint8_t foldCase(char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+        return uint8_t(byte - 0x20);
+    return byte;
+}
+
+// The letter a Latin-1 capital is written with, for sorting: "ÀÁÂÃÄÅ" sort as "A".
+uint8_t baseLetter(uint8_t capital) {
+    // 0xC0 to 0xDF after folding; 0 where the character has no single base letter.
+    static const char kBase[] = "AAAAAAACEEEEIIIIDNOOOOO\0OUUUUYTS";
+    if (capital >= 0xC0 && capital <= 0xDF && kBase[capital - 0xC0] != '\0')
+        return uint8_t(kBase[capital - 0xC0]);
+    return capital;
+}
+
+// Both texts, folded by `fold`, compared as unsigned bytes.
+template <typename Fold> int32_t compareFolded(const char* mine, const char* theirs, Fold fold) {
+    theirs = theirs ? theirs : "";
+    for (size_t i = 0;; ++i) {
+        const int32_t difference = int32_t(fold(mine[i])) - int32_t(fold(theirs[i]));
+        if (difference != 0 || mine[i] == 0)
+            return difference;
+    }
 }
 
 } // namespace
@@ -98,18 +122,13 @@ int32_t String::indexOfNth(char c, int32_t n) const {
 }
 
 int32_t String::compareNoCase(const char* text) const {
-    const char* mine = text_.get();
-    const char* theirs = text ? text : "";
-    for (size_t i = 0;; ++i) {
-        const int32_t difference =
-            int32_t(int8_t(foldCase(mine[i]))) - int32_t(int8_t(foldCase(theirs[i])));
-        if (difference != 0) {
-            return difference;
-        }
-        if (mine[i] == 0) {
-            return 0;
-        }
-    }
+    return compareFolded(text_.get(), text, foldCase);
+}
+
+int32_t String::compareForSorting(const char* text) const {
+    const int32_t letters =
+        compareFolded(text_.get(), text, [](char c) { return baseLetter(foldCase(c)); });
+    return letters != 0 ? letters : compareNoCase(text);
 }
 
 // ---- Changing
@@ -162,6 +181,28 @@ void String::append(const String& other) {
     // Copied first: other may be this string.
     const String copy(other.text());
     append(copy.text());
+}
+
+void String::appendUtf8(uint32_t code) {
+    if (code < 0x80) {
+        append(char(code));
+        return;
+    }
+    char bytes[5] = {};
+    if (code < 0x800) {
+        bytes[0] = char(0xC0 | (code >> 6));
+        bytes[1] = char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        bytes[0] = char(0xE0 | (code >> 12));
+        bytes[1] = char(0x80 | ((code >> 6) & 0x3F));
+        bytes[2] = char(0x80 | (code & 0x3F));
+    } else {
+        bytes[0] = char(0xF0 | ((code >> 18) & 0x07));
+        bytes[1] = char(0x80 | ((code >> 12) & 0x3F));
+        bytes[2] = char(0x80 | ((code >> 6) & 0x3F));
+        bytes[3] = char(0x80 | (code & 0x3F));
+    }
+    append(bytes);
 }
 
 void String::insertChar(int32_t position, char c) {

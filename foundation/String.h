@@ -1,7 +1,8 @@
 #pragma once
-// The application's counted text. Characters are bytes; the text is always terminated, so
-// callers may use it as a C string. Every operation ignores positions out of range instead of
-// failing, and no operation ever writes outside the buffer it owns.
+// The application's counted text. Characters are bytes, read as Latin-1 (ISO 8859-1) wherever
+// they are shown or compared; the text is always terminated, so callers may use it as a C string.
+// Every operation ignores positions out of range instead of failing, and no operation ever writes
+// outside the buffer it owns.
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +23,12 @@ class String {
     char charAt(int32_t position) const;
     int32_t countOf(char c) const;
     int32_t indexOfNth(char c, int32_t n) const;
-    // Case-insensitive (ASCII letters only) comparison: receiver minus text, as signed bytes.
+    // Comparison without regard to letter case (ASCII and the Latin-1 letters with accents, so
+    // "zoë" equals "ZOË"): receiver minus text, as unsigned bytes after folding.
     int32_t compareNoCase(const char* text) const;
+    // The order of a class list: letters with accents sort with their base letter ("Émile"
+    // among the E), then compareNoCase decides. 0 exactly when compareNoCase gives 0.
+    int32_t compareForSorting(const char* text) const;
 
     // ---- Changing
     void assign(const char* text);
@@ -33,6 +38,9 @@ class String {
     void append(char c);
     void append(const char* text);
     void append(const String& other);
+    // The UTF-8 bytes of a Unicode code point (for file names and for naming a character that
+    // Latin-1 lacks).
+    void appendUtf8(uint32_t code);
     void insertChar(int32_t position, char c);
     void erase(int32_t position, int32_t count);
     void clear();

@@ -89,12 +89,11 @@ void SceneManager::playCorrect() {
 }
 
 void SceneManager::playKeyClick(uint8_t c) {
-    // As a signed byte: the space has its own click, printable ASCII the key click, and control
-    // codes, arrows and every byte from 0x80 up stay silent.
-    const int8_t signedChar = int8_t(c);
-    if (signedChar == 0x20)
+    // The space has its own click, printable ASCII and the Latin-1 letters and signs the key
+    // click; control codes, arrows and the C1 controls stay silent.
+    if (c == 0x20)
         spaceClick_.play();
-    else if (signedChar > 0x20)
+    else if ((c > 0x20 && c < 0x80) || c > 0xA0)
         keyClick_.play();
 }
 
@@ -131,6 +130,9 @@ void SceneManager::mouseDrag(int32_t x, int32_t y) {
 }
 void SceneManager::doubleClick(int32_t x, int32_t y) {
     forward(&EventHandler::doubleClick, x, y);
+}
+void SceneManager::mouseWheel(int32_t x, int32_t y, int32_t notches) {
+    forward(&EventHandler::mouseWheel, x, y, notches);
 }
 void SceneManager::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
     forward(&EventHandler::keyTyped, c, shift, control, alt);

@@ -79,6 +79,7 @@ class SceneManager : public BaseScene {
     void mouseMove(int32_t x, int32_t y) override;
     void mouseDrag(int32_t x, int32_t y) override;
     void doubleClick(int32_t x, int32_t y) override;
+    void mouseWheel(int32_t x, int32_t y, int32_t notches) override;
     void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
     void buttonDown(Sender sender) override;
     void buttonClicked(Sender sender) override;

@@ -134,13 +134,18 @@ void CharacterSet::buildStrip() {
 }
 
 int32_t CharacterSet::indexOf(char c) const {
-    const int32_t i = int32_t(static_cast<signed char>(c)) - 32;
+    // Latin-1: a set of 224 images reaches code 255.
+    const int32_t i = int32_t(static_cast<uint8_t>(c)) - 32;
     return i >= 0 && i < count_ ? i : -1;
 }
 
 int32_t CharacterSet::charWidth(char c) const {
     const int32_t i = indexOf(c);
     return i < 0 ? 0 : widths_[size_t(i)];
+}
+
+bool CharacterSet::shows(char c) const {
+    return c == ' ' || charWidth(c) > 0;
 }
 
 int32_t CharacterSet::glyphOffset(char c) const {

@@ -1,5 +1,6 @@
 #pragma once
-// A bitmap font made from a picture file: image i is the glyph of character 32 + i.
+// A bitmap font made from a picture file: image i is the glyph of character 32 + i, a Latin-1
+// code (the default sets cover 32 to 255; codes 127 to 160 have empty images).
 //
 // Loading measures every image once: the topmost drawn row of image 0 (the space, which holds
 // only a marker) is the baseline; each glyph's box is where its pixels differ from the picture's
@@ -42,8 +43,10 @@ class CharacterSet {
     int32_t spacing() const { return spacing_; }
     int32_t baseline() const { return baseline_; }
     int32_t count() const { return count_; }
-    // 0 for a character outside the set (codes of 128 and more included).
+    // 0 for a character outside the set or without a glyph.
     int32_t charWidth(char c) const;
+    // Whether the character can be seen: the space, or a glyph with pixels.
+    bool shows(char c) const;
     // Widths plus one spacing between neighbours; 0 for empty text.
     int32_t textWidth(const char* text) const;
     int32_t textWidth(const String& text) const;

@@ -1,5 +1,6 @@
 #include "platform/DialogWindow.h"
 
+#include "platform/DisplayText.h"
 #include "platform/OwnerWindow.h"
 
 #include <QApplication>
@@ -47,30 +48,22 @@ class DialogWidget : public QDialog {
     DialogListener* listener_;
 };
 
-// Keeps a field's text within the bytes a record holds, counted in the 8-bit form the program
-// stores, so a name of accented letters is cut where the record would cut it.
-class ByteLimit : public QValidator {
+// Keeps a field's text within the characters a record holds: one byte each once in Latin-1,
+// the program's 8-bit form. A character beyond Latin-1 counts one too; the caller refuses it.
+class CharacterLimit : public QValidator {
   public:
-    ByteLimit(int32_t maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+    CharacterLimit(int32_t maxCharacters, QObject* parent)
+        : QValidator(parent), maxCharacters_(maxCharacters) {}
     State validate(QString& input, int&) const override {
-        return input.toLocal8Bit().size() <= maxBytes_ ? Acceptable : Invalid;
+        return input.toUcs4().size() <= maxCharacters_ ? Acceptable : Invalid;
     }
 
   private:
-    int32_t maxBytes_;
+    int32_t maxCharacters_;
 };
 
 QRect placeOf(const ControlRecord& record) {
     return QRect(record.x, record.y, record.width, record.height);
-}
-
-QString fromBytes(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
-}
-
-std::string toBytes(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace
@@ -143,14 +136,14 @@ void DialogWindow::addListBox(int32_t id, const ControlRecord& record) {
                      [widget, id] { widget->send(id); });
 }
 
-void DialogWindow::addEdit(int32_t id, const ControlRecord& record, int32_t maxBytes) {
+void DialogWindow::addEdit(int32_t id, const ControlRecord& record, int32_t maxCharacters) {
     DialogWidget* widget = impl_->widget;
     if (widget == nullptr)
         return;
     auto* field = new QLineEdit(widget);
     field->setFrame(false);
-    field->setMaxLength(maxBytes);
-    field->setValidator(new ByteLimit(maxBytes, field));
+    field->setMaxLength(maxCharacters);
+    field->setValidator(new CharacterLimit(maxCharacters, field));
     impl_->add(id, field, record);
 }
 
@@ -193,7 +186,7 @@ void DialogWindow::setItems(int32_t id, const std::vector<std::string>& items) {
     const QSignalBlocker quiet(list);
     list->clear();
     for (const std::string& text : items) {
-        auto* item = new QListWidgetItem(fromBytes(text), list);
+        auto* item = new QListWidgetItem(displayText(text), list);
         // The bytes themselves travel with the item, so a name that is not valid in the
         // locale's encoding still comes back exactly as stored.
         item->setData(Qt::UserRole, QByteArray(text.data(), qsizetype(text.size())));
@@ -225,9 +218,20 @@ int32_t DialogWindow::selectedCount(int32_t id) const {
     return list ? int32_t(list->selectedItems().size()) : 0;
 }
 
-std::string DialogWindow::text(int32_t id) const {
+std::string DialogWindow::text(int32_t id, uint32_t* beyondLatin1) const {
+    if (beyondLatin1)
+        *beyondLatin1 = 0;
     auto* field = impl_->control<QLineEdit>(id);
-    return field ? toBytes(field->text()) : std::string();
+    std::string latin1;
+    if (field == nullptr)
+        return latin1;
+    for (const char32_t c : field->text().toUcs4()) {
+        if (c <= 0xFF)
+            latin1 += char(c);
+        else if (beyondLatin1 && *beyondLatin1 == 0)
+            *beyondLatin1 = uint32_t(c);
+    }
+    return latin1;
 }
 
 BusyCursor::BusyCursor() {

@@ -66,8 +66,8 @@ class DialogWindow {
     // A bordered list with a vertical scroll bar that is always there, and extended multiple
     // selection (click, Shift and Ctrl clicks, keyboard). Items keep the order they are given.
     void addListBox(int32_t id, const ControlRecord& record);
-    // A borderless one-line field that takes at most `maxBytes` bytes of 8-bit text.
-    void addEdit(int32_t id, const ControlRecord& record, int32_t maxBytes);
+    // A borderless one-line field that takes at most `maxCharacters` characters.
+    void addEdit(int32_t id, const ControlRecord& record, int32_t maxCharacters);
 
     // ---- The window
     void show();
@@ -85,8 +85,9 @@ class DialogWindow {
     bool isSelected(int32_t id, int32_t index) const;
     int32_t selectedCount(int32_t id) const;
 
-    // ---- The field
-    std::string text(int32_t id) const;
+    // ---- The field, in Latin-1. Characters beyond it are left out of the text; the first of
+    // them is told through `beyondLatin1` (0 when there is none).
+    std::string text(int32_t id, uint32_t* beyondLatin1 = nullptr) const;
 
   private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/DisplayText.h"
 #include "platform/OwnerWindow.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ bool showRealBox(BoxKind kind, const std::string& caption, const std::string& te
     QMessageBox box(ownerWindow());
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromLocal8Bit(text.c_str()));
+    box.setText(displayText(text));
     switch (kind) {
     case BoxKind::Warning:
         box.setIcon(QMessageBox::Warning);

@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace platform {
@@ -289,6 +290,17 @@ class StageWidget : public QWidget {
         if (e->button() == Qt::LeftButton && onStage(e, x, y))
             sink_->onDoubleClick(x, y);
     }
+    // A notch is 120 eighths of a degree; a fine-grained wheel or touchpad sends parts of one,
+    // which are summed until they make a whole notch.
+    void wheelEvent(QWheelEvent* e) override {
+        wheelEighths_ += e->angleDelta().y();
+        const int32_t notches = wheelEighths_ / 120;
+        wheelEighths_ -= notches * 120;
+        int32_t x, y;
+        if (notches != 0 && layout().toStage(e->position().x(), e->position().y(), x, y))
+            sink_->onWheel(x, y, -notches);
+        e->accept();
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
         int32_t x, y;
         if (onStage(e, x, y))
@@ -303,6 +315,7 @@ class StageWidget : public QWidget {
     StageLayout layout_;
     int layoutWidth_ = -1;
     int layoutHeight_ = -1;
+    int32_t wheelEighths_ = 0; // of a notch not yet delivered
 };
 
 } // namespace

@@ -40,6 +40,8 @@ class WindowSink {
     virtual void onMouseDown(int32_t x, int32_t y) = 0;
     virtual void onMouseUp(int32_t x, int32_t y) = 0;
     virtual void onDoubleClick(int32_t x, int32_t y) = 0;
+    // Whole notches of the wheel, positive towards the user.
+    virtual void onWheel(int32_t x, int32_t y, int32_t notches) = 0;
     virtual void onFrameTimer() = 0;
     virtual void onOneShotTimer() = 0;
     // The pump event posted by `postPump` arrived.

@@ -20,7 +20,9 @@ constexpr size_t kFieldCount = 5;
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-void appendEscaped(std::string& out, std::string_view text) {
+} // namespace
+
+void appendEscaped(std::string& out, std::string_view text, bool keepLatin1) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
@@ -37,7 +39,7 @@ void appendEscaped(std::string& out, std::string_view text) {
             out += "\\r";
             break;
         default:
-            if (byte < 0x20 || byte >= 0x7F) {
+            if (byte < 0x20 || (byte >= 0x7F && !(keepLatin1 && byte >= 0xA0))) {
                 out += "\\x";
                 out += kHexDigits[byte >> 4];
                 out += kHexDigits[byte & 0x0F];
@@ -47,6 +49,8 @@ void appendEscaped(std::string& out, std::string_view text) {
         }
     }
 }
+
+namespace {
 
 int hexValue(char c) {
     const char* at = c != 0 ? std::strchr(kHexDigits, c) : nullptr;

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Answer {
@@ -52,6 +53,12 @@ enum class AnswersRead {
 
 // The whole answers in `file`, oldest first, as far as they are whole.
 AnswersRead readAnswers(FileSpec& file, std::vector<Answer>& answers);
+
+// Appends `text` with a backslash written \\, a tab \t, a line feed \n, a carriage return \r and
+// any other control character \xHH, so the result holds no control character and a tab in it is
+// always a separator. With `keepLatin1` the printable Latin-1 letters and signs (0xA0 to 0xFF)
+// stay as they are; otherwise every byte from 0x7F is written \xHH too.
+void appendEscaped(std::string& out, std::string_view text, bool keepLatin1 = false);
 
 // The file's text for `answers`, header first.
 std::string answersFileText(const std::vector<Answer>& answers);

@@ -14,28 +14,15 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kHeaderRow = "Player\tDate and time\tList\tWord\tTyped\tRight\r\n";
 
-// A text field a spreadsheet reads back as it was: control characters made visible, and in
-// double quotes (inner ones doubled) when `quoted`, or when a quote or an outer space would
-// otherwise be lost.
+// A text field a spreadsheet reads back as it was: backslashes and control characters escaped
+// as in the answers file, and in double quotes (inner ones doubled) when `quoted`, or when a
+// quote or an outer space would otherwise be lost.
 std::string cell(std::string_view text, bool quoted) {
+    std::string escaped;
+    appendEscaped(escaped, text, true);
     std::string visible;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\t')
-            visible += "\\t";
-        else if (c == '\n')
-            visible += "\\n";
-        else if (c == '\r')
-            visible += "\\r";
-        else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            visible += escaped;
-        } else if (c == '"')
-            visible += "\"\"";
-        else
-            visible += c;
-    }
+    for (const char c : escaped)
+        visible += c == '"' ? std::string("\"\"") : std::string(1, c);
     quoted = quoted || text.find('"') != std::string_view::npos ||
              (!text.empty() && (text.front() == ' ' || text.back() == ' '));
     return quoted ? "\"" + visible + "\"" : visible;
@@ -51,8 +38,11 @@ std::string dateAndTime(uint32_t packed) {
 }
 
 // The words answered wrong the most times, each with that count, in alphabetical order:
-// "cake (3), whale (3)"; "none" when every answer was right.
+// "cake (3), whale (3)"; "none" when every answer was right, and "no answers kept" when there is
+// none to judge by (which is not a perfect score).
 std::string mostOftenWrong(const std::vector<Answer>& answers) {
+    if (answers.empty())
+        return "no answers kept";
     std::map<std::string, int32_t> wrong;
     for (const Answer& answer : answers)
         if (!answer.right)

@@ -9,8 +9,10 @@
 //   Anna<TAB>Most often wrong<TAB><TAB>cake (1)<TAB><TAB>
 //
 // The typed text is always in double quotes, so an empty answer and spaces before or after the
-// letters show as such. Inside quotes a quote is doubled, as spreadsheets read it. A tab, line
-// end or other control character is written as \t, \n, \r or \xHH, so each answer stays one row.
+// letters show as such. Inside quotes a quote is doubled, as spreadsheets read it. A backslash is
+// written \\ and a tab, line end or other control character \t, \n, \r or \xHH, so each answer
+// stays one row and every escape reads back one way. A player without any answers kept gets
+// "no answers kept" in the most-often-wrong row.
 // Any other text field is quoted only when it holds a quote or starts or ends with a space.
 
 #include "foundation/FileSpec.h"

@@ -45,13 +45,25 @@ bool Player::beginOpen(const char* name) {
     return true;
 }
 
-// Points the file at this player's existing file in `folder`: the one named after the name, or
-// one an earlier version named after the whole of a longer name. False, with the file pointing at
-// where the player's file would be, when there is none.
+// Points the file at this player's existing file in `folder`: the one named after the name, one
+// an earlier version named with "!" that stores this name, or one an earlier version named after
+// the whole of a longer name. False, with the file pointing at where the player's file would be,
+// when there is none.
 bool Player::findFile(FileSpec& folder) {
     file_.setFrom(&folder);
     if (file_.child(fileNameFor(name_.text()).text()))
         return true;
+    for (const String& earlier : earlierFileNamesFor(name_.text())) {
+        FileSpec found;
+        found.setFrom(&folder);
+        if (!found.child(earlier.text()))
+            continue;
+        const String stored = readStoredName(found);
+        if (stored.length() == 0 || stored.compareNoCase(name_.text()) == 0) {
+            file_.setFrom(&found);
+            return true;
+        }
+    }
     if (name_.length() == kPlayerNameBytes) {
         const String earlier = fileNameStoring(folder.path().text(), name_);
         FileSpec found;

@@ -78,12 +78,128 @@ void scanPlayerFiles(const char* folder, Wanted wanted, Visit visit) {
 
 } // namespace
 
+namespace {
+
+constexpr uint32_t kFullwidthShift = 0xFEE0;  // "!" U+0021 becomes "！" U+FF01
+constexpr uint32_t kControlPictures = 0x2400; // U+2401 "␁" for 0x01 ...
+constexpr uint32_t kDeletePicture = 0x2421;
+
+// The characters a file name may not hold on the systems a data folder may be shared with,
+// and "!", which earlier versions put in their place.
+bool isReservedInFileName(unsigned char c) {
+    return c != 0 && std::strchr("./\\:*?\"<>|!", c) != nullptr;
+}
+
+// The code points of UTF-8 `text`; false when it is not whole, well-formed UTF-8 of at most
+// three bytes a character.
+bool decodeUtf8(const char* text, std::vector<uint32_t>& codes) {
+    codes.clear();
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        int32_t extra = 0;
+        uint32_t code = *p;
+        if (code >= 0xC2 && code <= 0xDF) {
+            extra = 1;
+            code &= 0x1F;
+        } else if (code >= 0xE0 && code <= 0xEF) {
+            extra = 2;
+            code &= 0x0F;
+        } else if (code >= 0x80) {
+            return false;
+        }
+        ++p;
+        for (int32_t i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if ((extra == 2 && code < 0x800) || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        codes.push_back(code);
+    }
+    return true;
+}
+
+// `text` read as UTF-8 into Latin-1, with `toByte` turning each code point into its byte (0
+// when it has none); `text` unchanged when that fails.
+template <typename ToByte> String latin1From(const char* text, ToByte toByte) {
+    std::vector<uint32_t> codes;
+    bool ascii = true;
+    for (const char* p = text; *p && ascii; ++p)
+        ascii = static_cast<unsigned char>(*p) < 0x80;
+    if (ascii || !decodeUtf8(text, codes))
+        return String(text);
+    String latin1;
+    for (const uint32_t code : codes) {
+        const uint8_t byte = toByte(code);
+        if (byte == 0)
+            return String(text);
+        latin1.append(char(byte));
+    }
+    return latin1;
+}
+
+} // namespace
+
 String fileNameFor(const char* name) {
+    String result;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        const unsigned char c = *p;
+        if (c < 0x20)
+            result.appendUtf8(kControlPictures + c);
+        else if (c == 0x7F)
+            result.appendUtf8(kDeletePicture);
+        else if (isReservedInFileName(c))
+            result.appendUtf8(c + kFullwidthShift);
+        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+            result.appendUtf8(c + 0x20u); // one letter case, as ASCII letters fold on the system
+        else
+            result.appendUtf8(c);
+    }
+    result.append(".vtp");
+    return result;
+}
+
+String earlierFileNameFor(const char* name) {
     String result;
     for (const char* p = name; *p; ++p)
         result.append(isForbiddenInFileName(static_cast<unsigned char>(*p)) ? '!' : *p);
     result.append(".vtp");
     return result;
+}
+
+std::vector<String> earlierFileNamesFor(const char* name) {
+    const String current = fileNameFor(name);
+    std::vector<String> earlier;
+    auto add = [&](String fileName) {
+        if (std::strcmp(fileName.text(), current.text()) != 0 &&
+            std::none_of(earlier.begin(), earlier.end(), [&](const String& e) {
+                return std::strcmp(e.text(), fileName.text()) == 0;
+            }))
+            earlier.push_back(std::move(fileName));
+    };
+    add(earlierFileNameFor(name));
+    String utf8;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        utf8.appendUtf8(*p);
+    add(earlierFileNameFor(utf8.text()));
+    return earlier;
+}
+
+String storedNameFrom(const char* bytes) {
+    return latin1From(bytes, [](uint32_t code) { return code <= 0xFF ? uint8_t(code) : 0; });
+}
+
+String nameFromFileName(const char* stem) {
+    return latin1From(stem, [](uint32_t code) -> uint8_t {
+        if (code > kFullwidthShift && code <= kFullwidthShift + 0x7E &&
+            isReservedInFileName(uint8_t(code - kFullwidthShift)))
+            return uint8_t(code - kFullwidthShift);
+        if (code > kControlPictures && code < kControlPictures + 0x20)
+            return uint8_t(code - kControlPictures);
+        if (code == kDeletePicture)
+            return 0x7F;
+        return code <= 0xFF ? uint8_t(code) : 0;
+    });
 }
 
 String readStoredName(FileSpec& file) {
@@ -92,7 +208,7 @@ String readStoredName(FileSpec& file) {
         file.readBytes(name, std::min(file.size(), kPlayerNameBytes));
         file.close();
     }
-    return String(name);
+    return storedNameFrom(name);
 }
 
 namespace {
@@ -255,7 +371,7 @@ bool Player::load(FileSpec& file) {
     // The stored name wins over the one asked for (its letter case included), unless damage
     // left it empty: the player keeps the name it was opened with and the next save mends it.
     if (record.name[0] != '\0')
-        name_.assign(record.name);
+        name_ = storedNameFrom(record.name);
     score_ = record.score;
     lesson_ = record.lesson;
     activity_ = record.activity;
@@ -270,20 +386,23 @@ std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
         folder, [](const char*) { return true; },
         [&](const char* entryName, const char* extension, const char* storedName) {
             // A damaged file without a stored name is listed by its file name, which opens it.
-            if (storedName[0] != 0)
-                names.emplace_back(storedName);
-            else
-                names.emplace_back().assign(entryName, int32_t(extension - entryName) - 1);
+            if (storedName[0] != 0) {
+                names.push_back(storedNameFrom(storedName));
+            } else {
+                String stem;
+                stem.assign(entryName, int32_t(extension - entryName) - 1);
+                names.push_back(nameFromFileName(stem.text()));
+            }
         });
     if (withTeacher)
         names.emplace_back("Teacher");
     std::sort(names.begin(), names.end(),
-              [](const String& a, const String& b) { return a.compareNoCase(b.text()) < 0; });
+              [](const String& a, const String& b) { return a.compareForSorting(b.text()) < 0; });
     return names;
 }
 
 String fileNameStoring(const char* folder, const String& name) {
-    String stem = fileNameFor(name.text());
+    String stem = earlierFileNameFor(name.text());
     stem.keep(0, stem.length() - 4); // without ".vtp"
     String found;
     scanPlayerFiles(
@@ -297,7 +416,7 @@ String fileNameStoring(const char* folder, const String& name) {
         },
         [&](const char* entryName, const char*, const char* storedName) {
             // Of several, the same one every time.
-            if (name.compareNoCase(storedName) == 0 &&
+            if (name.compareNoCase(storedNameFrom(storedName).text()) == 0 &&
                 (found.length() == 0 || std::strcmp(entryName, found.text()) < 0))
                 found.assign(entryName);
         });

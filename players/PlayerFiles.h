@@ -1,7 +1,6 @@
 #pragma once
 // Player files and the player list. Every child is one file in the data folder, named after the
-// player with "!" for each character a file name may not hold, plus ".vtp". The file is a flat
-// little-endian record with no signature:
+// player plus ".vtp". The file is a flat little-endian record with no signature:
 //
 //   offset  size  field
 //        0    32  name: its first 32 characters, the rest 0 (no terminator at exactly 32)
@@ -24,8 +23,32 @@ constexpr int32_t kPlayerNameBytes = 32;
 constexpr int32_t kPlayerHeaderBytes = 48;
 constexpr int32_t kTestResultBytes = 24;
 
-// "A.B/C" gives "A!B!C.vtp". The name is not shortened.
+// Names are Latin-1 and stored as such, one byte a character. A file name never lets two names
+// meet that the program tells apart: every character stays itself, in UTF-8, except
+//   - the characters a file name may not hold somewhere (. / \ : * ? " < > |) and "!" (below),
+//     which become their full-width forms ("A.B/C" gives "A．B／C.vtp"),
+//   - control characters, which become their pictures (U+2401 to U+241F, U+2421 for 0x7F),
+//   - capitals with accents, which take their small letter ("ZOË" gives "ZOë.vtp"), as letters
+//     of either case are one child (the system finds "ZOE.vtp" for "Zoe" by letter case too).
+// The name is not shortened.
+//
+// Earlier versions put "!" in place of each of those characters and of every byte from 0x80, so
+// "A.B" and "A/B" shared "A!B.vtp", and a name made in the player options was stored in UTF-8.
+// Such a file is still found under its name: see earlierFileNamesFor.
 String fileNameFor(const char* name);
+
+// The names earlier versions gave a file of `name` (of it and of its UTF-8 form), where they
+// differ from fileNameFor. One holds this player only if it stores this name (compareNoCase)
+// or, damaged, none.
+std::vector<String> earlierFileNamesFor(const char* name);
+String earlierFileNameFor(const char* name);
+
+// A name as stored: Latin-1, or UTF-8 from earlier versions, which is read into Latin-1 where
+// every character has a place there.
+String storedNameFrom(const char* bytes);
+// The name a file name of fileNameFor stands for (its stem, without ".vtp"); for a damaged file
+// without a stored name. Letters with accents come back small.
+String nameFromFileName(const char* stem);
 
 // The name stored at the start of a player file; "" when it cannot be read.
 String readStoredName(FileSpec& file);

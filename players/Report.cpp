@@ -1,9 +1,11 @@
 #include "players/Report.h"
 
 #include "foundation/Clock.h"
+#include "players/Answers.h"
 #include "players/Player.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,8 +28,12 @@ String reportSummaryLine(const Player& player) {
         lesson.assign("Done");
     else
         lesson = numbered(player.lesson());
+    // A stored name may hold tabs or line ends (a damaged or hand-made file): escaped as the
+    // answers export does, they cannot split the line or shift its columns.
+    std::string name;
+    appendEscaped(name, player.name().text(), true);
     String line;
-    line.format("%s%c%d%c%s%c%s", player.name().text(), kTab, player.score(), kTab, lesson.text(),
+    line.format("%s%c%d%c%s%c%s", name.c_str(), kTab, player.score(), kTab, lesson.text(),
                 kTab, Player::activityName(player.activity()));
     return line;
 }

@@ -5,7 +5,8 @@
 //   Anna<TAB>0<TAB>#3<TAB>Karaoke
 //   Tue Mar  5 14:07:09 2002<TAB>Assessment<TAB>Pre-Test<TAB>18<TAB>22<TAB>  95.3
 //
-// Each line holds 255 characters at most.
+// Each line holds 255 characters at most. In the player's name a backslash, tab, line end or other
+// control character is escaped as in the answers export (\\, \t, \n, \r, \xHH).
 
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"

@@ -23,6 +23,10 @@ constexpr BoxRecord kAnswerField = {180, 0, 312, 300, 1};
 constexpr BoxRecord kResultPanel = {360, 168, 218, 124, 2};
 constexpr TextRecord kCompleteText = {"Test Complete", 360, 0, 218, 160, 1};
 constexpr BoxRecord kScoreText = {360, 0, 218, 212, 1};
+// While the result shows, the next step covers the background's typing hint below the answer
+// field, which no longer applies.
+constexpr BoxRecord kNextStepPanel = {360, 70, 218, 350, 2};
+constexpr TextRecord kNextStepText = {"Press Stop to finish.", 340, 0, 228, 371, 1};
 
 constexpr uint8_t kReturn = 0x0D;
 
@@ -74,6 +78,8 @@ void AssessmentScene::stop() {
     resultPanel_.disposeImage();
     completeText_.clear();
     scoreText_.clear();
+    nextStepPanel_.disposeImage();
+    nextStepText_.clear();
     answerField_.clear();
     picture_.disposeImage();
     wordList_.stop();
@@ -222,6 +228,12 @@ void AssessmentScene::showResults() {
     String score;
     score.format("%d%% correct.", percentCorrect(correct_, attempted_));
     scoreText_.setText(score.text());
+    makeImageSprite(nextStepPanel_, kNextStepPanel);
+    nextStepPanel_.eraseAll();
+    nextStepPanel_.frameAll(0x000000);
+    nextStepPanel_.invalidate();
+    makeTextSprite(nextStepText_, font, kNextStepText);
+    nextStepText_.setCentered();
 }
 
 // Called when the result shows and again by Stop; only the first call of a finished test adds

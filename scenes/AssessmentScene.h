@@ -3,7 +3,8 @@
 // twice is asked twice): after a second of empty picture the word's picture shows and the word
 // is spoken, and only when it has been said does the answer field open. Return judges the whole
 // typed text against the word, letters compared without regard to case. When the list is
-// exhausted the result panel shows "Test Complete" and the percentage of correct answers.
+// exhausted the result panel shows "Test Complete" and the percentage of correct answers, and a
+// second panel, over the typing hint that no longer applies, tells the child to press Stop.
 //
 // The result, and every answer as typed with its word and judgement, are added to the player and
 // written the moment the result shows, so closing the window afterwards loses nothing; Stop then
@@ -79,6 +80,7 @@ class AssessmentScene : public BaseScene {
     const ImageSprite& resultPanel() const { return resultPanel_; }
     const TextSprite& completeText() const { return completeText_; }
     const TextSprite& scoreText() const { return scoreText_; }
+    const TextSprite& nextStepText() const { return nextStepText_; }
 
   private:
     void beginTest();
@@ -99,6 +101,8 @@ class AssessmentScene : public BaseScene {
     ImageSprite resultPanel_;
     TextSprite completeText_;
     TextSprite scoreText_;
+    ImageSprite nextStepPanel_;
+    TextSprite nextStepText_;
     int32_t testList_ = 0;
     String remaining_;
     String word_;

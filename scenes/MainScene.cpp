@@ -393,6 +393,11 @@ void MainScene::doubleClick(int32_t x, int32_t y) {
         signIn_.doubleClick(x, y);
 }
 
+void MainScene::mouseWheel(int32_t x, int32_t y, int32_t notches) {
+    if (state_ == SigningIn)
+        signIn_.mouseWheel(x, y, notches);
+}
+
 void MainScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
     if (state_ == SigningIn)
         signIn_.keyTyped(c, shift, control, alt);

@@ -3,6 +3,7 @@
 #include "foundation/Alerts.h"
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
+#include "framework/SceneManager.h"
 #include "platform/FileDialogs.h"
 #include "platform/PasswordBox.h"
 #include "players/AnswersExport.h"
@@ -66,6 +67,33 @@ void askNewPassword() {
         gAlerts.warning("The two passwords differ; the password was not changed.");
     else if (!setTeacherPassword(first.text->c_str()))
         gAlerts.warning("The password could not be stored in %s.", teacherPasswordPath().text());
+}
+
+// Who a delete would remove, named in the question: one player by name, a few by all their
+// names, more by the first few and how many others.
+String deleteQuestion(const std::vector<String>& names) {
+    constexpr size_t kAllNamedUpTo = 5;
+    constexpr size_t kFirstNamed = 4;
+    String question;
+    if (names.size() == 1) {
+        question.format("Are you sure you want to delete this player, %s?", names[0].text());
+        return question;
+    }
+    const size_t named = names.size() <= kAllNamedUpTo ? names.size() : kFirstNamed;
+    String who;
+    for (size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            who.append(i + 1 == named && named == names.size() ? " and " : ", ");
+        who.append(names[i]);
+    }
+    if (named < names.size()) {
+        String more;
+        more.format(" and %zu more", names.size() - named);
+        who.append(more);
+    }
+    question.format("Are you sure you want to delete these %zu players: %s?", names.size(),
+                    who.text());
+    return question;
 }
 
 } // namespace
@@ -203,27 +231,79 @@ void OptionsScene::openCreateDialog() {
     createDialog_->focus(NameField);
 }
 
+namespace {
+
+// The first character of `typed` that the shared fonts cannot show (a character beyond Latin-1
+// first, as `beyondLatin1` tells it), or 0 when every one can be shown.
+uint32_t unshowableCharacter(const String& typed, uint32_t beyondLatin1) {
+    if (beyondLatin1 != 0)
+        return beyondLatin1;
+    const CharacterSet& small = gSceneManager.smallFont();
+    const CharacterSet& large = gSceneManager.largeFont();
+    for (int32_t i = 0; i < typed.length(); ++i) {
+        const char c = typed.charAt(i);
+        if (!small.shows(c) || !large.shows(c))
+            return static_cast<uint8_t>(c);
+    }
+    return 0;
+}
+
+// Says which character a name cannot hold: itself and its code where it can be seen (a letter
+// beyond Latin-1, in UTF-8 for the box), its code alone where it cannot (a control character, a
+// no-break space).
+void warnUnshowable(uint32_t code) {
+    String message;
+    if (code > 0xFF) {
+        String character;
+        character.appendUtf8(code);
+        message.format("A name cannot hold \"%s\" (U+%04X): the program cannot show that "
+                       "character.",
+                       character.text(), code);
+    } else {
+        message.format("A name cannot hold the character U+%04X: the program cannot show it.",
+                       code);
+    }
+    gAlerts.warning("%s", message.text());
+}
+
+} // namespace
+
 void OptionsScene::createPlayer() {
     if (!createDialog_)
         return;
-    const std::string typed = createDialog_->text(NameField);
-    if (typed.empty()) {
+    uint32_t beyondLatin1 = 0;
+    const String typed(createDialog_->text(NameField, &beyondLatin1).c_str());
+    if (typed.length() == 0 && beyondLatin1 == 0) {
         closeCreateDialog();
         return;
     }
-    Player player;
-    const PlayerOpened opened = player.open(typed.c_str());
-    const String name = player.name(); // the stored form when the player existed
-    player.close();
-    if (opened == PlayerOpened::Created) {
-        closeCreateDialog();
-        return;
+    // A name the sign-in panel could never show or type, or one of spaces only (Go would never
+    // take it), is refused; spaces before and after a name are left out, and that is said.
+    String name = typed;
+    name.trim(' ');
+    if (const uint32_t unshowable = unshowableCharacter(typed, beyondLatin1)) {
+        warnUnshowable(unshowable);
+    } else if (name.length() == 0) {
+        gAlerts.warning("A name cannot be only spaces.");
+    } else {
+        Player player;
+        const PlayerOpened opened = player.open(name.text());
+        name = player.name(); // the stored form when the player existed
+        player.close();
+        if (opened == PlayerOpened::Created) {
+            closeCreateDialog();
+            if (name.length() != typed.length())
+                gAlerts.warning("The spaces before and after the name were left out: the new "
+                                "player is \"%s\".",
+                                name.text());
+            return;
+        }
+        // Nothing was made: the dialog stays open for another try.
+        if (opened == PlayerOpened::NotKept)
+            gAlerts.warning("The player file for %s could not be made.", name.text());
+        else
+            gAlerts.warning("%s already exists.", name.text());
     }
-    // Nothing was made: the dialog stays open for another try.
-    if (opened == PlayerOpened::NotKept)
-        gAlerts.warning("The player file for %s could not be made.", name.text());
-    else
-        gAlerts.warning("%s already exists.", name.text());
     if (createDialog_) {
         createDialog_->bringToFront();
         createDialog_->focus(NameField);
@@ -240,10 +320,9 @@ void OptionsScene::closeCreateDialog() {
 void OptionsScene::deleteSelected() {
     if (!optionsDialog_)
         return;
-    const bool several = optionsDialog_->selectedCount(PlayerList) >= 2;
-    if (gAlerts.question("Are you sure you want to delete %s?",
-                         several ? "these players" : "this player")) {
-        for (const String& name : selectedNames()) {
+    const std::vector<String> names = selectedNames();
+    if (!names.empty() && gAlerts.question("%s", deleteQuestion(names).text())) {
+        for (const String& name : names) {
             // Read only: a file that has gone meanwhile is not made again just to be deleted.
             Player player;
             player.openForReading(name.text());

@@ -27,8 +27,9 @@ constexpr SpriteRecord kGoButton = {"Go Button", 530, 398, -3};
 
 constexpr uint8_t kReturn = 0x0D;
 
+// Printable ASCII and the Latin-1 letters and signs.
 bool isPrintable(uint8_t c) {
-    return c >= 0x20 && c <= 0x7E;
+    return (c >= 0x20 && c <= 0x7E) || c >= 0xA0;
 }
 
 // Whether the first `n` characters of `name` equal `typed`, letters compared without regard to
@@ -137,9 +138,16 @@ int32_t SignInScene::rowAt(int32_t x, int32_t y) const {
 
 // ---- The name
 
+// A name ending in a space is taken only as it stands in the list: an earlier version made such
+// players, and they must still be able to sign in.
 bool SignInScene::nameCanSignIn() const {
     const String& name = entry_.text();
-    return name.length() > 0 && name.charAt(name.length() - 1) != ' ';
+    if (name.length() == 0)
+        return false;
+    return name.charAt(name.length() - 1) != ' ' ||
+           std::any_of(names_.begin(), names_.end(), [&](const String& listed) {
+               return listed.compareNoCase(name.text()) == 0;
+           });
 }
 
 void SignInScene::updateGoButton() {
@@ -152,12 +160,14 @@ bool SignInScene::accepts(uint8_t c) const {
     const int32_t at = entry_.caret();
     if (c == ' ' && at == 0)
         return false;
+    const CharacterSet& font = gSceneManager.largeFont();
+    if (c >= 0xA0 && !font.shows(char(c)))
+        return false;
     String name = entry_.text();
     name.erase(at, entry_.selectionLength());
     name.insertChar(at, char(c));
     if (name.length() > kPlayerNameBytes)
         return false;
-    const CharacterSet& font = gSceneManager.largeFont();
     return font.textWidth(name) + 2 * font.spacing() <= kEntry.width;
 }
 
@@ -243,6 +253,12 @@ void SignInScene::doubleClick(int32_t x, int32_t y) {
     if (rowAt(x, y) >= 0)
         goButton_.click();
     entry_.doubleClick(x, y);
+}
+
+void SignInScene::mouseWheel(int32_t x, int32_t y, int32_t notches) {
+    if (x >= panel_.x() && x < panel_.x() + panel_.width() && y >= panel_.y() &&
+        y < panel_.y() + panel_.height())
+        scrollBy(notches);
 }
 
 void SignInScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {

@@ -8,13 +8,15 @@
 //
 // Typing completes a known name as soon as the typed beginning fits exactly one player, with the
 // completed part selected so the next key replaces it; the list scrolls to the match. A click on
-// a row copies its name into the entry; a double-click on a row, or Enter, presses Go. Go opens
+// a row copies its name into the entry; a double-click on a row, or Enter, presses Go. The mouse
+// wheel over the panel scrolls the list a row a notch, as the scroll buttons do. Go opens
 // `currentPlayer` under the entry's name (a name without a file becomes a new player at once)
 // and posts one scene request with this panel as sender: 1 for a new player, 0 otherwise.
 //
 // A typed name is kept to what a player record holds and what the entry shows: a key that would
 // make it longer than kPlayerNameBytes, wider than the entry, or begin with a space is refused,
-// without the key click.
+// without the key click, and so is a character the font cannot show. Names are Latin-1: the
+// letters with accents of a European classroom are typed, completed and listed like any other.
 
 #include "foundation/String.h"
 #include "framework/BaseScene.h"
@@ -44,6 +46,7 @@ class SignInScene : public BaseScene {
     void mouseMove(int32_t x, int32_t y) override;
     void mouseDrag(int32_t x, int32_t y) override;
     void doubleClick(int32_t x, int32_t y) override;
+    void mouseWheel(int32_t x, int32_t y, int32_t notches) override;
     void keyTyped(uint8_t c, bool shift, bool control, bool alt) override;
     void buttonDown(Sender sender) override;
     void buttonClicked(Sender sender) override;

@@ -235,6 +235,9 @@ class Sink final : public platform::WindowSink {
     void onMouseDown(int32_t x, int32_t y) override { deliverMouseDown(x, y); }
     void onMouseUp(int32_t x, int32_t y) override { deliverMouseUp(x, y); }
     void onDoubleClick(int32_t x, int32_t y) override { deliverDoubleClick(x, y); }
+    void onWheel(int32_t x, int32_t y, int32_t notches) override {
+        deliverMouseWheel(x, y, notches);
+    }
     void onFrameTimer() override { deliverFrameTimer(); }
     void onOneShotTimer() override { deliverOneShot(); }
     void onPosted() override {
@@ -376,6 +379,13 @@ void deliverMouseUp(int32_t x, int32_t y) {
 
 void deliverDoubleClick(int32_t x, int32_t y) {
     deliverPoint(&EventHandler::doubleClick, x, y);
+}
+
+void deliverMouseWheel(int32_t x, int32_t y, int32_t notches) {
+    deliverEvent([=] {
+        if (EventHandler* h = receiver())
+            h->mouseWheel(x, y, notches);
+    });
 }
 
 void postNotice(int32_t kind, const void* sender, int32_t value) {

@@ -86,6 +86,7 @@ void deliverMouseDrag(int32_t x, int32_t y); // left button held
 void deliverMouseDown(int32_t x, int32_t y);
 void deliverMouseUp(int32_t x, int32_t y);
 void deliverDoubleClick(int32_t x, int32_t y);
+void deliverMouseWheel(int32_t x, int32_t y, int32_t notches); // positive: towards the user
 
 // Any other entry from the toolkit (a dialog's command, for one) runs its work through here,
 // guarded as above.

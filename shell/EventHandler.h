@@ -28,6 +28,9 @@ class EventHandler {
     virtual void mouseMove(int32_t /*x*/, int32_t /*y*/) {}
     virtual void mouseDrag(int32_t /*x*/, int32_t /*y*/) {}
     virtual void doubleClick(int32_t /*x*/, int32_t /*y*/) {}
+    // The mouse wheel turned over (x, y) by whole notches: positive towards the user (scrolling
+    // a list on to later lines), negative away.
+    virtual void mouseWheel(int32_t /*x*/, int32_t /*y*/, int32_t /*notches*/) {}
     virtual void keyTyped(uint8_t /*c*/, bool /*shift*/, bool /*control*/, bool /*alt*/) {}
     virtual void buttonDown(Sender /*sender*/) {}
     virtual void buttonClicked(Sender /*sender*/) {}

@@ -258,7 +258,7 @@ void TextSprite::keyTyped(uint8_t c, bool shift, bool, bool) {
         } else {
             ++caret_;
         }
-    } else if (c >= 0x20 && c <= 0x7E) {
+    } else if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && font_ && font_->shows(char(c)))) {
         if (selection)
             text_.erase(caret_, selLength_);
         selLength_ = 0;

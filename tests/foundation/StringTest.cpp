@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -171,9 +172,14 @@ TEST(String, CompareNoCase) {
         {"", "", 0},
         {"abc", "abd", -1},
         {"b", "A", 1},
-        {"[", "a", 1},     // '[' (0x5B) sorts after the
-                           // folded 'A' (0x41)
-        {"\xE9", "a", -1}, // bytes from 0x80 up are negative
+        {"[", "a", 1},           // '[' (0x5B) sorts after the
+                                 // folded 'A' (0x41)
+        {"\xE9", "a", 1},        // Latin-1 letters come after ASCII,
+        {"Zo", "Zo\xEB", -1},    // and a beginning sorts first
+        {"zo\xEB", "ZO\xCB", 0}, // letters with accents fold too
+        {"Zo\xE9", "Zo\xEB", -1},
+        {"\xF7", "\xD7", 1}, // but the division and the multiplication signs are not letters
+        {"\xFF", "\xDF", 1}, // nor are the two small letters without a Latin-1 capital
         {"x", nullptr, 1},
         {"", nullptr, 0},
     };
@@ -183,6 +189,19 @@ TEST(String, CompareNoCase) {
         EXPECT_EQ(sign, c.sign) << '"' << c.a << "\" vs \"" << (c.b ? c.b : "(null)") << '"';
     }
     EXPECT_EQ(String("Ann").compareNoCase("Anna"), -'A');
+}
+
+// A class list reads as a teacher expects: letters with accents among their base letters.
+TEST(String, CompareForSortingPutsAccentedLettersWithTheirBaseLetters) {
+    const char* sorted[] = {"al",     "Ann", "\xC9mile", "Eva",    "\xE9va",
+                            "\xC9VA", "Zo",  "Zoe",      "zo\xE9", "Zo\xEB"};
+    for (size_t i = 0; i + 1 < std::size(sorted); ++i) {
+        EXPECT_LE(String(sorted[i]).compareForSorting(sorted[i + 1]), 0) << sorted[i];
+        EXPECT_GE(String(sorted[i + 1]).compareForSorting(sorted[i]), 0) << sorted[i + 1];
+    }
+    EXPECT_LT(String("\xC9mile").compareForSorting("Eva"), 0);
+    EXPECT_EQ(String("\xE9va").compareForSorting("\xC9VA"), 0);
+    EXPECT_LT(String("Eva").compareForSorting("\xE9va"), 0) << "the accent decides a tie";
 }
 
 TEST(String, Field) {

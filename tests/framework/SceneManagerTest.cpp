@@ -140,8 +140,9 @@ TEST_F(Manager, TypingClicksAsTheKeyTells) {
     struct Case {
         uint8_t c;
         bool space, key;
-    } cases[] = {{'a', false, true},   {' ', true, false},   {0x0D, false, false},
-                 {0x1C, false, false}, {0xE9, false, false}, {0x7F, false, true}};
+    } cases[] = {{'a', false, true},   {' ', true, false},  {0x0D, false, false},
+                 {0x1C, false, false}, {0xE9, false, true}, {0x7F, false, true},
+                 {0x85, false, false}, {0xA0, false, false}}; // Latin-1 letters click, controls not
     for (const Case& c : cases) {
         h.advanceMedia(2000); // every earlier click has ended
         h.drain();

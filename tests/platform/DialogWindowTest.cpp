@@ -7,11 +7,13 @@
 #include "platform/OwnerWindow.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -72,6 +74,51 @@ TEST_F(DialogWindowTest, ItemsComeBackByteForByteAndARefillSendsNoSelectionChang
     listener.dialog->setItems(7, items);
     EXPECT_EQ(listener.dialog->selectedCount(7), 0);
     EXPECT_EQ(listener.ids, std::vector<int32_t>{7});
+}
+
+// Names are Latin-1 and show as such; bytes that are well-formed UTF-8 (a name an earlier
+// version stored so, with letters Latin-1 lacks) show as UTF-8.
+TEST_F(DialogWindowTest, ItemsShowLatin1NamesAndEarlierUtf8Names) {
+    const struct {
+        std::string bytes;
+        QString shown;
+    } cases[] = {
+        {"Ren\xE9", QString::fromUtf8("Ren\u00E9")},
+        {"Zo\xEB", QString::fromUtf8("Zo\u00EB")},
+        {"\xC9mile \xD8ster", QString::fromUtf8("\u00C9mile \u00D8ster")},
+        {"\xE6\x9D\x8E", QString::fromUtf8("\u674E")},
+        {"Anna", "Anna"},
+    };
+    std::vector<std::string> items;
+    for (const auto& c : cases)
+        items.push_back(c.bytes);
+    listener.dialog->setItems(7, items);
+    auto* list = shown()->findChild<QListWidget*>();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(list->item(i)->text(), cases[i].shown) << cases[i].bytes;
+}
+
+// The field gives Latin-1 and names the first character beyond it, which the caller refuses.
+TEST_F(DialogWindowTest, TheFieldGivesLatin1AndTellsTheFirstCharacterBeyondIt) {
+    constexpr platform::ControlRecord kField = {nullptr, 110, 40, 80, 20};
+    listener.dialog->addEdit(9, kField, 32);
+    auto* field = shown()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    const struct {
+        QString typed;
+        std::string latin1;
+        uint32_t beyond;
+    } cases[] = {
+        {QString::fromUtf8("Zo\u00EB"), "Zo\xEB", 0},
+        {QString::fromUtf8("Li \u674E\u660E"), "Li ", 0x674E},
+        {QString::fromUtf8("a\U0001F600b"), "ab", 0x1F600},
+    };
+    for (const auto& c : cases) {
+        field->setText(c.typed);
+        uint32_t beyond = 1;
+        EXPECT_EQ(listener.dialog->text(9, &beyond), c.latin1);
+        EXPECT_EQ(beyond, c.beyond);
+    }
 }
 
 TEST_F(DialogWindowTest, ADialogClosedFromItsOwnCommandGoesAtOnceAndSafely) {

@@ -297,12 +297,12 @@ TEST_F(Answers, TheExportIsOneHeaderRowThenEachPlayersAnswersAndMostOftenWrong) 
               "Zoe\t2002-03-05 14:07:09\t#1\tcake\t\" cake \"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\tpine\t\"\"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\trobe\t\"ro\"\"be\"\tno\r\n"
-              "Zoe\t2002-03-05 14:07:09\t#1\tcute\t\"c\\tu\\te\\n\\x01\xE9\"\tno\r\n"
+              "Zoe\t2002-03-05 14:07:09\t#1\tcute\t\"c\\tu\\\\te\\n\\x01\xE9\"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\tbite\t\"BITE\"\tyes\r\n"
               "Zoe\t2011-11-30 09:00:59\tPost-Test\tcake\t\"kake\"\tno\r\n"
               "Zoe\t2011-11-30 09:00:59\tPost-Test\tpine\t\"pine\"\tyes\r\n"
               "Zoe\tMost often wrong\t\tcake (2)\t\t\r\n"
-              "Al\tMost often wrong\t\tnone\t\t\r\n"
+              "Al\tMost often wrong\t\tno answers kept\t\t\r\n"
               "Max\t1984-01-01 00:00:01\t#6\tkite\t\"kit\"\tno\r\n"
               "Max\t1984-01-01 00:00:01\t#6\tkite\t\"kite\"\tyes\r\n"
               "Max\t1984-01-01 00:00:01\t#6\tcone\t\"kone\"\tno\r\n"
@@ -316,4 +316,24 @@ TEST(AnswerRows, NamesAndWordsAreQuotedOnlyWhereTheyWouldNotSurviveBare) {
     EXPECT_EQ(answerRows(" Jo \"J\"", {{kMarch5, 19, "wolf", "w\x7F", true}}),
               "\" Jo \"\"J\"\"\"\t2002-03-05 14:07:09\t#20\twolf\t\"w\\x7F\"\tyes\r\n"
               "\" Jo \"\"J\"\"\"\tMost often wrong\t\tnone\t\t\r\n");
+}
+
+// A typed backslash and a typed tab, or a name holding a line end, must each read back one way.
+TEST(AnswerRows, BackslashesAndControlCharactersAreEscapedSoEveryCellReadsBackOneWay) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"Al", "a\\tb", "Al\t2002-03-05 14:07:09\t#1\tcake\t\"a\\\\tb\"\tno\r\n"},
+        {"Al", "a\tb", "Al\t2002-03-05 14:07:09\t#1\tcake\t\"a\\tb\"\tno\r\n"},
+        {"Al\\", "\\", "Al\\\\\t2002-03-05 14:07:09\t#1\tcake\t\"\\\\\"\tno\r\n"},
+        {"Al\r\nBo", "Zo\xEB\x85",
+         "Al\\r\\nBo\t2002-03-05 14:07:09\t#1\tcake\t\"Zo\xEB\\x85\"\tno\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string rows = answerRows(c.name, {{kMarch5, 0, "cake", c.typed, false}});
+        EXPECT_EQ(rows.substr(0, rows.find("\r\n") + 2), c.row) << c.typed;
+    }
 }

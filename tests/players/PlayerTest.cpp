@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include <sys/stat.h>
 
 namespace {
@@ -127,15 +130,25 @@ TEST_F(PlayerTest, ANameInOtherLettersOpensTheStoredPlayerAndTakesItsName) {
     EXPECT_FALSE(std::filesystem::exists(data / "ANNA.vtp"));
 }
 
-TEST_F(PlayerTest, FileNamesReplaceEveryForbiddenCharacterButKeepLengthAndCase) {
+// Two names the program tells apart never share a file, on a file system that ignores letter
+// case too; the length is kept.
+TEST_F(PlayerTest, FileNamesKeepEveryNameApartAndKeepLengthAndCase) {
     const struct {
         std::string name;
         std::string file;
     } cases[] = {
-        {"A.B/C", "A!B!C.vtp"},
-        {"a.b/c\\d:e*f?g\"h<i>j|k", "a!b!c!d!e!f!g!h!i!j!k.vtp"},
-        {"tab\there\x1f", "tab!here!.vtp"},
-        {"caf\xc3\xa9", "caf!!.vtp"},
+        {"A.B/C", "A\uFF0EB\uFF0FC.vtp"},
+        {"A!B!C", "A\uFF01B\uFF01C.vtp"},
+        {"a.b/c\\d:e*f?g\"h<i>j|k",
+         "a\uFF0Eb\uFF0Fc\uFF3Cd\uFF1Ae\uFF0Af\uFF1Fg\uFF02h\uFF1Ci\uFF1Ej\uFF5Ck.vtp"},
+        {"tab\there\x1f\x7f", "tab\u2409here\u241F\u2421.vtp"},
+        {"Zo\xEB", "Zo\u00EB.vtp"},
+        {"ZO\xCB", "ZO\u00EB.vtp"}, // one child with "Zo\xEB": the capital takes the small letter
+        {"Zo\xE9", "Zo\u00E9.vtp"},
+        {"Stra\xDF"
+         "e \xD7 \xF7",
+         "Stra\u00DF"
+         "e \u00D7 \u00F7.vtp"},
         {"Mary-Jane O'Neil (2)", "Mary-Jane O'Neil (2).vtp"},
         {std::string(40, 'x'), std::string(40, 'x') + ".vtp"},
     };
@@ -147,10 +160,77 @@ TEST_F(PlayerTest, ANameWithForbiddenCharactersIsStoredAndListedAsTyped) {
     Player player;
     EXPECT_TRUE(isNewPlayer(player.open("A.B/C")));
     player.close();
-    EXPECT_TRUE(std::filesystem::is_regular_file(data / "A!B!C.vtp"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "A\uFF0EB\uFF0FC.vtp"));
     std::vector<String> names = listPlayers(false);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].text(), std::string("A.B/C"));
+}
+
+// Names that earlier versions gave one file ("A.B", "A/B" and "A!B" all had "A!B.vtp"; "Zoë"
+// and "Zoé" made in the player options both had "Zo!!.vtp") are different children now.
+TEST_F(PlayerTest, NamesDifferingByAnAccentOrAForbiddenCharacterAreDifferentPlayers) {
+    const char* names[] = {"Zo\xEB", "Zo\xE9", "Zoe", "A.B", "A/B", "A!B", "A:B"};
+    for (const char* name : names) {
+        Player player;
+        EXPECT_EQ(player.open(name), PlayerOpened::Created) << name;
+        player.addResult(ActivityCode::TEST, 1, 0, int32_t(std::strlen(name)), 10, 1000);
+        player.close();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()), {}), 7);
+    std::vector<std::string> listed;
+    for (const String& name : listPlayers(false))
+        listed.emplace_back(name.text());
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"A!B", "A.B", "A/B", "A:B", "Zoe", "Zo\xE9", "Zo\xEB"}));
+    // Letter case alone never makes another child, accented capitals included.
+    const struct {
+        const char* typed;
+        const char* stored;
+    } same[] = {{"ZO\xCB", "Zo\xEB"}, {"zO\xC9", "Zo\xE9"}, {"a.b", "A.B"}};
+    for (const auto& c : same) {
+        Player player;
+        EXPECT_EQ(player.open(c.typed), PlayerOpened::Existing) << c.typed;
+        EXPECT_EQ(player.name().text(), std::string(c.stored));
+        player.close();
+    }
+}
+
+// Files named by earlier versions open under the names they list with, and under no other.
+TEST_F(PlayerTest, FilesNamedByEarlierVersionsStayReadableUnderTheirNames) {
+    data.write("A!B!C.vtp", header("A.B/C", 4, 0, ActivityCode::PATN, 0));
+    data.write("Wow!.vtp", header("Wow!", 5, 0, ActivityCode::PATN, 0));
+    data.write("Zo!!.vtp", header("Zo\xC3\xAB", 6, 0, ActivityCode::PATN, 0)); // UTF-8 Zoë
+    data.write("caf!.vtp", header("caf\xE9", 7, 0, ActivityCode::PATN, 0));    // Latin-1 café
+    data.write("J!J.vtp", header("", 8, 0, ActivityCode::PATN, 0));            // damaged
+    std::vector<std::string> listed;
+    for (const String& name : listPlayers(false))
+        listed.emplace_back(name.text());
+    EXPECT_EQ(listed, (std::vector<std::string>{"A.B/C", "caf\xE9", "J!J", "Wow!", "Zo\xEB"}));
+    const struct {
+        const char* name;
+        int32_t score;
+    } found[] = {{"A.B/C", 4},  {"wow!", 5},    {"Zo\xEB", 6},
+                 {"ZO\xCB", 6}, {"CAF\xC9", 7}, {"J!J", 8}};
+    for (const auto& c : found) {
+        Player player;
+        EXPECT_EQ(player.open(c.name), PlayerOpened::Existing) << c.name;
+        EXPECT_EQ(player.score(), c.score) << c.name;
+        player.close();
+    }
+    // Saved again, the file keeps its name and now stores the name in Latin-1.
+    Player zoe;
+    ASSERT_EQ(zoe.open("Zo\xEB"), PlayerOpened::Existing);
+    zoe.addResult(ActivityCode::TEST, 1, 0, 1, 1, 1000);
+    zoe.close();
+    EXPECT_EQ(readBytes(data / "Zo!!.vtp").substr(0, 4), std::string("Zo\xEB\0", 4));
+    // Another name with the same earlier file name is another child.
+    for (const char* other : {"A/B.C", "Wow?", "Zo\xE9"}) {
+        Player player;
+        EXPECT_EQ(player.open(other), PlayerOpened::Created) << other;
+        EXPECT_EQ(player.score(), 0);
+        player.close();
+    }
+    EXPECT_EQ(readBytes(data / "A!B!C.vtp"), header("A.B/C", 4, 0, ActivityCode::PATN, 0));
 }
 
 TEST_F(PlayerTest, DamagedFilesReadAsFarAsTheyGoWithZerosForMissingBytes) {

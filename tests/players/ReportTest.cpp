@@ -4,6 +4,7 @@
 #include "players/Player.h"
 #include "players/Settings.h"
 
+#include "PlayerFileBytes.h"
 #include "TempFolder.h"
 
 #include "support/ChildProcess.h"
@@ -81,6 +82,13 @@ TEST_F(ReportTest, UnknownCodesAndExtremeValuesAreWrittenInFull) {
     TestResult huge{ActivityCode::WRIT, 0, 19, -1, 2147483647, 2147483647};
     std::string line = reportResultLine(huge).text();
     EXPECT_EQ(line.substr(24), "\tWrite Story\t#20\t-1\t2147483647\t2147483.6");
+}
+
+// A stored name with a tab or a line end would add a column or a line; a backslash would make
+// the escapes ambiguous.
+TEST_F(ReportTest, AStoredNameIsEscapedSoItKeepsToItsColumn) {
+    data.write("Odd.vtp", header("O\tD\r\nD\\\xE9", 7, 2, ActivityCode::PATN, 0));
+    EXPECT_EQ(exportReport({String("Odd")}), "O\\tD\\r\\nD\\\\\xE9\t7\t#3\tPatterns\r\n\r\n");
 }
 
 TEST_F(ReportTest, APlayerWhoseFileHasGoneIsReportedAsNewAndNotMadeAgain) {

@@ -547,6 +547,28 @@ TEST_F(Assessment, TheResultIsWrittenWhenShownAndStopAddsNothingMore) {
     EXPECT_TRUE(h.alerts().boxes().empty());
 }
 
+// The background's "Listen, then type the word. Press Return..." no longer applies once the
+// result shows: a panel covers it and says what to do next.
+TEST_F(Assessment, WhileTheResultShowsTheChildIsToldToPressStopOverTheTypingHint) {
+    words.addList(0);
+    startTest(0);
+    for (int i = 0; i < 10; ++i)
+        answerNext(true);
+    gStage.render();
+    const platform::Pixmap before = gStage.spriteWorld()->composed();
+    EXPECT_EQ(scene()->nextStepText().text().length(), 0);
+    finish();
+    gStage.render();
+    const platform::Pixmap& after = gStage.spriteWorld()->composed();
+    EXPECT_STREQ(scene()->nextStepText().text().text(), "Press Stop to finish.");
+    // Inside the panel, beside the text, where the hint's band was.
+    for (const auto& [x, y] : {std::pair{222, 354}, std::pair{574, 416}, std::pair{400, 356}}) {
+        EXPECT_NE(platform::rgbOf(before.pixel(x, y)), 0xFFFFFFu) << x << "," << y;
+        EXPECT_EQ(platform::rgbOf(after.pixel(x, y)), 0xFFFFFFu) << x << "," << y;
+    }
+    EXPECT_TRUE(changed(before, 228, 371, 340, scene()->nextStepText().height()));
+}
+
 TEST_F(Assessment, EveryAnswerIsKeptExactlyAsTypedWhenTheResultShows) {
     // What the child makes of each word, in the order asked.
     std::string (*const typings[])(const std::string&) = {

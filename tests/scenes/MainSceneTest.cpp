@@ -213,6 +213,24 @@ TEST_F(Map, TheIntroductionLeadsToTheSignInPanelAndAChildsGoToTheMap) {
     EXPECT_TRUE(h.alerts().boxes().empty());
 }
 
+// The wheel reaches the panel through the map's scene and the scene manager, as from the window.
+TEST_F(Map, TheMouseWheelScrollsTheSignInListOfAClass) {
+    for (int i = 0; i < 30; ++i) {
+        Player child;
+        ASSERT_EQ(child.open(("Child " + std::to_string(10 + i)).c_str()), PlayerOpened::Created);
+        child.close();
+    }
+    signInScreen();
+    const SignInScene& panel = scene().signIn();
+    dispatch::deliverMouseWheel(centreX(panel.row(2)), centreY(panel.row(2)), 3);
+    h.drain();
+    EXPECT_EQ(panel.topRow(), 3);
+    dispatch::deliverMouseWheel(centreX(panel.row(2)), centreY(panel.row(2)), 100);
+    h.drain();
+    EXPECT_EQ(panel.topRow(), 31 - SignInScene::kRowCount) << "the last name in the last row";
+    EXPECT_STREQ(panel.row(SignInScene::kRowCount - 1).text().text(), "Teacher");
+}
+
 TEST_F(Map, ProgressShowsAsMarksIndicatorsAndSphere) {
     struct Case {
         const char* label;

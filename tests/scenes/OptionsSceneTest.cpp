@@ -74,6 +74,9 @@ class Options : public ::testing::Test {
   protected:
     void SetUp() override {
         gSettings.setPathsForTesting(data.path().c_str(), "");
+        // The shared fonts, which say what a name can hold, as when the teacher signs in.
+        h.startScenes();
+        gSceneManager.endScene();
         gStage.setHandler(&owner);
         // Al is new; Zoe took the pre-test; Max finished the course (stored under any case).
         makePlayer("Al");
@@ -240,13 +243,20 @@ TEST_F(Options, ExportDeleteAndAnswersAreEnabledExactlyWhileSomethingIsSelected)
     EXPECT_FALSE(answersButton->isEnabled());
 }
 
-TEST_F(Options, DeleteAsksAboutThisPlayerOrThesePlayersAndCancelKeepsEveryFile) {
+TEST_F(Options, DeleteNamesWhoWouldGoAndCancelKeepsEveryFile) {
+    for (const char* name : {"Bea", "Cy", "Dot", "Eli"})
+        makePlayer(name);
     start();
     struct Case {
         std::vector<const char*> selection;
         const char* asked;
-    } cases[] = {{{"Zoe"}, "Are you sure you want to delete this player?"},
-                 {{"Al", "Max", "Zoe"}, "Are you sure you want to delete these players?"}};
+    } cases[] = {
+        {{"Zoe"}, "Are you sure you want to delete this player, Zoe?"},
+        {{"Al", "Max", "Zoe"}, "Are you sure you want to delete these 3 players: Al, Max and Zoe?"},
+        {{"Al", "Bea", "Cy", "Dot", "Eli"},
+         "Are you sure you want to delete these 5 players: Al, Bea, Cy, Dot and Eli?"},
+        {{"Al", "Bea", "Cy", "Dot", "Eli", "Max", "Zoe"},
+         "Are you sure you want to delete these 7 players: Al, Bea, Cy, Dot and 3 more?"}};
     for (const Case& c : cases) {
         bool first = true;
         for (const char* name : c.selection) {
@@ -260,7 +270,7 @@ TEST_F(Options, DeleteAsksAboutThisPlayerOrThesePlayersAndCancelKeepsEveryFile) 
         EXPECT_EQ(h.alerts().boxes()[0].caption, "Question");
         EXPECT_EQ(h.alerts().boxes()[0].text, c.asked);
         EXPECT_TRUE(fileOf("Al.vtp") && fileOf("max.vtp") && fileOf("Zoe.vtp"));
-        EXPECT_EQ(listed().size(), 3u);
+        EXPECT_EQ(listed().size(), 7u);
     }
 }
 
@@ -363,13 +373,60 @@ TEST_F(Options, TheNameFieldTakesNoMoreThanARecordKeeps) {
     QLineEdit* field = create->findChild<QLineEdit*>();
     QTest::keyClicks(field, QString(40, QChar('n')));
     EXPECT_EQ(field->text(), QString(32, QChar('n')));
-    // Accented letters take two bytes each in the stored form: sixteen of them fill the record.
+    // Names are stored in Latin-1, one byte a letter: 32 accented letters fill the record.
     field->clear();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40; ++i) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0xE9)));
         QApplication::sendEvent(field, &press);
     }
-    EXPECT_EQ(field->text().toLocal8Bit().size(), 32);
+    EXPECT_EQ(field->text(), QString(32, QChar(0xE9)));
+}
+
+// What Create makes of a name: spaces around it are left out and that is said; a name of spaces,
+// or with a character the fonts cannot show, is refused naming the character; an accent makes
+// another child.
+TEST_F(Options, CreateTrimsSpacesRefusesUnshowableNamesAndTellsAccentsApart) {
+    makePlayer("Zo\xEB");
+    start();
+    const struct {
+        QString typed;
+        const char* warning; // "" for none
+        const char* file;    // the file made, "" for none
+    } cases[] = {
+        {" Sam ", "The spaces before and after the name were left out: the new player is \"Sam\".",
+         "Sam.vtp"},
+        {"   ", "A name cannot be only spaces.", ""},
+        {QString::fromUtf8("Li \u674E\u660E"),
+         "A name cannot hold \"\u674E\" (U+674E): the program cannot show that character.", ""},
+        {QString::fromUtf8("Ana\u00A0Lu"),
+         "A name cannot hold the character U+00A0: the program cannot show it.", ""},
+        {QString::fromUtf8("Zo\u00E9"), "", "Zo\u00E9.vtp"},
+        {QString::fromUtf8("\u00C9mile"), "", "\u00E9mile.vtp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QDialog* create = openCreate();
+        ASSERT_NE(create, nullptr);
+        const auto before = std::distance(fs::directory_iterator(data.path()), {});
+        h.alerts().clear();
+        create->findChild<QLineEdit*>()->insert(c.typed); // as typed or pasted
+        click(create, "OK");
+        if (*c.warning) {
+            ASSERT_EQ(h.alerts().boxes().size(), 1u);
+            EXPECT_EQ(h.alerts().boxes()[0].caption, "Warning");
+            EXPECT_EQ(h.alerts().boxes()[0].text, c.warning);
+        } else {
+            EXPECT_TRUE(h.alerts().boxes().empty());
+        }
+        EXPECT_EQ(scene.createOpen(), !*c.file) << "a refused name leaves the dialog open";
+        EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), {}),
+                  before + (*c.file ? 1 : 0));
+        EXPECT_TRUE(!*c.file || fileOf(c.file)) << c.file;
+        if (scene.createOpen())
+            click(dialogTitled("Create Player"), "Cancel");
+    }
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "\u00C9mile", "Max", "Sam", "Zoe",
+                                                  "Zo\u00E9", "Zo\u00EB"}));
 }
 
 TEST_F(Options, ASecondCreateRaisesTheOpenDialogAndCancelOrEscCloseIt) {
@@ -553,7 +610,7 @@ TEST_F(Options, AnswersOfTheSelectedPlayersAreExportedAsATable) {
     EXPECT_TRUE(saveAsked[0].textFilter);
     EXPECT_EQ(readBytes(out / "answers.txt"),
               "Player\tDate and time\tList\tWord\tTyped\tRight\r\n"
-              "Al\tMost often wrong\t\tnone\t\t\r\n"
+              "Al\tMost often wrong\t\tno answers kept\t\t\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\tleaves\t\"leaves \"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\teight\t\"\"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\trobot\t\"Robot\"\tyes\r\n"

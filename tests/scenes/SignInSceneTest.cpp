@@ -181,6 +181,12 @@ TEST_F(SignIn, TypingCompletesAUniqueMatchWithTheRestSelected) {
         {{"Ann", "Anna"}, "anna", "Anna", 4, 0, true},
         {{"Al", "Bob"}, "alb", "Alb", 3, 0, true}, // a name shorter than the text never matches
         {{"Anna", "Bob"}, "b\b", "B", 1, 0, true}, // backspace takes the completion away
+        // Latin-1 letters are typed and completed like any other; an accent tells names apart.
+        {{"Zo\xEB", "Zo\xE9"}, "zo", "zo", 2, 0, true},
+        {{"Zo\xEB", "Zo\xE9"}, "zo\xEB", "Zo\xEB", 3, 0, true},
+        {{"Zo\xEB", "Bob"}, "ZO\xCB", "Zo\xEB", 3, 0, true},
+        {{"\xC9mile", "Bob"}, "\xE9", "\xC9mile", 1, 4, true},
+        {{"Anna", "Bob"}, "x\xA0y", "xy", 2, 0, true}, // a no-break space would not show
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -226,6 +232,28 @@ TEST_F(SignIn, ScrollButtonsEnableAtTheEndsAndQueuedClicksStayInTheList) {
     EXPECT_EQ(rowTexts().back(), "Teacher");
 }
 
+// A notch of the wheel over the panel scrolls a row, as a scroll button does, and never past
+// either end; the wheel elsewhere leaves the list alone.
+TEST_F(SignIn, TheMouseWheelOverThePanelScrollsTheList) {
+    startWith(kTwelve);
+    SignInScene& s = panel();
+    const int32_t x = s.row(3).x() + 10, y = s.row(3).y() + 5;
+    const struct {
+        int32_t atX, atY, notches, topRow;
+    } turns[] = {
+        {x, y, 1, 1},   {x, y, 10, 4},
+        {x, y, -2, 2},  {s.goButton().x() + 5, s.goButton().y() + 5, 1, 3}, // Go is on the panel
+        {10, 10, 1, 3}, {x, y, -9, 0}};
+    for (const auto& t : turns) {
+        dispatch::deliverMouseWheel(t.atX, t.atY, t.notches);
+        h.drain();
+        EXPECT_EQ(s.topRow(), t.topRow) << t.notches;
+        EXPECT_EQ(rowTexts().front(), std::data(kTwelve)[t.topRow]);
+        EXPECT_EQ(s.scrollUp().isEnabled(), t.topRow > 0);
+        EXPECT_EQ(s.scrollDown().isEnabled(), t.topRow < 4);
+    }
+}
+
 TEST_F(SignIn, CompletionScrollsTheMatchIntoView) {
     startWith(kTwelve);
     SignInScene& s = panel();
@@ -267,6 +295,26 @@ TEST_F(SignIn, AClickOnARowCopiesItsNameAndADoubleClickSignsIn) {
     EXPECT_EQ(owner()->requests, std::vector<int32_t>{0});
     EXPECT_STREQ(currentPlayer.name().text(), "Bob");
     EXPECT_TRUE(currentPlayer.isSignedIn());
+}
+
+// Earlier versions let Create make "Sam ": picked from the list it signs in, though a typed name
+// ending in a space still cannot.
+TEST_F(SignIn, AListedPlayerWhoseNameEndsInASpaceCanSignIn) {
+    startWith({"Sam ", "Sam"});
+    SignInScene& s = panel();
+    ASSERT_EQ(rowTexts()[1], "Sam ");
+    type("Sam ");
+    EXPECT_TRUE(s.goButton().isEnabled());
+    type("\b");
+    dispatch::deliverMouseDown(s.row(1).x() + 5, s.row(1).y() + 5);
+    dispatch::deliverMouseUp(s.row(1).x() + 5, s.row(1).y() + 5);
+    h.drain();
+    EXPECT_STREQ(s.entry().text().text(), "Sam ");
+    EXPECT_TRUE(s.goButton().isEnabled());
+    type("\r");
+    EXPECT_EQ(owner()->requests, std::vector<int32_t>{0});
+    EXPECT_STREQ(currentPlayer.name().text(), "Sam ");
+    EXPECT_EQ(playerFiles(), (std::vector<std::string>{"Sam .vtp", "Sam.vtp"}));
 }
 
 TEST_F(SignIn, SpacesAndEnterCannotSignInAnEmptyOrUnfinishedName) {
@@ -320,6 +368,7 @@ TEST_F(SignIn, GoSignsInANewChildOnceAnExistingChildAndTheTeacher) {
         {"zed\r\r", "zed", 1, {"Anna.vtp", "zed.vtp"}}, // Enter twice: one player, one request
         {"anna\r", "Anna", 0, {"Anna.vtp"}},
         {"tEACHER\r", "Teacher", 0, {"Anna.vtp"}},
+        {"Zo\xEB\r", "Zo\xEB", 1, {"Anna.vtp", "Zo\u00EB.vtp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -46,6 +46,9 @@ template <class Sub> class SubSceneHost : public BaseScene {
     void mouseMove(int32_t x, int32_t y) override { sub.mouseMove(x, y); }
     void mouseDrag(int32_t x, int32_t y) override { sub.mouseDrag(x, y); }
     void doubleClick(int32_t x, int32_t y) override { sub.doubleClick(x, y); }
+    void mouseWheel(int32_t x, int32_t y, int32_t notches) override {
+        sub.mouseWheel(x, y, notches);
+    }
     void keyTyped(uint8_t c, bool shift, bool control, bool alt) override {
         sub.keyTyped(c, shift, control, alt);
     }

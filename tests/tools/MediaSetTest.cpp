@@ -5,6 +5,8 @@
 // enough to be preloaded, every spoken clip at one loudness, art sized so that neighbours on the
 // stage do not overlap).
 
+#include "foundation/FileSpec.h"
+#include "media/CharacterSet.h"
 #include "scenes/ResourceNames.h"
 #include "scenes/WordLists.h"
 #include "tools/ListWords.h"
@@ -20,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -341,16 +344,34 @@ TEST_F(MediaSet, EverySpokenClipHasOneLoudnessUnderTheCeiling) {
     }
 }
 
-TEST_F(MediaSet, CharacterSetsHoldOneFullSizeFrameForEachPrintableCharacter) {
+TEST_F(MediaSet, CharacterSetsHoldOneFullSizeFrameForEachLatin1Character) {
     for (const char* name : {"Arial 18", "Arial 24"}) {
         const Gif g = readGif(require(resources::generalFolder, name, Kind::Graphic));
         ASSERT_TRUE(g.ok) << name;
-        EXPECT_EQ(g.frames.size(), size_t(126 - 32 + 1)) << name;
+        EXPECT_EQ(g.frames.size(), size_t(255 - 32 + 1)) << name;
         // Glyph pixels are those that differ from the background colour.
         EXPECT_EQ(g.background, 0xFFFFFFu) << name;
         for (const GifFrame& f : g.frames)
             EXPECT_TRUE(f.left == 0 && f.top == 0 && f.width == g.width && f.height == g.height)
                 << name;
+    }
+}
+
+// Names are Latin-1: every letter and sign of it has a glyph in both sets; the controls, the
+// no-break space and the soft hyphen have none, so no name holds a character nobody sees. The
+// sets stay within the boxes the screens give a line of text (the sign-in rows and entry).
+TEST_F(MediaSet, CharacterSetsShowEveryLatin1LetterAndSignAndFitTheirBoxes) {
+    for (const auto& [name, box] : {std::pair{"Arial 18", 24}, std::pair{"Arial 24", 28}}) {
+        FileSpec file;
+        ASSERT_TRUE(
+            file.setFromPath(require(resources::generalFolder, name, Kind::Graphic).c_str()));
+        CharacterSet set;
+        set.load(file, true);
+        for (int c = 32; c <= 255; ++c) {
+            const bool seen = c < 0x7F || (c > 0xA0 && c != 0xAD);
+            EXPECT_EQ(set.shows(char(c)), seen) << name << ": " << c;
+        }
+        EXPECT_LE(set.height(), box) << name;
     }
 }
 

@@ -1,5 +1,6 @@
-"""Bitmap character sets: one GIF per set, one frame per character code 32..126, all frames the
-size of the GIF's logical screen.
+"""Bitmap character sets: one GIF per set, one frame per Latin-1 character code 32..255, all
+frames the size of the GIF's logical screen. Codes 127 to 160 (the controls and the no-break
+space) have empty frames: the program draws nothing for them and refuses them in names.
 
 The program measures each glyph by its pixels that differ from the background colour (white, the
 colour at the header's background index), so:
@@ -15,7 +16,9 @@ from PIL import Image, ImageDraw, ImageFont
 
 import art
 
-FIRST, LAST = 32, 126
+FIRST, LAST = 32, 255
+# Codes without a glyph: DEL, the C1 controls and the no-break space, which would be invisible.
+BLANK = range(127, 161)
 # Coverage below the first threshold stays background; the shades get darker with coverage.
 SHADES = [(0.18, 0.40), (0.45, 0.68), (0.72, 1.0)]
 
@@ -39,7 +42,8 @@ def _shade(v):
 def make(pixel_size, out_path):
     f = ImageFont.truetype(art.SANS, pixel_size)
     chars = [chr(c) for c in range(FIRST, LAST + 1)]
-    boxes = [f.getbbox(ch, anchor="ls") for ch in chars]
+    drawn = [ch for ch in chars if ord(ch) not in BLANK]
+    boxes = [f.getbbox(ch, anchor="ls") for ch in drawn]
     left = max(0, -min(b[0] for b in boxes if b[2] > b[0]))
     top = -min(b[1] for b in boxes)
     width = left + max(b[2] for b in boxes) + 1
@@ -50,7 +54,9 @@ def make(pixel_size, out_path):
     frames = []
     for i, ch in enumerate(chars):
         cover = Image.new("L", (width, height), 0)
-        if i == 0:
+        if ord(ch) in BLANK:
+            pass
+        elif i == 0:
             # The baseline marker: the row on which letters stand.
             ImageDraw.Draw(cover).line([(0, baseline - 1), (width - 1, baseline - 1)], fill=255)
         else:
