@@ -13,6 +13,7 @@ packages=(
   fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core
   flite sox libsox-fmt-mp3 ffmpeg imagemagick
   xvfb xauth icewm x11-utils xdotool
+  pulseaudio pulseaudio-utils
   appstream desktop-file-utils
 )
 
