@@ -1,6 +1,11 @@
 #include "platform/AudioSystem.h"
 
+#include "platform/MediaClock.h"
 #include "platform/MediaLibraries.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -34,7 +39,28 @@ LPALCDEVICEPAUSESOFT gPauseDevice = nullptr;
 LPALCDEVICERESUMESOFT gResumeDevice = nullptr;
 bool gDevicePaused = false;
 
+// A device paused and resumed again within moments (the next key click while the child types)
+// starts its next sound late on a sound server: it rests only once nothing has played for a
+// while. A single-shot timer on the message loop looks again when that time is up; without a
+// message loop the device rests at once.
+constexpr int64_t kRestAfterMicros = 1000000;
+int64_t gLastSounding = 0; // media clock when a voice was last started or seen playing
+bool gSounded = false;     // whether one has, since the device was opened
+// Goes with the application that owns it.
+QPointer<QTimer> gRestTimer;
+
+void lookAgainLater(int64_t micros) {
+    if (!gRestTimer) {
+        gRestTimer = new QTimer(QCoreApplication::instance());
+        gRestTimer->setSingleShot(true);
+        QObject::connect(gRestTimer, &QTimer::timeout, [] { AudioSystem::restIfQuiet(); });
+    }
+    gRestTimer->start(int((micros + 999) / 1000));
+}
+
 void wakeDevice() {
+    gLastSounding = mediaClockMicros();
+    gSounded = true;
     if (gDevicePaused && gResumeDevice && gDevice)
         gResumeDevice(gDevice);
     gDevicePaused = false;
@@ -149,10 +175,13 @@ void takeOver(OpenedDevice opened) {
             alcGetProcAddress(gDevice, "alcDeviceResumeSOFT"));
     }
     gDevicePaused = false;
+    gSounded = false;
 }
 
 // Voices made in the closed context become inert (their generation is old) and keep time alone.
 void closeDevice() {
+    if (gRestTimer)
+        gRestTimer->stop();
     wakeDevice();
     gPauseDevice = nullptr;
     gResumeDevice = nullptr;
@@ -239,9 +268,17 @@ void AudioSystem::openAheadOnWarmUp() {
 void AudioSystem::restIfQuiet() {
     if (gDevicePaused || !gPauseDevice || !gResumeDevice || !gDevice)
         return;
+    const int64_t now = mediaClockMicros();
     for (const Voice* voice : gVoices)
-        if (voice->live() && isPlaying(voice->source_))
+        if (voice->live() && isPlaying(voice->source_)) {
+            gLastSounding = now;
             return;
+        }
+    const int64_t quietFor = now - gLastSounding;
+    if (gSounded && quietFor < kRestAfterMicros && QCoreApplication::instance()) {
+        lookAgainLater(kRestAfterMicros - quietFor);
+        return;
+    }
     gPauseDevice(gDevice);
     gDevicePaused = true;
 }
@@ -380,13 +417,15 @@ void Voice::resume() {
     }
 }
 
+// The device does not rest here: a halt is most often the first half of a restart (a key
+// click played again while the last one sounds), and a pause and resume of the device between
+// the two lose the new start on a sound server. It rests at the next end or unload instead.
 void Voice::halt() {
     if (!live())
         return;
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     passes_ = queued_ = 0;
-    AudioSystem::restIfQuiet();
 }
 
 void Voice::topUp() {

@@ -42,8 +42,9 @@ class AudioSystem {
     static bool hasDevice();
     // Number of voices currently sounding (for tests and measurements).
     static int32_t soundingVoices();
-    // Pauses the device while no voice plays, so that it mixes nothing on a quiet screen; the
-    // next voice to play wakes it. Voices call it whenever one of them goes quiet.
+    // Pauses the device once no voice has played for a second, so that it mixes nothing on a
+    // quiet screen (a timer on the message loop looks again when the second is up); the next
+    // voice to play wakes it. Voices call it whenever one of them goes quiet.
     static void restIfQuiet();
     static bool deviceResting();
 };

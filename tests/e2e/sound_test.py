@@ -45,7 +45,9 @@ from xdirect import XDirect
 ANSWERS = {"bite": "bite", "robe": "robe", "cute": "cutee", "can": "can", "cane": "cane",
            "pin": "pin", "pine": "pin", "whale": "whale", "rob": "", "cake": "cake"}
 CLIP_RATE = 22050
-KEY_GAP = 0.15         # between two keys, so that their clicks never overlap
+# Between two keys, so that their clicks never overlap even when a busy machine holds the
+# program up for a moment: a key pressed while the click before still sounds restarts it.
+KEY_GAP = 0.25
 REPEATED = 1           # the word (by asking) whose picture is clicked to hear it again
 KILL_AFTER = 2         # words of the second test heard before the server is killed
 SILENCE = 0.002        # loudness of a quiet sink (it holds exact zeros)
@@ -298,7 +300,7 @@ class SoundRun(e2e_test.Run):
         self.found["clicks"] = clicks
         self.key_gaps = []
         for pressed in self.keys:
-            near = [c for c in clicks if pressed - ALIGN <= c <= pressed + 0.3]
+            near = [c for c in clicks if pressed - ALIGN <= c <= pressed + KEY_GAP]
             assert near, "no click for the key pressed at %.3f" % pressed
             self.key_gaps.append((near[0] - pressed) * 1000)
 
