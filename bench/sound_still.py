@@ -173,7 +173,7 @@ def main():
 
     print()
     print("medians over %d runs" % len(runs))
-    print("CPU, %% of a core       program   sound server")
+    print("CPU, % of a core        program   sound server")
     for key in ("title", "sign-in", "map", "answer"):
         print("  %-20s %-9.3f %.3f" % (key, med(key, 0), med(key, 1)))
     print("  %-20s %-9s %.3f" % ("server alone", "-", med("server_alone")))
