@@ -1,13 +1,25 @@
 #include "platform/AudioSystem.h"
 
+#include "platform/MediaClock.h"
 #include "platform/MediaLibraries.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -27,7 +39,28 @@ LPALCDEVICEPAUSESOFT gPauseDevice = nullptr;
 LPALCDEVICERESUMESOFT gResumeDevice = nullptr;
 bool gDevicePaused = false;
 
+// A device paused and resumed again within moments (the next key click while the child types)
+// starts its next sound late on a sound server: it rests only once nothing has played for a
+// while. A single-shot timer on the message loop looks again when that time is up; without a
+// message loop the device rests at once.
+constexpr int64_t kRestAfterMicros = 1000000;
+int64_t gLastSounding = 0; // media clock when a voice was last started or seen playing
+bool gSounded = false;     // whether one has, since the device was opened
+// Goes with the application that owns it.
+QPointer<QTimer> gRestTimer;
+
+void lookAgainLater(int64_t micros) {
+    if (!gRestTimer) {
+        gRestTimer = new QTimer(QCoreApplication::instance());
+        gRestTimer->setSingleShot(true);
+        QObject::connect(gRestTimer, &QTimer::timeout, [] { AudioSystem::restIfQuiet(); });
+    }
+    gRestTimer->start(int((micros + 999) / 1000));
+}
+
 void wakeDevice() {
+    gLastSounding = mediaClockMicros();
+    gSounded = true;
     if (gDevicePaused && gResumeDevice && gDevice)
         gResumeDevice(gDevice);
     gDevicePaused = false;
@@ -50,16 +83,83 @@ struct OpenedDevice {
 OpenedDevice gOpenedAhead;
 bool gDeviceAwaited = false; // started with startSoon, device not taken over yet
 
+// ALSA reports every card it fails to open on standard error through its own handler; OpenAL
+// loads the same library, so a quiet handler set here takes their place. A machine without
+// ALSA skips this, as OpenAL does.
+void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(quietAlsaHandler);
+    // Left open: OpenAL holds the library for the rest of the run anyway.
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+// Whether a sound server seems to be there: its socket exists (a server named by address
+// elsewhere is taken to be there).
+bool soundServerKnown() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) {
+        const std::string named = server;
+        return named.rfind("unix:", 0) != 0 || fileExists(named.substr(5));
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && fileExists(std::string(runtime) + "/pulse/native");
+}
+
+bool soundCardKnown() {
+    std::FILE* cards = std::fopen("/proc/asound/cards", "r");
+    if (!cards)
+        return false;
+    char line[128] = {};
+    bool any = std::fgets(line, sizeof line, cards) && !std::strstr(line, "no soundcards");
+    std::fclose(cards);
+    return any;
+}
+
+// Why no device could be opened, as far as can be seen from outside the libraries.
+std::string silentReason() {
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    const std::string chosen = drivers ? drivers : "";
+    if (chosen != "pulse,alsa")
+        return "no output of ALSOFT_DRIVERS=" + chosen + " could be opened";
+    const bool server = soundServerKnown();
+    const bool card = soundCardKnown();
+    if (!server && !card)
+        return "no sound server is running and no sound card was found";
+    if (!server)
+        return "no sound server is running and the sound card could not be opened";
+    if (!card)
+        return "the sound server did not answer and no sound card was found";
+    return "neither the sound server nor the sound card could be opened";
+}
+
+void sayRunningSilent(const std::string& why) {
+    std::fprintf(stderr, "Vocky Tappit Assessment: %s; running silent.\n", why.c_str());
+}
+
 OpenedDevice openDevice() {
     OpenedDevice opened;
+    quietAlsa();
     opened.device = alcOpenDevice(nullptr);
-    if (!opened.device)
+    if (!opened.device) {
+        sayRunningSilent(silentReason());
         return opened;
+    }
     opened.context = alcCreateContext(opened.device, nullptr);
     if (!opened.context || !alcMakeContextCurrent(opened.context)) {
         if (opened.context)
             alcDestroyContext(opened.context);
         alcCloseDevice(opened.device);
+        sayRunningSilent("the audio device opened but refused to play");
         return {};
     }
     return opened;
@@ -75,6 +175,41 @@ void takeOver(OpenedDevice opened) {
             alcGetProcAddress(gDevice, "alcDeviceResumeSOFT"));
     }
     gDevicePaused = false;
+    gSounded = false;
+}
+
+// Voices made in the closed context become inert (their generation is old) and keep time alone.
+void closeDevice() {
+    if (gRestTimer)
+        gRestTimer->stop();
+    wakeDevice();
+    gPauseDevice = nullptr;
+    gResumeDevice = nullptr;
+    if (gContext) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(gContext);
+    }
+    if (gDevice)
+        alcCloseDevice(gDevice);
+    gContext = nullptr;
+    gDevice = nullptr;
+    ++gGeneration;
+    gVoices.clear();
+}
+
+// A sound server that goes away (ended, restarted, crashed) disconnects the device: its sources
+// stop and never sound again. The device is closed then and the rest of the run is silent, each
+// player keeping time by its clock as without a device.
+bool deviceLost() {
+    if (!gDevice)
+        return false;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(gDevice, ALC_CONNECTED, 1, &connected);
+    if (connected)
+        return false;
+    sayRunningSilent("the sound device went away");
+    closeDevice();
+    return true;
 }
 
 void openAhead() {
@@ -102,6 +237,9 @@ constexpr int32_t kMaxAhead = 256;
 
 void AudioSystem::preferCommonBackends() {
     setenv("ALSOFT_DRIVERS", "pulse,alsa", 0);
+    // OpenAL's own error lines mean nothing to a teacher; a missing device is said in one line
+    // of ours instead. ALSOFT_LOGLEVEL set by the user still wins.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
 }
 
 int32_t AudioSystem::start() {
@@ -123,16 +261,24 @@ void AudioSystem::startSoon() {
 }
 
 void AudioSystem::openAheadOnWarmUp() {
-    if (gDeviceAwaited)
-        warmUp(openAhead);
+    // A device already opened by a first sound leaves the warm-up only the libraries to load.
+    warmUp(gDeviceAwaited ? openAhead : nullptr);
 }
 
 void AudioSystem::restIfQuiet() {
     if (gDevicePaused || !gPauseDevice || !gResumeDevice || !gDevice)
         return;
+    const int64_t now = mediaClockMicros();
     for (const Voice* voice : gVoices)
-        if (voice->live() && isPlaying(voice->source_))
+        if (voice->live() && isPlaying(voice->source_)) {
+            gLastSounding = now;
             return;
+        }
+    const int64_t quietFor = now - gLastSounding;
+    if (gSounded && quietFor < kRestAfterMicros && QCoreApplication::instance()) {
+        lookAgainLater(kRestAfterMicros - quietFor);
+        return;
+    }
     gPauseDevice(gDevice);
     gDevicePaused = true;
 }
@@ -141,20 +287,8 @@ void AudioSystem::stop() {
     if (!gStarted)
         return;
     settle(false);
-    wakeDevice();
-    gPauseDevice = nullptr;
-    gResumeDevice = nullptr;
-    if (gContext) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(gContext);
-    }
-    if (gDevice)
-        alcCloseDevice(gDevice);
-    gContext = nullptr;
-    gDevice = nullptr;
+    closeDevice();
     gStarted = false;
-    ++gGeneration;
-    gVoices.clear();
 }
 
 bool AudioSystem::deviceResting() {
@@ -188,6 +322,7 @@ bool Voice::current() const {
 bool Voice::load(const int16_t* samples, int64_t frames, int32_t channels, int32_t rate) {
     unload();
     settle();
+    deviceLost();
     if (!gContext || frames <= 0 || rate <= 0 || (channels != 1 && channels != 2))
         return false;
     int64_t bytes = frames * channels * int64_t(sizeof(int16_t));
@@ -246,7 +381,7 @@ void Voice::queue(int32_t count) {
 }
 
 void Voice::start(int32_t passes) {
-    if (!live())
+    if (deviceLost() || !live())
         return;
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
@@ -282,17 +417,19 @@ void Voice::resume() {
     }
 }
 
+// The device does not rest here: a halt is most often the first half of a restart (a key
+// click played again while the last one sounds), and a pause and resume of the device between
+// the two lose the new start on a sound server. It rests at the next end or unload instead.
 void Voice::halt() {
     if (!live())
         return;
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     passes_ = queued_ = 0;
-    AudioSystem::restIfQuiet();
 }
 
 void Voice::topUp() {
-    if (!live() || passes_ <= 0)
+    if (deviceLost() || !live() || passes_ <= 0)
         return;
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);

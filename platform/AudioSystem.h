@@ -7,8 +7,11 @@
 //
 // Without an audio device (no sound card, no sound server, or ALSOFT_DRIVERS pointing nowhere)
 // start still succeeds and the program runs silent: voices are inert, and players measure
-// their ends by the media clock (MediaClock.h) alone. The same happens for a voice that cannot
-// get a source. Everything here runs on the message-loop thread.
+// their ends by the media clock (MediaClock.h) alone. One line on standard error says so and
+// why; the libraries' own error lines (OpenAL's log, ALSA's error handler) are kept quiet. A
+// device that goes away during the run (its sound server ended) is closed at the next voice
+// that looks at it, with the same line, and the rest of the run is silent. The same happens
+// for a voice that cannot get a source. Everything here runs on the message-loop thread.
 
 #include <cstdint>
 
@@ -30,8 +33,8 @@ class AudioSystem {
     // Starts without opening the device yet: the warm-up (`openAheadOnWarmUp`) opens it on
     // another thread, or the first voice or question that needs it opens it then.
     static void startSoon();
-    // Opens the device of a `startSoon` on the warm-up thread (MediaLibraries.h) when it has not
-    // been opened yet.
+    // Starts the warm-up thread (MediaLibraries.h): it opens the device of a `startSoon` when it
+    // has not been opened yet, then loads the decoding libraries.
     static void openAheadOnWarmUp();
     // Closes the device; voices still open go silent. Safe without start and twice.
     static void stop();
@@ -39,8 +42,9 @@ class AudioSystem {
     static bool hasDevice();
     // Number of voices currently sounding (for tests and measurements).
     static int32_t soundingVoices();
-    // Pauses the device while no voice plays, so that it mixes nothing on a quiet screen; the
-    // next voice to play wakes it. Voices call it whenever one of them goes quiet.
+    // Pauses the device once no voice has played for a second, so that it mixes nothing on a
+    // quiet screen (a timer on the message loop looks again when the second is up); the next
+    // voice to play wakes it. Voices call it whenever one of them goes quiet.
     static void restIfQuiet();
     static bool deviceResting();
 };

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -26,6 +27,11 @@ struct WarmUpThread {
 };
 WarmUpThread gWarmUp;
 bool gWarmUpStarted = false;
+// The warm-up's first work (opening the audio device) is waited for alone: a sound asked for
+// while the libraries are still loading does not wait for them.
+std::mutex gFirstWorkLock;
+std::condition_variable gFirstWorkDone;
+bool gFirstWorkEnded = true;
 
 std::string gFolder; // empty: the dynamic loader's own search
 
@@ -98,7 +104,7 @@ const FFmpeg& ffmpeg() {
 }
 
 int32_t loadMediaLibraries() {
-    awaitWarmUp();
+    // Waits here while the warm-up is loading them.
     loadOnce();
     return gLoadResult;
 }
@@ -111,16 +117,29 @@ bool mediaLibrariesLoaded() {
     return gLoadTried && gLoadResult == 0;
 }
 
-void warmUp(void (*work)()) {
-    if (gWarmUpStarted || !work)
+void warmUp(void (*first)()) {
+    if (gWarmUpStarted)
         return;
     gWarmUpStarted = true;
-    gWarmUp.thread = std::thread(work);
+    gFirstWorkEnded = false;
+    gWarmUp.thread = std::thread([first] {
+        if (first)
+            first();
+        {
+            std::lock_guard<std::mutex> hold(gFirstWorkLock);
+            gFirstWorkEnded = true;
+        }
+        gFirstWorkDone.notify_all();
+        // The lesson map's movies need the libraries: loaded now, in the quiet time before
+        // the map, their loading never holds up a frame. A failure stands, and is reported
+        // by the first movie as it would be without the warm-up.
+        loadOnce();
+    });
 }
 
 void awaitWarmUp() {
-    if (gWarmUp.thread.joinable())
-        gWarmUp.thread.join();
+    std::unique_lock<std::mutex> hold(gFirstWorkLock);
+    gFirstWorkDone.wait(hold, [] { return gFirstWorkEnded; });
 }
 
 } // namespace platform

@@ -7,11 +7,13 @@
 // linked with them; they are opened by name (the major versions we were built against) and
 // their functions are looked up into one table, `ffmpeg()`, through which every call goes.
 //
-// Loading happens once, on the first use (`loadMediaLibraries`): the first movie or compressed
-// sound. Uncompressed sounds, nearly all the program plays, never need it (platform/PlainPcm.h).
-// The audio device, slow to open too, is opened ahead on another thread (`warmUp`, started once
-// the window shows its first picture). Everything else stays on the message-loop thread: it
-// waits for a warm-up still running before touching FFmpeg or the audio device.
+// Loading happens once, on another thread once the window shows its first picture (`warmUp`,
+// right after it has opened the audio device, slow to open too), or at the first use
+// (`loadMediaLibraries`) when that comes first: the first movie or compressed sound. The lesson
+// map's movies are the first that need it; uncompressed sounds, nearly all the program plays,
+// never do (platform/PlainPcm.h), so a machine without the libraries still plays them. Loading
+// on the message-loop thread held up the map's first frames by tens of milliseconds. Everything
+// else stays on the message-loop thread: it waits for the part of the warm-up it needs.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -103,9 +105,11 @@ constexpr int32_t kMediaLibrariesMismatch = -1;
 int32_t loadMediaLibraries();
 // mediaLibrariesLoaded and loadMediaLibrariesFromForTesting: platform/MediaLayer.h.
 
-// Runs `work` on another thread, at most once per run; returns at once.
-void warmUp(void (*work)());
-// Waits until a warm-up started before has ended. Message-loop thread only.
+// Runs `first` on another thread, then loads the libraries there; at most once per run;
+// returns at once.
+void warmUp(void (*first)());
+// Waits until the `first` work of a warm-up started before has ended (not for the libraries:
+// loadMediaLibraries waits for them). Message-loop thread only.
 void awaitWarmUp();
 
 } // namespace platform

@@ -11,7 +11,10 @@
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <limits>
@@ -322,6 +325,26 @@ void deliverFrameTick() {
     plan();
 }
 
+namespace {
+
+// For measuring frame pace from outside: with VT_FRAME_LOG naming a file, each frame the
+// window's timer delivers adds a line there, the monotonic clock in microseconds once the frame
+// is rendered.
+void logFrame() {
+    static std::FILE* log = [] {
+        const char* path = std::getenv("VT_FRAME_LOG");
+        return path && *path ? std::fopen(path, "we") : nullptr;
+    }();
+    if (!log)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(log, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+    std::fflush(log);
+}
+
+} // namespace
+
 void deliverFrameTimer() {
     if (!gStage.window())
         return;
@@ -341,6 +364,7 @@ void deliverFrameTimer() {
     else
         tickOnce();
     plan();
+    logFrame();
 }
 
 bool deliverOneShot() {

@@ -14,6 +14,7 @@ packages=(
   flite sox libsox-fmt-mp3 ffmpeg imagemagick
   xvfb xauth icewm x11-utils xdotool
   libx11-dev libxext-dev libxtst-dev
+  pulseaudio pulseaudio-utils
   appstream desktop-file-utils
 )
 

@@ -177,10 +177,13 @@ def shows(shot, frames, x, y, share=0.9):
     return False
 
 
-def asked_word(shot):
-    x, y, w, h = PICTURE
-    # A few pixels near the top of the picture, away from its caption.
-    samples = {shot.getpixel((x + dx, y + dy)) for dx, dy in ((10, 10), (60, 20), (110, 30))}
+# A few pixels near the top of the picture, away from its caption.
+WORD_PROBES = [(PICTURE[0] + dx, PICTURE[1] + dy) for dx, dy in ((10, 10), (60, 20), (110, 30))]
+
+
+def word_of(colours):
+    """The word whose picture shows these colours at WORD_PROBES, if any."""
+    samples = set(colours)
     if len(samples) == 1:
         colour = samples.pop()
         for i, word in enumerate(LESSON_1):
@@ -189,11 +192,18 @@ def asked_word(shot):
     return None
 
 
-def caret_shown(shot):
-    """The answer field is open when its caret (a black column) blinks in it."""
-    field = np.asarray(shot.crop(ANSWER_FIELD))
-    black = (field.sum(axis=2) == 0).sum(axis=0)
+def asked_word(shot):
+    return word_of(shot.getpixel(p) for p in WORD_PROBES)
+
+
+def caret_in(field):
+    """The answer field (an RGB array) is open when its caret (a black column) blinks in it."""
+    black = (np.asarray(field, dtype=np.int32).sum(axis=2) == 0).sum(axis=0)
     return black.max() >= 12
+
+
+def caret_shown(shot):
+    return caret_in(shot.crop(ANSWER_FIELD))
 
 
 def program_env(root):
@@ -235,6 +245,10 @@ class Run:
             self.sign_in_panel = [f[:100, :200] for f in self.sign_in_panel]
         self.sign_in_box = box_of(self.sign_in_panel, 193, 130)
         self.lesson_box = box_of(self.lesson_button, 432, 568)
+
+    def close(self):
+        """Ends everything the run started; safe twice."""
+        self.session.close()
 
     # ---- Helpers
 
@@ -457,23 +471,29 @@ class Run:
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def main():
-    args = sys.argv[1:]
-    full_screen = None
-    if "--full-screen" in args:
-        at = args.index("--full-screen")
-        full_screen = tuple(int(n) for n in args[at + 1].split("x"))
-        del args[at:at + 2]
-    bin_dir = os.path.abspath(args[0])
-    shots_dir = os.path.abspath(args[1]) if len(args) > 1 else None
-    root = tempfile.mkdtemp(prefix="vt-e2e-")
+class Skipped(Exception):
+    """The machine lacks something the test needs; it is skipped with this reason."""
+
+
+SKIPPED = 77  # the exit status of a skipped test, as ctest is told
+
+
+def run_end_to_end(name, make_run):
+    """Runs `make_run(root).run()` in a fresh folder, ends everything the run started (its
+    `close`), prints how long it took and keeps the folder for a look after a failure. The exit
+    status: 0 passed, 1 failed, SKIPPED."""
+    root = tempfile.mkdtemp(prefix="vt-%s-" % name)
     started = time.monotonic()
     run = None
     passed = False
     try:
-        run = Run(bin_dir, shots_dir, root, full_screen)
+        run = make_run(root)
         run.run()
         passed = True
+    except Skipped as why:
+        print("skipped: %s" % why)
+        shutil.rmtree(root, ignore_errors=True)
+        return SKIPPED
     except Exception:
         traceback.print_exc()
         if run:
@@ -483,13 +503,26 @@ def main():
                 pass
     finally:
         if run:
-            run.session.close()
-    print("end to end: %.1f s" % (time.monotonic() - started))
+            run.close()
+    print("%s: %.1f s" % (name, time.monotonic() - started))
     if passed:
         shutil.rmtree(root, ignore_errors=True)
         return 0
     print("kept for a look: %s" % root)
     return 1
+
+
+def main():
+    args = sys.argv[1:]
+    full_screen = None
+    if "--full-screen" in args:
+        at = args.index("--full-screen")
+        full_screen = tuple(int(n) for n in args[at + 1].split("x"))
+        del args[at:at + 2]
+    bin_dir = os.path.abspath(args[0])
+    shots_dir = os.path.abspath(args[1]) if len(args) > 1 else None
+    return run_end_to_end("e2e-full" if full_screen else "e2e",
+                          lambda root: Run(bin_dir, shots_dir, root, full_screen))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
+#include "platform/Application.h"
 #include "platform/AudioSystem.h"
 #include "platform/MovieTask.h"
 #include "shell/Dispatch.h"
@@ -428,6 +429,13 @@ TEST(SoundMixing, TwelveSoundsPlayAtOnceAndEachEndsOnce) {
             EXPECT_FALSE(sound->isPlaying());
         }
         EXPECT_EQ(platform::AudioSystem::soundingVoices(), 0);
+        // It rests a second after the last sound, when the message loop's timer comes.
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!platform::AudioSystem::deviceResting() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            platform::processEventsOnce();
+        }
         EXPECT_TRUE(platform::AudioSystem::deviceResting());
     }
     dispatch::destroyStageForTesting();
