@@ -18,16 +18,17 @@
 // itself refuses while the file exists, and removes it when done. The lock file names its
 // holder (host, boot, process and its start, and a random token), so that:
 //   - a lock whose holder ran on this machine and is gone (killed in the middle of a save) is
-//     taken away at once;
+//     taken away at once, and one whose holder here lives is waited for;
 //   - a lock of another machine (or one whose holder died before naming itself) is taken away
 //     once it has stayed exactly the same for ten seconds of our own waiting: the clocks of two
 //     machines are never compared, so a machine whose clock is wrong cannot make a live lock
 //     look old or a dead one look new. A save holds its lock for milliseconds.
 // Taking a lock away renames it aside first and checks it is the one judged abandoned, so two
 // machines that judge at once cannot both take the file; and a save checks that its lock is still
-// its own before its new content takes the file's name. Where the folder does not let this
-// account make the lock file (a folder others own), the save goes on under flock alone, as it
-// rewrites in place there anyway.
+// its own before its new content takes the file's name. A save that waits half a minute for a
+// lock that keeps changing hands gives up and says the file is busy. Where the folder does not
+// let this account make the lock file, or take an abandoned one away (a folder others own), the
+// save goes on under flock alone, as it rewrites in place there anyway.
 //
 // A save reads the current content under the lock, so what another machine saved is built on.
 // A network file system may still show the file's old size for about a second after another
@@ -404,20 +405,23 @@ const std::string& thisProcess() {
     return current;
 }
 
-// Whether the holder a lock file names ran on this machine and is gone.
-bool holderIsGone(const std::string& content) {
+enum class Holder { Here, Gone, Elsewhere };
+
+// Where the holder a lock file names runs: in a live process of this machine, in none of this
+// machine any more, or elsewhere (another machine, or a holder that has not named itself yet).
+Holder holderOf(const std::string& content) {
     std::istringstream words(content);
     std::string host, boot, pid, start;
     std::istringstream ours(thisProcess());
     std::string ourHost, ourBoot;
     ours >> ourHost >> ourBoot;
-    // Only a whole line is judged: one read cut short must not make a live holder look gone.
+    // Only a whole line is judged: a read cut short must not make a live holder look gone.
     if (content.empty() || content.back() != '\n' || !(words >> host >> boot >> pid >> start) ||
         host != ourHost || boot != ourBoot ||
         pid.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
+        return Holder::Elsewhere;
     }
-    return processStart(pid) != start;
+    return processStart(pid) == start ? Holder::Here : Holder::Gone;
 }
 
 // Whether the file at `fd` lies on a network file system, whose view of a file another machine
@@ -561,7 +565,9 @@ class SaveLock {
                 seen = *now;
                 unchanged = 0;
             }
-            if (holderIsGone(seen) || unchanged >= kForeignLockPauses) {
+            const Holder holder = holderOf(seen);
+            if (holder == Holder::Gone ||
+                (holder == Holder::Elsewhere && unchanged >= kForeignLockPauses)) {
                 if (!takeAway(path_, seen)) {
                     usable_ = true; // others' abandoned lock in a folder we may not clean
                     problem_ = Problem::NotAllowed;
@@ -612,7 +618,7 @@ void removeIfLockOfTheGone(const char* folder, const char* name) {
     }
     const std::string path = std::string(folder) + "/" + name;
     const std::optional<std::string> content = lockContent(path);
-    if (content && holderIsGone(*content)) {
+    if (content && holderOf(*content) == Holder::Gone) {
         takeAway(path, *content);
     }
 }
