@@ -528,6 +528,11 @@ bool takeAway(const std::string& path, const std::string& seen) {
     return true;
 }
 
+bool folderIsWritable(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return ::access((slash == 0 ? std::string("/") : path.substr(0, slash)).c_str(), W_OK) == 0;
+}
+
 // The lock of one save, made when constructed and removed when destroyed.
 class SaveLock {
   public:
@@ -551,10 +556,18 @@ class SaveLock {
                 return;
             }
             if (errno != EEXIST) {
-                // The folder lets this account make no lock (a folder others own): flock alone.
-                usable_ = errno == EACCES || errno == EPERM || errno == EROFS;
-                problem_ = problemOf(errno);
-                return;
+                const int error = errno;
+                // A folder this account may not write at all has no room for a lock: flock alone,
+                // as the file is rewritten in place there. Anything else is tried again: a FUSE
+                // network mount refuses a create now and then (EPERM) while it hides a file
+                // another process still has open.
+                if (!folderIsWritable(path_) || ++pauses >= kMostLockPauses) {
+                    usable_ = error == EACCES || error == EPERM || error == EROFS;
+                    problem_ = problemOf(error);
+                    return;
+                }
+                pauseFor(kLockPause);
+                continue;
             }
             const std::optional<std::string> now = lockContent(path_);
             if (!now) {
