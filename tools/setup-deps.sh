@@ -14,6 +14,7 @@ packages=(
   flite sox libsox-fmt-mp3 ffmpeg imagemagick
   xvfb xauth icewm x11-utils xdotool
   appstream desktop-file-utils
+  openssh-server sshfs
 )
 
 missing=()

@@ -5,6 +5,9 @@
 // must be a whole record, every result a process was told was saved must be in it exactly once,
 // and no sign-in may have hung (a sign-in or save that takes a minute ends its process).
 //
+// Both run on one local folder, and on two network mounts of one folder (LoopbackMount.h), where
+// locks do not reach from one machine to the other and each mount's view of the folder lags.
+//
 // The suite runs a few dozen tests per machine; VT_SHARED_ROUNDS (tools/proof.sh) the long run.
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
