@@ -11,6 +11,29 @@
 // removed again on every failure. Its name starts with "." and ends in "-" and six random
 // characters, so no scan for an extension of ours ever takes it for a file of ours. It is locked
 // while in use, so a later save can tell one abandoned by a crash and clear it away.
+//
+// Two saves of one file never overlap, also between machines that share the folder through a
+// network file system on which flock is not seen from the other machine: a save first makes the
+// lock file ".<name>.lock" beside the file with an exclusive create, which the file server
+// itself refuses while the file exists, and removes it when done. The lock file names its
+// holder (host, boot, process and its start, and a random token), so that:
+//   - a lock whose holder ran on this machine and is gone (killed in the middle of a save) is
+//     taken away at once, and one whose holder here lives is waited for;
+//   - a lock of another machine (or one whose holder died before naming itself) is taken away
+//     once it has stayed exactly the same for ten seconds of our own waiting: the clocks of two
+//     machines are never compared, so a machine whose clock is wrong cannot make a live lock
+//     look old or a dead one look new. A save holds its lock for milliseconds.
+// Taking a lock away renames it aside first and checks it is the one judged abandoned, so two
+// machines that judge at once cannot both take the file; and a save checks that its lock is still
+// its own before its new content takes the file's name. A save that waits half a minute for a
+// lock that keeps changing hands gives up and says the file is busy. Where the folder does not
+// let this account make the lock file, or take an abandoned one away (a folder others own), the
+// save goes on under flock alone, as it rewrites in place there anyway.
+//
+// A save reads the current content under the lock, so what another machine saved is built on.
+// A network file system may still show the file's old size for about a second after another
+// machine replaced it, which cuts the read short; the caller says what a whole file looks like,
+// and a cut one is read again after the folder is listed anew (which refreshes those sizes).
 
 #include "foundation/FileSpec.h"
 
@@ -19,10 +42,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -30,9 +59,42 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
+
+// A write past the file size limit fails with EFBIG, which every caller reports like a full
+// disc; the signal would end the program in the middle of a save instead.
+[[maybe_unused]] const bool kFileSizeSignalIgnored = [] {
+    return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+}();
+
+using Problem = FileSpec::Problem;
+
+Problem problemOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return Problem::Missing;
+    case EISDIR:
+        return Problem::Folder;
+    case ELOOP:
+        return Problem::Link;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Problem::NotAllowed;
+    case EWOULDBLOCK:
+        return Problem::Busy;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Problem::NoSpace;
+    default:
+        return Problem::Other;
+    }
+}
 
 int32_t clampToInt32(off_t value) {
     return value > off_t(INT32_MAX) ? INT32_MAX : int32_t(value);
@@ -83,6 +145,14 @@ std::function<void()>& busyPauseForTesting() {
     return pause;
 }
 
+void pauseFor(std::chrono::milliseconds length) {
+    if (const auto& pause = busyPauseForTesting()) {
+        pause();
+    } else {
+        std::this_thread::sleep_for(length);
+    }
+}
+
 bool lockFile(int fd, bool exclusive) {
     for (int tries = 1;; ++tries) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
@@ -94,35 +164,48 @@ bool lockFile(int fd, bool exclusive) {
             return true;
         }
         if (errno != EWOULDBLOCK || tries == kBusyTries) {
+            errno = EWOULDBLOCK;
             return false;
         }
-        if (const auto& pause = busyPauseForTesting()) {
-            pause();
-        } else {
-            std::this_thread::sleep_for(kBusyPause);
-        }
+        pauseFor(kBusyPause);
     }
 }
 
-// Opens a regular file and takes its lock; -1 on any failure. O_NONBLOCK keeps a FIFO or a
-// device that merely carries the name from holding the program up for ever.
+// fstat, but asking a network file system for the file as it is now, not as it last saw it: the
+// size it cached before another machine replaced the file would cut every read short.
+bool freshStat(int fd, struct stat& info) {
+    struct statx fresh {};
+    // Only its side effect counts here: what fstat reads next is up to date.
+    (void)::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &fresh);
+    return ::fstat(fd, &info) == 0;
+}
+
+// Opens a regular file and takes its lock; -1 on any failure, with `problem` saying why.
+// O_NONBLOCK keeps a FIFO or a device that merely carries the name from holding the program up
+// for ever; O_NOFOLLOW (unless links are followed) refuses a symbolic link carrying the name.
 //
 // A save elsewhere may put a new file under the name while we wait for the lock: the one we then
 // hold is the old content, no longer the file's. A reader may go on with it, as it would had it
 // opened the file a moment earlier: it is whole. A writer may not, or its save would be built on
 // what the other one had already replaced; it tries the new file instead, and keeps trying as
 // long as others' saves go on getting in first (each one is progress, not a file held for good).
-int openRegularFile(const char* path, bool forWriting) {
+int openRegularFile(const char* path, bool forWriting, bool followLinks, Problem& problem) {
     for (int tries = 1;; ++tries) {
-        const int fd =
-            ::open(path, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int fd = ::open(path, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
+                                        O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
         if (fd < 0) {
+            problem = problemOf(errno);
             return -1;
         }
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        if (!freshStat(fd, info) || !S_ISREG(info.st_mode)) {
+            problem = S_ISDIR(info.st_mode) ? Problem::Folder : Problem::NotAFile;
+            ::close(fd);
+            return -1;
+        }
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
             !lockFile(fd, forWriting)) {
+            problem = problemOf(errno);
             ::close(fd);
             return -1;
         }
@@ -133,6 +216,7 @@ int openRegularFile(const char* path, bool forWriting) {
         }
         ::close(fd);
         if (tries == kReplacedTries) {
+            problem = Problem::Busy;
             return -1;
         }
     }
@@ -153,6 +237,36 @@ void syncFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The process's umask, read without changing it (another thread may be making a file).
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The read and write bits a file in `folder` needs so that every account that may write the
+// folder may also read and replace the file: the group's when the folder is group-writable,
+// everyone's when anyone may write it. Only the group's for a secret.
+mode_t sharedBits(const std::string& folder, FileSpec::Readers readers) {
+    struct stat info {};
+    mode_t bits = 0;
+    if (::stat(folder.c_str(), &info) == 0) {
+        bits |= (info.st_mode & S_IWGRP) ? 0060 : 0;
+        bits |= (info.st_mode & S_IWOTH) && readers == FileSpec::Readers::FolderWriters ? 0006 : 0;
+    }
+    return bits;
+}
+
+mode_t withoutOthersFor(mode_t mode, FileSpec::Readers readers) {
+    return readers == FileSpec::Readers::GroupOnly ? mode_t(mode & ~0007) : mode;
 }
 
 // Temporaries left by a save that never finished (the program was killed, the machine lost
@@ -178,37 +292,373 @@ bool isRandomPart(const char* text) {
     return text[kRandomPartLength] == 0;
 }
 
+// Whether `entry` is a temporary of ours: of the file `fileName`, or of any file when empty.
+bool isTemporaryName(const char* entry, const std::string& fileName) {
+    if (!fileName.empty()) {
+        const std::string prefix = temporaryPrefix(fileName);
+        return std::strncmp(entry, prefix.c_str(), prefix.size()) == 0 &&
+               isRandomPart(entry + prefix.size());
+    }
+    const size_t length = std::strlen(entry);
+    return entry[0] == '.' && length > kRandomPartLength + 2 &&
+           entry[length - kRandomPartLength - 1] == '-' &&
+           isRandomPart(entry + length - kRandomPartLength);
+}
+
+// Removes the entry of `folderFd` named `name` when it is an abandoned temporary.
+void removeIfAbandoned(int folderFd, const char* name, time_t now) {
+    const int fd =
+        ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        now - info.st_mtime >= kAbandonedAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Only that very file goes: the name must still lead to what we hold.
+        struct stat named {};
+        if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+            ::unlinkat(folderFd, name, 0);
+        }
+    }
+    ::close(fd); // also releases the lock
+}
+
 void removeAbandonedTemporaries(const std::string& folder, const std::string& fileName) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) {
         return;
     }
-    const std::string prefix = temporaryPrefix(fileName);
     const int folderFd = ::dirfd(listing);
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(listing)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0 ||
-            !isRandomPart(entry->d_name + prefix.size())) {
-            continue;
+        if (isTemporaryName(entry->d_name, fileName)) {
+            removeIfAbandoned(folderFd, entry->d_name, now);
         }
-        const int fd = ::openat(folderFd, entry->d_name,
-                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            now - info.st_mtime >= kAbandonedAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // Only that very file goes: the name must still lead to what we hold.
-            struct stat named {};
-            if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
-                ::unlinkat(folderFd, entry->d_name, 0);
-            }
-        }
-        ::close(fd); // also releases the lock
     }
     ::closedir(listing);
+}
+
+// ---- Save locks
+
+constexpr std::chrono::milliseconds kLockPause{10};
+// Ten seconds of our own waiting, far more than a save takes, even over a slow network.
+constexpr int kForeignLockPauses = 1000;
+// A file whose lock keeps changing hands is as good as busy after half a minute.
+constexpr int kMostLockPauses = 3000;
+constexpr size_t kMostLockBytes = 256;
+constexpr const char* kLockSuffix = ".lock";
+
+std::string lockPathOf(const String& path) {
+    const std::string text = path.text();
+    const size_t slash = text.rfind('/');
+    return text.substr(0, slash + 1) + "." + text.substr(slash + 1) + kLockSuffix;
+}
+
+std::string firstLineOf(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The field of /proc/<pid>/stat that says when the process started, so a process id used again
+// by another process is not taken for the holder; "" when there is no such process.
+std::string processStart(const std::string& pid) {
+    const std::string stat = firstLineOf(("/proc/" + pid + "/stat").c_str());
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) {
+        return "";
+    }
+    std::string field;
+    std::istringstream fields(stat.substr(end + 1));
+    for (int i = 0; i < 20 && fields >> field; ++i) {
+        // the 22nd field of the line: the 20th after the command's name
+    }
+    return field;
+}
+
+// "<host> <boot> <pid> <start>": who we are, as a lock file names its holder.
+const std::string& thisProcess() {
+    static const std::string identity = [] {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        for (char* c = host; *c; ++c) {
+            *c = *c == ' ' ? '_' : *c;
+        }
+        const std::string pid = std::to_string(::getpid());
+        return std::string(host) + " " + firstLineOf("/proc/sys/kernel/random/boot_id") + " " +
+               pid + " " + processStart(pid);
+    }();
+    // A forked child is another process: it names itself anew.
+    static pid_t namedFor = ::getpid();
+    static std::string current = identity;
+    if (namedFor != ::getpid()) {
+        namedFor = ::getpid();
+        std::istringstream words(identity);
+        std::string host, boot;
+        words >> host >> boot;
+        const std::string pid = std::to_string(namedFor);
+        current = host + " " + boot + " " + pid + " " + processStart(pid);
+    }
+    return current;
+}
+
+enum class Holder { Here, Gone, Elsewhere };
+
+// Where the holder a lock file names runs: in a live process of this machine, in none of this
+// machine any more, or elsewhere (another machine, or a holder that has not named itself yet).
+Holder holderOf(const std::string& content) {
+    std::istringstream words(content);
+    std::string host, boot, pid, start;
+    std::istringstream ours(thisProcess());
+    std::string ourHost, ourBoot;
+    ours >> ourHost >> ourBoot;
+    // Only a whole line is judged: a read cut short must not make a live holder look gone.
+    if (content.empty() || content.back() != '\n' || !(words >> host >> boot >> pid >> start) ||
+        host != ourHost || boot != ourBoot ||
+        pid.find_first_not_of("0123456789") != std::string::npos) {
+        return Holder::Elsewhere;
+    }
+    return processStart(pid) == start ? Holder::Here : Holder::Gone;
+}
+
+// Whether the file at `fd` lies on a network file system, whose view of a file another machine
+// has just replaced may lag.
+bool onNetworkFileSystem(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0xFE534D42UL: // SMB2
+    case 0xFF534D42UL: // CIFS
+    case 0x517BUL:     // SMB
+    case 0x65735546UL: // FUSE (sshfs and the other FUSE clients)
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+    case 0x01021997UL: // 9P
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Reads the file at `path` bypassing the page cache (O_DIRECT), which on a network file system
+// goes to the server for every byte, however old the size it last saw; false where the file
+// system does not read that way. Throws bad_alloc.
+bool readPastTheCache(const char* path, std::vector<uint8_t>& content) {
+    constexpr size_t kAlign = 4096;
+    constexpr size_t kPiece = 16 * kAlign;
+    const int fd = ::open(path, O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    std::unique_ptr<void, decltype(&std::free)> buffer(std::aligned_alloc(kAlign, kPiece),
+                                                       &std::free);
+    content.clear();
+    bool read = buffer != nullptr;
+    for (off_t at = 0; read;) {
+        const ssize_t got = ::pread(fd, buffer.get(), kPiece, at);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        read = got >= 0;
+        if (got <= 0) {
+            break;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(buffer.get());
+        content.insert(content.end(), bytes, bytes + got);
+        at += got;
+    }
+    ::close(fd);
+    return read;
+}
+
+// The content of the lock file at `path` (at most a line), or none when there is none.
+std::optional<std::string> lockContent(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> direct;
+    if (onNetworkFileSystem(fd) && readPastTheCache(path.c_str(), direct)) {
+        ::close(fd);
+        return std::string(direct.begin(), direct.begin() + std::ptrdiff_t(std::min(
+                                                                direct.size(), kMostLockBytes)));
+    }
+    uint8_t bytes[kMostLockBytes];
+    struct stat info {};
+    const size_t got = freshStat(fd, info) ? readFully(fd, bytes, sizeof bytes) : 0;
+    ::close(fd);
+    return std::string(reinterpret_cast<const char*>(bytes), got);
+}
+
+std::string randomToken() {
+    static std::mt19937_64 random{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+    return text;
+}
+
+// Takes a lock judged abandoned, whose content was `seen`: renames it aside, where no other
+// machine can take the same one, and removes it only when it is still what was judged (another
+// machine may have taken the old one away and made a new one meanwhile); a new one goes back.
+// False when the folder does not let this account take it away.
+bool takeAway(const std::string& path, const std::string& seen) {
+    std::string aside = path + "-XXXXXX";
+    const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        const bool gone = errno == ENOENT;
+        ::unlink(aside.c_str());
+        return gone;
+    }
+    const std::optional<std::string> moved = lockContent(aside);
+    if (moved && *moved != seen &&
+        ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    ::unlink(aside.c_str());
+    return true;
+}
+
+bool folderIsWritable(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return ::access((slash == 0 ? std::string("/") : path.substr(0, slash)).c_str(), W_OK) == 0;
+}
+
+// The lock of one save, made when constructed and removed when destroyed.
+class SaveLock {
+  public:
+    SaveLock(const String& path, mode_t mode) : path_(lockPathOf(path)) {
+        content_ = thisProcess() + " " + randomToken() + "\n";
+        std::string seen;
+        int unchanged = 0;
+        for (int pauses = 0; pauses < kMostLockPauses;) {
+            const int fd =
+                ::open(path_.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+            if (fd >= 0) {
+                // On a full disc the holder may not get to name itself: the lock holds all the
+                // same, and others judge it as they judge another machine's.
+                if (::fchmod(fd, mode) != 0) {
+                    // It keeps the mode the umask gave it; only its holder reads it back.
+                }
+                content_.resize(transferFully(fd, content_.data(), content_.size(), ::write));
+                ::close(fd);
+                held_ = true;
+                return;
+            }
+            if (errno != EEXIST) {
+                const int error = errno;
+                // A folder this account may not write at all has no room for a lock: flock alone,
+                // as the file is rewritten in place there. Anything else is tried again: a FUSE
+                // network mount refuses a create now and then (EPERM) while it hides a file
+                // another process still has open.
+                if (!folderIsWritable(path_) || ++pauses >= kMostLockPauses) {
+                    usable_ = error == EACCES || error == EPERM || error == EROFS;
+                    problem_ = problemOf(error);
+                    return;
+                }
+                pauseFor(kLockPause);
+                continue;
+            }
+            const std::optional<std::string> now = lockContent(path_);
+            if (!now) {
+                ++pauses; // released a moment ago, or a link planted in its place
+                continue;
+            }
+            if (*now != seen) {
+                seen = *now;
+                unchanged = 0;
+            }
+            const Holder holder = holderOf(seen);
+            if (holder == Holder::Gone ||
+                (holder == Holder::Elsewhere && unchanged >= kForeignLockPauses)) {
+                if (!takeAway(path_, seen)) {
+                    usable_ = true; // others' abandoned lock in a folder we may not clean
+                    problem_ = Problem::NotAllowed;
+                    return;
+                }
+                unchanged = 0;
+                ++pauses;
+                continue;
+            }
+            pauseFor(kLockPause);
+            ++unchanged;
+            ++pauses;
+        }
+        problem_ = Problem::Busy;
+    }
+    ~SaveLock() { release(); }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // The save may go on: the lock is ours, or this folder cannot have one.
+    bool mayGoOn() const { return held_ || usable_; }
+    Problem problem() const { return problem_; }
+    // The lock is still ours, nobody having judged it abandoned meanwhile.
+    bool stillHeld() const { return !held_ || lockContent(path_) == content_; }
+
+  private:
+    void release() {
+        if (held_ && stillHeld()) {
+            ::unlink(path_.c_str());
+        }
+        held_ = false;
+    }
+
+    std::string path_;
+    std::string content_;
+    bool held_ = false;
+    bool usable_ = false;
+    Problem problem_ = Problem::None;
+};
+
+// Removes the lock file `name` of `folder` when its holder on this machine is gone.
+void removeIfLockOfTheGone(const char* folder, const char* name) {
+    const size_t length = std::strlen(name);
+    const size_t suffix = std::strlen(kLockSuffix);
+    if (name[0] != '.' || length <= suffix + 1 ||
+        std::strcmp(name + length - suffix, kLockSuffix) != 0) {
+        return;
+    }
+    const std::string path = std::string(folder) + "/" + name;
+    const std::optional<std::string> content = lockContent(path);
+    if (content && holderOf(*content) == Holder::Gone) {
+        takeAway(path, *content);
+    }
+}
+
+// A network file system's view of a replaced file lasts about a second.
+constexpr int kStaleViewTries = 30;
+constexpr std::chrono::milliseconds kStaleViewPause{50};
+
+// Reads the whole file at `fd` from its start to its end (not to the size it claims: a view that
+// lags says the old one). Throws bad_alloc.
+bool readToEnd(int fd, std::vector<uint8_t>& content) {
+    content.clear();
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    struct stat info {};
+    size_t step = ::fstat(fd, &info) == 0 ? size_t(std::max<off_t>(info.st_size, 0)) + 1 : 4096;
+    for (;;) {
+        const size_t had = content.size();
+        content.resize(had + step);
+        const size_t got = readFully(fd, content.data() + had, step);
+        content.resize(had + got);
+        if (got < step) {
+            return true;
+        }
+        step = std::max<size_t>(step, 4096);
+    }
 }
 
 // The temporary file a whole file is written to, beside it; removed unless it took its name.
@@ -221,10 +671,12 @@ class Temporary {
         name_ = text.substr(0, slash + 1) + temporaryPrefix(text.substr(slash + 1)) + "XXXXXX";
         fd_ = ::mkostemp(name_.data(), O_CLOEXEC | O_NOFOLLOW);
         if (fd_ < 0) {
+            problem_ = problemOf(errno);
             refusedByFolder_ = errno == EACCES || errno == EPERM;
             name_.clear();
         } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             // Someone clearing away abandoned temporaries has it: let them.
+            problem_ = Problem::Busy;
             ::close(fd_);
             fd_ = -1;
             name_.clear();
@@ -241,28 +693,43 @@ class Temporary {
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
 
-    // The bytes, the owner (where the account may give it) and the mode, all on the disc.
-    bool write(const void* bytes, size_t count, const struct stat& like) {
+    // The mode first (so another account may judge a temporary left behind), then the owner of
+    // the file it replaces (where the account may give it) and the bytes, all on the disc.
+    bool write(const void* bytes, size_t count, mode_t mode, const struct stat* owner) {
         if (fd_ < 0) {
             return false;
         }
-        if (::fchown(fd_, like.st_uid, like.st_gid) != 0 &&
-            ::fchown(fd_, uid_t(-1), like.st_gid) != 0) {
+        if (::fchmod(fd_, mode) != 0) {
+            problem_ = problemOf(errno);
+            return false;
+        }
+        if (owner != nullptr && ::fchown(fd_, owner->st_uid, owner->st_gid) != 0 &&
+            ::fchown(fd_, uid_t(-1), owner->st_gid) != 0) {
             // Only root gives files away, and only members of a group may hand it on; the
             // file then belongs to this account as any new file would.
         }
-        return writeFully(fd_, static_cast<const uint8_t*>(bytes), count) &&
-               ::fchmod(fd_, like.st_mode & 07777) == 0 && ::fsync(fd_) == 0;
+        if (!writeFully(fd_, static_cast<const uint8_t*>(bytes), count) || ::fsync(fd_) != 0) {
+            problem_ = problemOf(errno);
+            return false;
+        }
+        // The owner's change may have cleared the set-ID bits; the mode is set once more.
+        if (::fchmod(fd_, mode) != 0) {
+            problem_ = problemOf(errno);
+            return false;
+        }
+        return true;
     }
     const char* name() const { return name_.c_str(); }
     void tookItsName() { name_.clear(); }
     // The folder does not let this account make files: the file itself may still be writable.
     bool refusedByFolder() const { return refusedByFolder_; }
+    Problem problem() const { return problem_; }
 
   private:
     std::string name_;
     int fd_ = -1;
     bool refusedByFolder_ = false;
+    Problem problem_ = Problem::None;
 };
 
 // Gives `temporary` the name `path` only if nothing has it yet (another copy of the program may
@@ -470,14 +937,16 @@ bool FileSpec::remove() {
 
 // ---- Reading and writing
 
-bool FileSpec::open(bool forWriting) {
+bool FileSpec::open(bool forWriting, Links links) {
     if (!isFile() || isOpen()) {
+        problem_ = isOpen() ? Problem::Other : isFolder() ? Problem::Folder : Problem::Missing;
         return false;
     }
-    const int fd = openRegularFile(path_.text(), forWriting);
+    const int fd = openRegularFile(path_.text(), forWriting, links == Links::Follow, problem_);
     if (fd < 0) {
         return false;
     }
+    problem_ = Problem::None;
     fd_ = fd;
     writeMode_ = forWriting;
     return true;
@@ -592,31 +1061,36 @@ void FileSpec::close() {
 
 // ---- Writing a whole file at once
 
-bool FileSpec::createWith(const void* bytes, int32_t count) {
+bool FileSpec::createWith(const void* bytes, int32_t count, Readers readers) {
     struct stat there {};
-    if (isOpen() || path_.length() == 0 || count < 0 || (bytes == nullptr && count > 0) ||
-        ::lstat(path_.text(), &there) == 0) {
+    if (isOpen() || path_.length() == 0 || count < 0 || (bytes == nullptr && count > 0)) {
+        problem_ = Problem::Other;
         return false;
     }
-    removeAbandonedTemporaries(folderOf(path_), name_.text());
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat like {};
-    like.st_uid = ::geteuid();
-    like.st_gid = ::getegid();
-    like.st_mode = 0666 & ~mask;
+    if (::lstat(path_.text(), &there) == 0) {
+        problem_ = S_ISLNK(there.st_mode) ? Problem::Link : Problem::Other;
+        return false;
+    }
+    const std::string folder = folderOf(path_);
+    removeAbandonedTemporaries(folder, name_.text());
+    const mode_t mode =
+        withoutOthersFor((0666 & ~currentUmask()) | sharedBits(folder, readers), readers);
     Temporary temporary(path_);
-    const bool made =
-        temporary.write(bytes, size_t(count), like) && placeUnderNewName(temporary, path_.text());
+    const bool made = temporary.write(bytes, size_t(count), mode, nullptr) &&
+                      placeUnderNewName(temporary, path_.text());
+    problem_ = made                                   ? Problem::None
+               : temporary.problem() != Problem::None ? temporary.problem()
+                                                      : problemOf(errno);
     if (made) {
-        syncFolder(folderOf(path_));
+        syncFolder(folder);
     }
     refresh();
     return made && isFile();
 }
 
-bool FileSpec::replaceWith(const void* bytes, int32_t count) {
+bool FileSpec::replaceWith(const void* bytes, int32_t count, Readers readers) {
     if (count < 0 || (bytes == nullptr && count > 0)) {
+        problem_ = Problem::Other;
         return false;
     }
     const auto* from = static_cast<const uint8_t*>(bytes);
@@ -625,58 +1099,117 @@ bool FileSpec::replaceWith(const void* bytes, int32_t count) {
             content.assign(from, from + count);
             return true;
         },
-        false);
+        false, nullptr, readers);
 }
 
-bool FileSpec::rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit) {
-    return rewrite(edit, true);
+bool FileSpec::rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit,
+                           const std::function<bool(const std::vector<uint8_t>&)>& whole) {
+    return rewrite(edit, true, whole ? &whole : nullptr, Readers::FolderWriters);
 }
 
-bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst) {
+bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst,
+                       const std::function<bool(const std::vector<uint8_t>&)>* whole,
+                       Readers readers) {
     if (isOpen() || !isFile()) {
+        problem_ = isOpen() ? Problem::Other : isFolder() ? Problem::Folder : Problem::Missing;
         return false;
     }
+    const std::string folder = folderOf(path_);
+    const mode_t shared = sharedBits(folder, readers);
+    // No other save of this file, on this machine or another, from here to the end.
+    const SaveLock lock(path_, withoutOthersFor((0666 & ~currentUmask()) | shared, readers));
+    if (!lock.mayGoOn()) {
+        problem_ = lock.problem();
+        refresh();
+        return false;
+    }
+    // Space held by saves that never finished goes before this one needs it; listing the folder
+    // also brings a network file system's view of it up to date.
+    removeAbandonedTemporaries(folder, name_.text());
     // Opening for writing asks the system whether this account may write the file at all.
-    const int fd = openRegularFile(path_.text(), true);
+    const int fd = openRegularFile(path_.text(), true, false, problem_);
     if (fd < 0) {
+        refresh();
         return false;
     }
     struct stat original {};
     bool replaced = false;
     std::vector<uint8_t> content;
+    problem_ = Problem::NotAllowed;
     // A file marked read-only stays as it is, even for an account that could replace it.
     if (::fstat(fd, &original) == 0 && (original.st_mode & 0222) != 0) {
+        problem_ = Problem::Other;
         try {
-            if (readFirst) {
-                content.resize(size_t(original.st_size));
-                content.resize(readFully(fd, content.data(), content.size()));
+            // On a network file system the page cache may still hold what this machine last
+            // read of the file, before another machine replaced it: read past it.
+            const bool network = onNetworkFileSystem(fd);
+            bool read = !readFirst || (network && readPastTheCache(path_.text(), content)) ||
+                        readToEnd(fd, content);
+            // Where even that may lag (a file system that reads no other way), a file that is
+            // not whole is read again once the view has had time to catch up.
+            for (int tries = 0; network && whole != nullptr && read && !(*whole)(content) &&
+                                tries < kStaleViewTries;
+                 ++tries) {
+                pauseFor(kStaleViewPause);
+                removeAbandonedTemporaries(folder, name_.text());
+                read = readPastTheCache(path_.text(), content) || readToEnd(fd, content);
             }
-            replaced = edit(content);
+            replaced = read && edit(content);
         } catch (const std::bad_alloc&) {
             replaced = false;
         }
     }
     if (replaced) {
-        // Space held by saves that never finished goes before this one needs it.
-        removeAbandonedTemporaries(folderOf(path_), name_.text());
+        const mode_t mode = withoutOthersFor((original.st_mode & 07777) | shared, readers);
         Temporary temporary(path_);
-        const bool written = temporary.write(content.data(), content.size(), original);
-        const bool renamed = written && ::rename(temporary.name(), path_.text()) == 0;
-        const bool renameRefused = written && !renamed && (errno == EPERM || errno == EACCES);
+        const bool written = temporary.write(content.data(), content.size(), mode, &original);
+        // Taken away as abandoned while we wrote: someone else's save may be under way.
+        const bool ours = written && lock.stillHeld();
+        const bool renamed = ours && ::rename(temporary.name(), path_.text()) == 0;
+        const int renameError = errno;
+        const bool renameRefused =
+            ours && !renamed && (renameError == EPERM || renameError == EACCES);
         if (renamed) {
             temporary.tookItsName();
-            syncFolder(folderOf(path_));
+            syncFolder(folder);
         } else if (temporary.refusedByFolder() || renameRefused) {
             // Only where the folder forbids the new file: in place, a save cut short by a crash
             // would leave a mixture of the two records behind.
             replaced = rewriteInPlace(fd, original.st_size, content.data(), content.size());
+            problem_ = replaced ? Problem::None : problemOf(errno);
         } else {
             replaced = false;
+            problem_ = !written ? temporary.problem()
+                       : !ours  ? Problem::Busy
+                                : problemOf(renameError);
+        }
+        if (renamed) {
+            problem_ = Problem::None;
         }
     }
     ::close(fd); // also releases the lock
     refresh();
     return replaced;
+}
+
+void FileSpec::clearAbandoned(const char* folder) {
+    DIR* listing = ::opendir(folder);
+    if (listing == nullptr) {
+        return;
+    }
+    const int folderFd = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.') {
+            continue;
+        }
+        if (isTemporaryName(entry->d_name, "")) {
+            removeIfAbandoned(folderFd, entry->d_name, now);
+        } else {
+            removeIfLockOfTheGone(folder, entry->d_name);
+        }
+    }
+    ::closedir(listing);
 }
 
 // ---- Dialogs

@@ -13,6 +13,15 @@
 // busy file is tried again a few times over about 200 ms first. Programs that do not ask for
 // the lock are not kept out; Unix has no mandatory locks. Only regular files are opened: a FIFO
 // or device carrying a file's name is refused at once instead of holding the program up.
+//
+// Files of a shared folder: several accounts and several machines (over a network file system,
+// where those locks are often not seen from another machine) may use one folder at once. The
+// whole-file writes below never follow a symbolic link, make every new file readable and
+// writable by whoever may write the folder, and keep two saves of one file from overlapping by
+// a lock file made beside it with an exclusive create (see FileSpec.cpp).
+//
+// A write past the file size limit of the process (ulimit -f) fails as on a full disc instead of
+// ending the program: loading this file sets SIGXFSZ to be ignored.
 
 #include "foundation/String.h"
 
@@ -49,7 +58,10 @@ class FileSpec {
     bool remove();
 
     // ---- Reading and writing
-    bool open(bool forWriting);
+    // Files of the data folder are opened with Links::Refuse: a symbolic link that carries the
+    // name is never followed, whatever it points at.
+    enum class Links { Follow, Refuse };
+    bool open(bool forWriting, Links links = Links::Follow);
     bool isOpen() const { return fd_ >= 0; }
     int32_t size() const;     // 0 when closed
     int32_t position() const; // -1 when closed
@@ -72,19 +84,49 @@ class FileSpec {
     // A temporary left behind by a save that never finished is removed by a later save of the
     // same file once nobody holds it and it has not changed for ten minutes.
     //
-    // Makes the designated file, which must not exist yet, holding `bytes`, with the mode any
-    // new file of the account gets. False when something exists there (it is left alone) or the
-    // file could not be made.
-    bool createWith(const void* bytes, int32_t count);
+    // Who may read a file made in a folder that others may write: every account that may write
+    // the folder, or only its group (for a secret such as the teacher's password hash).
+    enum class Readers { FolderWriters, GroupOnly };
+    // Makes the designated file, which must not exist yet, holding `bytes`. Its mode is the one
+    // any new file of the account gets, plus read and write for the group when the folder is
+    // group-writable and for others when it is writable by others, whatever the umask; in a
+    // set-group-ID folder it keeps the folder's group. False when something exists there (it is
+    // left alone) or the file could not be made.
+    bool createWith(const void* bytes, int32_t count, Readers readers = Readers::FolderWriters);
     // Replaces the whole content of the designated regular file, which must be writable, keeping
-    // its mode; the file is held alone meanwhile. Where the folder forbids the rename (a shared
-    // folder with the sticky bit, owned by someone else) the file is rewritten in place with
-    // care instead. False when the new content could not be written; the old one is then whole.
-    bool replaceWith(const void* bytes, int32_t count);
+    // its owner and its mode (widened as a new file's would be); the file is held alone
+    // meanwhile. Where the folder forbids the rename (a shared folder with the sticky bit, owned
+    // by someone else) the file is rewritten in place with care instead. False when the new
+    // content could not be written; the old one is then whole.
+    bool replaceWith(const void* bytes, int32_t count, Readers readers = Readers::FolderWriters);
     // As replaceWith, but the new content is made from the current one, read while the file is
     // held alone: what another copy of the program saved a moment ago is seen, not overwritten.
     // `edit` turns the current bytes into the new ones; when it answers false nothing is written.
-    bool rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit);
+    // `whole` (optional) tells whether bytes read are a whole file of their kind: on a network
+    // file system a file another machine has just replaced can be read cut to the size it had
+    // before, for about a second, and is then read again until it is whole (or for as long as
+    // such a view lasts; then it is damage, and `edit` gets what is there).
+    bool rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit,
+                     const std::function<bool(const std::vector<uint8_t>&)>& whole = nullptr);
+
+    // ---- Why the last open, whole-file write or removal failed
+    enum class Problem {
+        None,
+        Missing,    // nothing has the name (deleted meanwhile, perhaps on another machine)
+        Folder,     // a folder has the name
+        NotAFile,   // a FIFO, a device or a socket has the name
+        Link,       // a symbolic link has the name, and links are not followed here
+        NotAllowed, // this account may not read or write it, or the folder refuses
+        Busy,       // another copy of the program held it for longer than we wait
+        NoSpace,    // the disc is full, or a file size limit was reached
+        Other,
+    };
+    Problem problem() const { return problem_; }
+
+    // Removes from `folder` the temporaries and save locks that saves cut short left behind,
+    // by the same rules as a save of their file does: a temporary nobody holds that has not
+    // changed for ten minutes, a lock whose holder on this machine is gone.
+    static void clearAbandoned(const char* folder);
 
     // ---- Dialogs (through the platform; the current folder is left unchanged)
     bool chooseFolder(const char* title);
@@ -98,7 +140,8 @@ class FileSpec {
     void designate(const String& path);
     void refresh();
     bool listEntries(std::vector<String>& names) const;
-    bool rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst);
+    bool rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst,
+                 const std::function<bool(const std::vector<uint8_t>&)>* whole, Readers readers);
 
     String path_;
     String name_;
@@ -106,6 +149,7 @@ class FileSpec {
     bool isFolder_ = false;
     bool writeMode_ = false;
     int fd_ = -1;
+    Problem problem_ = Problem::None;
 };
 
 // Four-character codes such as 'TEXT'.

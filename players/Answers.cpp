@@ -162,11 +162,36 @@ String answersFileNameFor(const char* playerFileName) {
     return name;
 }
 
+namespace {
+
+// The answers in the whole text of an answers file. Throws bad_alloc.
+AnswersRead parseAnswers(std::string_view text, std::vector<Answer>& answers) {
+    answers.clear();
+    int32_t version = 0;
+    bool headerSeen = false;
+    eachWholeLine(text, [&](std::string_view line) {
+        if (!headerSeen) {
+            headerSeen = true;
+            version = headerVersion(line);
+            return version == kVersion;
+        }
+        Answer answer;
+        if (parseAnswer(line, answer))
+            answers.push_back(std::move(answer));
+        return true;
+    });
+    if (version == 0)
+        return AnswersRead::Damaged;
+    return version == kVersion ? AnswersRead::Read : AnswersRead::Unreadable;
+}
+
+} // namespace
+
 AnswersRead readAnswers(FileSpec& file, std::vector<Answer>& answers) {
     answers.clear();
     if (!file.exists())
         return AnswersRead::Missing;
-    if (!file.open(false))
+    if (!file.open(false, FileSpec::Links::Refuse))
         return AnswersRead::Unreadable;
     const int32_t size = file.size();
     std::string text;
@@ -180,28 +205,12 @@ AnswersRead readAnswers(FileSpec& file, std::vector<Answer>& answers) {
     }
     file.readBytes(text.data(), size);
     file.close();
-
-    int32_t version = 0;
-    bool headerSeen = false;
     try {
-        eachWholeLine(text, [&](std::string_view line) {
-            if (!headerSeen) {
-                headerSeen = true;
-                version = headerVersion(line);
-                return version == kVersion;
-            }
-            Answer answer;
-            if (parseAnswer(line, answer))
-                answers.push_back(std::move(answer));
-            return true;
-        });
+        return parseAnswers(text, answers);
     } catch (const std::bad_alloc&) {
         answers.clear();
         return AnswersRead::Unreadable;
     }
-    if (version == 0)
-        return AnswersRead::Damaged;
-    return version == kVersion ? AnswersRead::Read : AnswersRead::Unreadable;
 }
 
 std::string answersFileText(const std::vector<Answer>& answers) {
@@ -226,16 +235,33 @@ bool appendAnswers(FileSpec& file, const std::vector<Answer>& answers) {
         // Twice at most: another copy of the program may make the file between our look and
         // our making it, and its answers are then kept too.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            std::vector<Answer> all;
-            const AnswersRead read = readAnswers(file, all);
-            if (read == AnswersRead::Unreadable)
-                return false;
-            all.insert(all.end(), answers.begin(), answers.end());
-            const std::string text = answersFileText(all);
+            if (file.exists()) {
+                // Read while the file is held alone, so answers another machine saved a moment
+                // ago are kept, not overwritten.
+                return file.isFile() &&
+                       file.rewriteWith(
+                           [&](std::vector<uint8_t>& bytes) {
+                               std::vector<Answer> all;
+                               const std::string_view text(
+                                   reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                               if (bytes.size() > size_t(kMostFileBytes) ||
+                                   parseAnswers(text, all) == AnswersRead::Unreadable)
+                                   return false;
+                               all.insert(all.end(), answers.begin(), answers.end());
+                               const std::string written = answersFileText(all);
+                               if (written.size() > size_t(kMostFileBytes))
+                                   return false;
+                               bytes.assign(written.begin(), written.end());
+                               return true;
+                           },
+                           // A file cut short in the middle of a line is a view that lags.
+                           [](const std::vector<uint8_t>& bytes) {
+                               return bytes.empty() || bytes.back() == '\n';
+                           });
+            }
+            const std::string text = answersFileText(answers);
             if (text.size() > size_t(kMostFileBytes))
                 return false;
-            if (read != AnswersRead::Missing)
-                return file.isFile() && file.replaceWith(text.data(), int32_t(text.size()));
             if (file.createWith(text.data(), int32_t(text.size())))
                 return true;
             if (!file.exists())

@@ -10,6 +10,32 @@ Player currentPlayer;
 
 namespace {
 constexpr const char* kTeacherName = "Teacher";
+
+// What went wrong with a player file, as a sentence for the warnings below.
+const char* reasonFor(FileSpec::Problem problem) {
+    switch (problem) {
+    case FileSpec::Problem::Missing:
+        return "the player file is no longer in the data folder (it may have been deleted on "
+               "another computer).";
+    case FileSpec::Problem::Folder:
+        return "a folder has the player file's name in the data folder.";
+    case FileSpec::Problem::NotAFile:
+        return "what has the player file's name in the data folder is not an ordinary file.";
+    case FileSpec::Problem::Link:
+        return "the player file is a symbolic link, and links in the data folder are never "
+               "followed.";
+    case FileSpec::Problem::NotAllowed:
+        return "this account may not read or change the player file. Please check that every "
+               "account that uses the data folder may read and write it and its files.";
+    case FileSpec::Problem::Busy:
+        return "the player file stayed in use by another copy of the program, perhaps on "
+               "another computer.";
+    case FileSpec::Problem::NoSpace:
+        return "the disc is full (or a limit on the size of files was reached).";
+    default:
+        return "the data folder refused it. Please check that the folder can be written to.";
+    }
+}
 } // namespace
 
 void Player::reset() {
@@ -125,9 +151,9 @@ void Player::warnIfNotKept(PlayerOpened opened) const {
                         "results of this session will not be kept.",
                         name_.text());
     else if (opened == PlayerOpened::Unreadable)
-        gAlerts.warning("The player file of \"%s\" could not be read. It may be in use on another "
-                        "computer. %s can carry on, but the results will not be saved.",
-                        name_.text(), name_.text());
+        gAlerts.warning("The player file of \"%s\" could not be read: %s %s can carry on, but "
+                        "the results will not be saved.",
+                        name_.text(), reasonFor(file_.problem()), name_.text());
 }
 
 void Player::close() {
@@ -139,9 +165,9 @@ void Player::close() {
 bool Player::save() {
     if (isTeacher())
         return true;
-    const bool recordSaved = saveRecord();
-    // One warning is enough when the folder takes neither.
-    return saveAnswers(recordSaved) && recordSaved;
+    // The answers follow only a result that reached the player file, so an answers file never
+    // holds a test its player file lacks; they go with the next save that gets through.
+    return saveRecord() && saveAnswers(true);
 }
 
 bool Player::saveRecord() {
@@ -159,9 +185,9 @@ bool Player::saveRecord() {
                             "read at sign-in, and saving would have replaced the earlier results.",
                             name_.text());
         else
-            gAlerts.warning("The results of \"%s\" could not be saved in the data folder. Please "
-                            "check that the folder can be written to.",
-                            name_.text());
+            gAlerts.warning(
+                "The results of \"%s\" could not be saved: %s", name_.text(),
+                reasonFor(file_.exists() ? file_.problem() : FileSpec::Problem::Missing));
     }
     return false;
 }

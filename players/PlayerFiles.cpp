@@ -47,7 +47,8 @@ bool isPlayerExtension(const char* extension) {
 // player extension whose entry name `wanted` accepts. Each file costs one open, one read of its
 // 32 name bytes and one close, and no lock: a save never changes those bytes in place other
 // than in one write, and a file it replaces stays whole for whoever has it open. O_NONBLOCK
-// keeps a FIFO carrying a player file's name from holding the scan up.
+// keeps a FIFO carrying a player file's name from holding the scan up; a symbolic link is never
+// followed, so no file outside the folder is ever read through one.
 template <typename Wanted, typename Visit>
 void scanPlayerFiles(const char* folder, Wanted wanted, Visit visit) {
     DIR* listing = ::opendir(folder);
@@ -56,12 +57,11 @@ void scanPlayerFiles(const char* folder, Wanted wanted, Visit visit) {
     const int folderFd = ::dirfd(listing);
     while (const dirent* entry = ::readdir(listing)) {
         const char* extension = extensionOf(entry->d_name);
-        const bool mayBeFile =
-            entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        const bool mayBeFile = entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN;
         if (!mayBeFile || !isPlayerExtension(extension) || !wanted(entry->d_name))
             continue;
-        const int fd =
-            ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int fd = ::openat(folderFd, entry->d_name,
+                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
         if (fd < 0)
             continue;
         struct stat info {};
@@ -204,7 +204,7 @@ String nameFromFileName(const char* stem) {
 
 String readStoredName(FileSpec& file) {
     char name[kPlayerNameBytes + 1] = {};
-    if (file.open(false)) {
+    if (file.open(false, FileSpec::Links::Refuse)) {
         file.readBytes(name, std::min(file.size(), kPlayerNameBytes));
         file.close();
     }
@@ -330,10 +330,16 @@ bool Player::recordBytes(const std::vector<TestResult>& results,
 
 bool Player::store(FileSpec& file) {
     std::vector<TestResult> results;
-    const bool written = file.rewriteWith([&](std::vector<uint8_t>& bytes) {
-        results = merged(resultsIn(std::move(bytes)), results_, savedCount_);
-        return recordBytes(results, bytes);
-    });
+    const bool written = file.rewriteWith(
+        [&](std::vector<uint8_t>& bytes) {
+            results = merged(resultsIn(std::move(bytes)), results_, savedCount_);
+            return recordBytes(results, bytes);
+        },
+        [](const std::vector<uint8_t>& bytes) {
+            return bytes.size() >= size_t(kPlayerHeaderBytes) &&
+                   bytes.size() ==
+                       kPlayerHeaderBytes + size_t(getInteger(&bytes[44])) * kTestResultBytes;
+        });
     if (written) {
         results_ = std::move(results);
         savedCount_ = results_.size();
@@ -350,7 +356,7 @@ bool Player::storeNew(FileSpec& file) {
 }
 
 bool Player::load(FileSpec& file) {
-    if (!file.open(false))
+    if (!file.open(false, FileSpec::Links::Refuse))
         return false;
     const int32_t size = std::max(file.size(), 0);
     uint8_t header[kPlayerHeaderBytes] = {};
@@ -381,6 +387,9 @@ bool Player::load(FileSpec& file) {
 }
 
 std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
+    // What saves cut short left behind goes whenever the folder is looked at, also for players
+    // who never save again.
+    FileSpec::clearAbandoned(folder);
     std::vector<String> names;
     scanPlayerFiles(
         folder, [](const char*) { return true; },

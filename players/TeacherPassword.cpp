@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,11 +18,19 @@ namespace {
 constexpr size_t kMostHashBytes = 256;
 
 // The stored hash, trimmed of a final line end; none when the file cannot be read. Read without
-// a lock, so machines that share the folder never keep each other out.
+// a lock, so machines that share the folder never keep each other out. Only a regular file is
+// read, never through a link: a FIFO carrying the name would otherwise hold the program up for
+// ever, and a link could show the hash of some other file.
 std::optional<std::string> readHash() {
-    const int fd = ::open(teacherPasswordPath().text(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(teacherPasswordPath().text(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string hash(kMostHashBytes + 1, '\0');
     size_t got = 0;
     while (got < hash.size()) {
@@ -37,6 +46,16 @@ std::optional<std::string> readHash() {
     while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
         hash.pop_back();
     return hash;
+}
+
+// Whether `hash` looks like one the library made: one line of printable text naming its kind.
+bool looksLikeHash(const std::string& hash) {
+    if (hash.size() > kMostHashBytes || hash.rfind("$argon2", 0) != 0)
+        return false;
+    for (const char c : hash)
+        if (c < 0x21 || c > 0x7E)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -77,13 +96,27 @@ bool setTeacherPassword(const char* password) {
     // The same safe writes as player files: no moment leaves an empty or half-written hash,
     // which would lock the teacher out.
     const int32_t count = int32_t(line.size());
-    return file.exists() ? file.isFile() && file.replaceWith(line.data(), count)
-                         : file.createWith(line.data(), count);
+    // Accounts outside the folder's group never read the hash.
+    return file.exists()
+               ? file.isFile() && file.replaceWith(line.data(), count, FileSpec::Readers::GroupOnly)
+               : file.createWith(line.data(), count, FileSpec::Readers::GroupOnly);
 }
 
 bool teacherMayEnter() {
     if (!teacherPasswordSet())
         return true;
+    // A file that cannot be read, or holds no hash, matches no password: say so before asking.
+    const std::optional<std::string> hash = readHash();
+    if (!hash || !looksLikeHash(*hash)) {
+        gAlerts.warning(hash ? "The teacher's password file \"%s\" is damaged, so no password "
+                               "can be checked. Remove it to sign in without a password, then "
+                               "set a new one."
+                             : "The teacher's password file \"%s\" could not be read (it is not "
+                               "an ordinary file, or this account may not read it). Remove it to "
+                               "sign in without a password, then set a new one.",
+                        teacherPasswordPath().text());
+        return false;
+    }
     std::optional<std::string> typed =
         platform::askPassword("Teacher", "Type the teacher's password.");
     if (!typed)

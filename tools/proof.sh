@@ -6,7 +6,9 @@
 # Usage: tools/proof.sh [build-dir] [kill|disc|shared|fuzz|soak|all]...
 #   kill    1,000 SIGKILLs during player saves           (VT_KILL_ROUNDS, default 1000)
 #   disc    saving and exporting on a full disc          (file size limit and a small tmpfs)
-#   shared  two machines and an export on one folder     (VT_SHARED_ROUNDS, default 3000)
+#   shared  two machines and an export on one folder     (VT_SHARED_ROUNDS, default 3000), first
+#           on one local folder, then each machine on its own sshfs mount of one folder served
+#           by a private SSH server on 127.0.0.1 (skipped with the reason where FUSE is missing)
 #   fuzz    every fuzz target, one at a time in one process, to VT_FUZZ_RUNS inputs (default
 #           1000000), then the corpus is
 #           merged down to a minimal set in fuzz/corpus/<target>/ and crash inputs are copied

@@ -16,6 +16,7 @@ packages=(
   libx11-dev libxext-dev libxtst-dev
   pulseaudio pulseaudio-utils
   appstream desktop-file-utils
+  openssh-server sshfs
 )
 
 missing=()

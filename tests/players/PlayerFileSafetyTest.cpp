@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include <fcntl.h>
@@ -362,4 +364,162 @@ TEST_F(PlayerFileSafetyTest, AFifoNamedLikeAPlayerFileHangsNeitherTheListNorASig
     EXPECT_FALSE(player.save());
     player.close();
     EXPECT_TRUE(fs::is_fifo(data / "Fifo.vtp"));
+}
+
+// A symbolic link carrying a player file's name is never read or written through, however the
+// folder lets the save go: a writable folder (temporary and rename), a folder this account may
+// not write (where the save would rewrite in place), a sticky folder shared with the account
+// that planted the link.
+TEST_F(PlayerFileSafetyTest, NoPlayerFileIsReadOrWrittenThroughALink) {
+    fs::permissions(data.path(), fs::perms(0755));
+    const std::string outside = data.makeFolder("outside");
+    const std::string sticky = stickySharedFolder();
+    const std::string readOnly = data.makeFolder("read-only");
+    const struct {
+        const char* what;
+        std::string folder;
+        bool asNobody;
+    } cases[] = {
+        {"writable folder", data.path(), false},
+        {"folder this account may not write", readOnly, true},
+        {"sticky folder shared with the planter", sticky, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && !canActAsNobody())
+            continue;
+        const std::string target = outside + "/secret";
+        const std::string secret = "root:x:0:0:root:/root:/bin/bash\n";
+        data.write("outside/secret", secret);
+        fs::permissions(target, fs::perms(0666)); // even a target anyone may write
+        const std::string link = c.folder + "/Sym.vtp";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        data.write("outside/.keep", "");
+
+        const std::string seen = runInChild({c.asNobody, -1}, [&] {
+            gSettings.setPathsForTesting(c.folder.c_str(), "");
+            AlertRecorder alerts;
+            const std::vector<String> names = listPlayers(false);
+            Player player;
+            const PlayerOpened opened = player.open("Sym");
+            player.warnIfNotKept(opened);
+            add(player, kToday);
+            const bool saved = player.save();
+            player.close();
+            const bool saidLink = !alerts.boxes().empty() &&
+                                  alerts.boxes()[0].text.find("symbolic link") != std::string::npos;
+            return std::to_string(names.size()) + " listed, " +
+                   (opened == PlayerOpened::Unreadable ? "unreadable" : "opened") +
+                   (saved ? ", saved, " : ", not saved, ") + std::to_string(alerts.boxes().size()) +
+                   " warnings" + (saidLink ? ", the first about the link" : "");
+        });
+        EXPECT_EQ(seen, "0 listed, unreadable, not saved, 2 warnings, the first about the link");
+        EXPECT_EQ(readBytes(target), secret);
+        EXPECT_TRUE(fs::is_symlink(link));
+        fs::remove(link);
+    }
+}
+
+// Each reason a player file cannot be read is said as what it is, and so is a player file that
+// went away (deleted on another machine) before the save; no answers file appears for a result
+// that was not saved.
+TEST_F(PlayerFileSafetyTest, EachFailureSaysWhatIsWrongAndKeepsNoAnswersForIt) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        bool asNobody;
+        const char* said;
+    } unreadable[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, false,
+         "a folder has the player file's name"},
+        {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0666); }, false,
+         "is not an ordinary file"},
+        {"mode 000",
+         [](const std::string& path) {
+             std::ofstream(path) << header("Mo", 0, 0, 0, 0);
+             fs::permissions(path, fs::perms::none);
+         },
+         true, "may not read or change the player file"},
+    };
+    fs::permissions(data.path(), fs::perms(0777));
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && !canActAsNobody())
+            continue;
+        c.make(data / "Mo.vtp");
+        const std::string seen = runInChild({c.asNobody, -1}, [&] {
+            gSettings.setPathsForTesting(data.path().c_str(), "");
+            AlertRecorder alerts;
+            Player player;
+            player.warnIfNotKept(player.open("Mo"));
+            add(player, kToday);
+            player.addAnswers({{kToday.finishedAt, kToday.list, "cat", "cat", true}});
+            player.close();
+            return alerts.boxes().empty() ? std::string("silent") : alerts.boxes()[0].text;
+        });
+        EXPECT_NE(seen.find(c.said), std::string::npos) << seen;
+        EXPECT_NE(seen.find("could not be read"), std::string::npos) << seen;
+        EXPECT_FALSE(fs::exists(data / "Mo.answers"));
+        fs::remove_all(data / "Mo.vtp");
+    }
+
+    // Deleted by the teacher elsewhere while the child was taking the test.
+    AlertRecorder alerts;
+    Player player;
+    ASSERT_EQ(player.open("Del"), PlayerOpened::Created);
+    fs::remove(data / "Del.vtp");
+    add(player, kToday);
+    player.addAnswers({{kToday.finishedAt, kToday.list, "cat", "cat", true}});
+    EXPECT_FALSE(player.save());
+    player.close();
+    ASSERT_EQ(alerts.boxes().size(), 1u);
+    EXPECT_NE(alerts.boxes()[0].text.find("no longer in the data folder"), std::string::npos)
+        << alerts.boxes()[0].text;
+    EXPECT_FALSE(fs::exists(data / "Del.answers"));
+    EXPECT_FALSE(fs::exists(data / "Del.vtp"));
+}
+
+// A file size limit (ulimit -f) makes a save fail as on a full disc: the program is not killed
+// by SIGXFSZ, says so, and leaves no temporary.
+TEST_F(PlayerFileSafetyTest, AWritePastTheFileSizeLimitIsAFailedSaveNotTheEnd) {
+    data.write("Kim.vtp", history("Kim"));
+    const std::string seen = runInChild({.maxFileBytes = 100, .leaveFileSizeSignal = true}, [&] {
+        AlertRecorder alerts;
+        Player player;
+        player.open("Kim");
+        add(player, kToday);
+        const bool saved = player.save();
+        player.close();
+        return std::string(saved ? "saved" : "not saved") +
+               (alerts.boxes().size() == 1 &&
+                        alerts.boxes()[0].text.find("disc is full") != std::string::npos
+                    ? ", said"
+                    : ", not said");
+    });
+    EXPECT_EQ(seen, "not saved, said");
+    EXPECT_EQ(readBytes(data / "Kim.vtp"), history("Kim"));
+    EXPECT_EQ(entriesOf(data.path()), std::set<std::string>{"Kim.vtp"});
+}
+
+// Temporaries that saves cut short left behind go when the folder is listed, also for a player
+// who never saves again; a fresh one (a save under way) stays, and so does one still held.
+TEST_F(PlayerFileSafetyTest, ListingThePlayersClearsAbandonedTemporaries) {
+    data.write("Kim.vtp", history("Kim"));
+    const timespec old[2] = {{::time(nullptr) - 11 * 60, 0}, {::time(nullptr) - 11 * 60, 0}};
+    for (const char* name : {".Kim.vtp-a1B2c3", ".Kim.answers-Zz9y8X", ".Ned.vtp-old111"}) {
+        data.write(name, "half a save");
+        ::utimensat(AT_FDCWD, (data / name).c_str(), old, 0);
+    }
+    data.write(".Kim.vtp-fresh1", "a save under way");
+    data.write(".Kim.vtp-held22", "a save that waits for the disc");
+    ::utimensat(AT_FDCWD, (data / ".Kim.vtp-held22").c_str(), old, 0);
+    const int held = ::open((data / ".Kim.vtp-held22").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    data.write("notes-abcdef", "not ours"); // no leading dot
+    ::utimensat(AT_FDCWD, (data / "notes-abcdef").c_str(), old, 0);
+
+    EXPECT_EQ(listPlayers(false).size(), 1u);
+    EXPECT_EQ(entriesOf(data.path()), (std::set<std::string>{"Kim.vtp", ".Kim.vtp-fresh1",
+                                                             ".Kim.vtp-held22", "notes-abcdef"}));
+    ::close(held);
 }

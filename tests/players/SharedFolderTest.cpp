@@ -5,6 +5,9 @@
 // must be a whole record, every result a process was told was saved must be in it exactly once,
 // and no sign-in may have hung (a sign-in or save that takes a minute ends its process).
 //
+// Both run on one local folder, and on two network mounts of one folder (LoopbackMount.h), where
+// locks do not reach from one machine to the other and each mount's view of the folder lags.
+//
 // The suite runs a few dozen tests per machine; VT_SHARED_ROUNDS (tools/proof.sh) the long run.
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
@@ -12,6 +15,7 @@
 #include "players/Settings.h"
 
 #include "FaultRounds.h"
+#include "LoopbackMount.h"
 #include "PlayerFileBytes.h"
 #include "TempFolder.h"
 #include "support/AlertRecorder.h"
@@ -152,11 +156,12 @@ struct ResultOrder {
 };
 using Results = std::multiset<TestResult, ResultOrder>;
 
-} // namespace
-
-TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedSaved) {
-    const long rounds = roundsFrom("VT_SHARED_ROUNDS", 24);
-    TempFolder data, logs;
+// Runs both machines, each on its own view of the folder (`machineFolders`), and the teacher on
+// `teacherFolder`, then checks the folder itself (`folder`) and prints the figures under `label`.
+void runTwoMachines(const std::string& label, const std::string& folder,
+                    const std::string (&machineFolders)[kMachines],
+                    const std::string& teacherFolder, long rounds) {
+    TempFolder logs;
     const auto started = std::chrono::steady_clock::now();
 
     pid_t machines[kMachines];
@@ -164,7 +169,7 @@ TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedS
         machines[m] = ::fork();
         ASSERT_GE(machines[m], 0);
         if (machines[m] == 0)
-            takeTests(data.path(), m + 1, rounds, logs / ("machine" + std::to_string(m + 1)));
+            takeTests(machineFolders[m], m + 1, rounds, logs / ("machine" + std::to_string(m + 1)));
     }
     int stop[2];
     ASSERT_EQ(::pipe(stop), 0);
@@ -172,7 +177,7 @@ TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedS
     ASSERT_GE(teacher, 0);
     if (teacher == 0) {
         ::close(stop[1]);
-        listAndExport(data.path(), logs.makeFolder("report"), stop[0], logs / "teacher");
+        listAndExport(teacherFolder, logs.makeFolder("report"), stop[0], logs / "teacher");
     }
     ::close(stop[0]);
 
@@ -211,7 +216,7 @@ TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedS
     std::ifstream(logs / "teacher") >> lists >> strangeNames >> exports >> failedExports;
 
     long lost = 0, duplicated = 0, damaged = 0, files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string file = entry.path().filename().string();
         ASSERT_EQ(file.substr(file.size() - 4), ".vtp") << "left in the folder: " << file;
         ++files;
@@ -222,8 +227,13 @@ TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedS
         const Results inFile(stored.results.begin(), stored.results.end());
         for (const TestResult& r : inFile)
             duplicated += inFile.count(r) > 1 ? 1 : 0;
-        for (const TestResult& r : told[stored.name])
-            lost += inFile.count(r) == 0 ? 1 : 0;
+        for (const TestResult& r : told[stored.name]) {
+            const bool missing = inFile.count(r) == 0;
+            lost += missing ? 1 : 0;
+            EXPECT_FALSE(missing) << stored.name << " lost the result of machine "
+                                  << (r.finishedAt >> 24) << ", round " << (r.finishedAt & 0xFFFFFF)
+                                  << " of " << inFile.size();
+        }
         told.erase(stored.name);
     }
     for (const auto& [name, results] : told)
@@ -234,10 +244,30 @@ TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedS
     EXPECT_EQ(strangeNames, 0);
     EXPECT_GT(saved, 0);
 
-    printFigures("one folder, two machines: %ld tests each in %.1f s; %ld results saved, %ld "
-                 "saves refused and said (%ld sign-ins found the file unreadable); teacher: %ld "
-                 "lists, %ld exports (%ld said they were incomplete); %ld files, %ld damaged, %ld "
-                 "duplicated, %ld lost",
-                 rounds, seconds, saved, refused, unreadable, lists, exports, failedExports, files,
-                 damaged, duplicated, lost);
+    printFigures("%s: %ld tests each in %.1f s; %ld results saved, %ld saves refused and said (%ld "
+                 "sign-ins found the file unreadable); teacher: %ld lists, %ld exports (%ld said "
+                 "they were incomplete); %ld files, %ld damaged, %ld duplicated, %ld lost",
+                 label.c_str(), rounds, seconds, saved, refused, unreadable, lists, exports,
+                 failedExports, files, damaged, duplicated, lost);
+}
+
+} // namespace
+
+TEST(SharedFolderTest, TwoMachinesAndAnExportOnOneFolderLoseNothingTheyReportedSaved) {
+    TempFolder data;
+    const std::string views[kMachines] = {data.path(), data.path()};
+    runTwoMachines("one folder, two machines", data.path(), views, data.path(),
+                   roundsFrom("VT_SHARED_ROUNDS", 24));
+}
+
+// The same over a real network file system: each machine works through its own mount, on which
+// the other's locks are not seen and the other's renames are seen late.
+TEST(SharedFolderTest, TwoMachinesOnTwoNetworkMountsOfOneFolderLoseNothing) {
+    TempFolder data, work;
+    LoopbackMount network(data.path(), work.path());
+    if (!network.ready())
+        GTEST_SKIP() << "no network mount on this machine: " << network.why();
+    const std::string views[kMachines] = {network.mount(0), network.mount(1)};
+    runTwoMachines("one folder on two network mounts, two machines", data.path(), views,
+                   network.mount(0), roundsFrom("VT_SHARED_ROUNDS", 24));
 }

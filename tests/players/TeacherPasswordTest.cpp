@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,4 +118,40 @@ TEST_F(TeacherPasswordTest, TheSignInAsksOnlyWhenSetAndWarnsOfAWrongPassword) {
         }
     }
     EXPECT_EQ(asked, 3);
+}
+
+// A password file that cannot hold a hash (a FIFO, a folder, a link, damaged text) is said as
+// such at once, without asking for a password and without hanging; the teacher stays out.
+TEST_F(TeacherPasswordTest, APasswordFileThatHoldsNoHashIsSaidAtOnce) {
+    const std::string path = data / kTeacherPasswordFileName;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    } cases[] = {
+        {"a FIFO", [&] { ::mkfifo(path.c_str(), 0666); }, "could not be read"},
+        {"a link to a hash",
+         [&] {
+             data.write("elsewhere", *platform::hashPassword("x") + "\n");
+             std::filesystem::create_symlink(data / "elsewhere", path);
+         },
+         "could not be read"},
+        {"damaged text", [&] { data.write(kTeacherPasswordFileName, "not a hash\n"); }, "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        int asked = 0;
+        platform::setPasswordBoxHook([&](const std::string&, const std::string&) {
+            ++asked;
+            return std::optional<std::string>("x");
+        });
+        AlertRecorder alerts;
+        EXPECT_FALSE(teacherMayEnter());
+        EXPECT_EQ(asked, 0);
+        ASSERT_EQ(alerts.boxes().size(), 1u);
+        EXPECT_NE(alerts.boxes()[0].text.find(c.said), std::string::npos) << alerts.boxes()[0].text;
+        EXPECT_NE(alerts.boxes()[0].text.find(kTeacherPasswordFileName), std::string::npos);
+        std::filesystem::remove(path);
+    }
 }
