@@ -14,6 +14,8 @@ constexpr const char* kTeacherName = "Teacher";
 
 void Player::reset() {
     name_.clear();
+    teacher_ = false;
+    damaged_ = false;
     score_ = 0;
     lesson_ = 0;
     activity_ = ActivityCode::PATN;
@@ -31,14 +33,16 @@ void Player::reset() {
 // The start of both ways of opening: forget the file, reset, take the name. The file keeps 32
 // characters of a name: a longer one must open the player the list shows under those 32, not
 // make a second, empty one under the whole name. True for the teacher, who is then complete: no
-// file is looked up or made.
-bool Player::beginOpen(const char* name) {
+// file is looked up or made. Only a record opened by the reserved name itself is the teacher;
+// one opened from a file is a child whatever name the file stores.
+bool Player::beginOpen(const char* name, bool fromFile) {
     file_.setFrom(nullptr);
     reset();
     name_.assign(name ? name : "");
     if (name_.length() > kPlayerNameBytes)
         name_.keep(0, kPlayerNameBytes);
-    if (!isTeacher())
+    teacher_ = !fromFile && name_.compareNoCase(kTeacherName) == 0;
+    if (!teacher_)
         return false;
     lesson_ = -1;
     activity_ = ActivityCode::DONE;
@@ -64,12 +68,23 @@ bool Player::findFile(FileSpec& folder) {
     return false;
 }
 
-PlayerOpened Player::open(const char* name) {
-    if (beginOpen(name))
+PlayerOpened Player::open(const char* name, const char* fileName) {
+    const bool fromFile = fileName != nullptr && *fileName != 0;
+    if (beginOpen(name, fromFile))
         return PlayerOpened::Existing;
     FileSpec folder;
     if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder())
         return PlayerOpened::NotKept; // nowhere to keep the player: the record lives in memory
+    // Another copy of the program on this machine making "anna" while this one makes "Anna" must
+    // find the other's file, not make a twin beside it.
+    const PlayerFolderLock lock(folder.path().text());
+    if (fromFile && designatePlayerFile(folder, fileName, file_) && file_.isFile())
+        return loadExisting();
+    // The reserved name is never made into a child's file.
+    if (fromFile && name_.compareNoCase(kTeacherName) == 0) {
+        file_.setFrom(nullptr);
+        return PlayerOpened::NotKept;
+    }
     if (findFile(folder))
         return loadExisting();
     if (storeNew(file_)) {
@@ -86,7 +101,7 @@ PlayerOpened Player::open(const char* name) {
 }
 
 bool Player::openForReading(const char* name) {
-    if (beginOpen(name))
+    if (beginOpen(name, false))
         return true;
     FileSpec folder;
     if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder() ||
@@ -115,6 +130,10 @@ void Player::warnIfNotKept(PlayerOpened opened) const {
     else if (opened == PlayerOpened::Unreadable)
         gAlerts.warning("The player file of \"%s\" could not be read. It may be in use on another "
                         "computer. %s can carry on, but the results will not be saved.",
+                        name_.text(), name_.text());
+    else if (damaged_)
+        gAlerts.warning("The player file of \"%s\" is damaged: some of what it holds is out of "
+                        "range or missing. %s can carry on; every whole result in it is kept.",
                         name_.text(), name_.text());
 }
 
@@ -167,7 +186,7 @@ bool Player::remove() {
 }
 
 bool Player::isTeacher() const {
-    return name_.compareNoCase(kTeacherName) == 0;
+    return teacher_;
 }
 
 bool Player::isSignedIn() const {
