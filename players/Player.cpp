@@ -50,20 +50,19 @@ bool Player::beginOpen(const char* name, bool fromFile) {
 }
 
 // Points the file at this player's existing file in `folder`: the one named after the name, or
-// one an earlier version named after the whole of a longer name. False, with the file pointing at
-// where the player's file would be, when there is none.
+// else one that stores the name under another file name (renamed or copied, or named by an
+// earlier version after the whole of a longer name), which the list shows under this name. False,
+// with the file pointing at where the player's file would be, when there is none.
 bool Player::findFile(FileSpec& folder) {
     file_.setFrom(&folder);
     if (file_.child(fileNameFor(name_.text()).text()))
         return true;
-    if (name_.length() == kPlayerNameBytes) {
-        const String earlier = fileNameStoring(folder.path().text(), name_);
-        FileSpec found;
-        found.setFrom(&folder);
-        if (earlier.length() > 0 && found.child(earlier.text())) {
-            file_.setFrom(&found);
-            return true;
-        }
+    const String storing = fileNameStoring(folder.path().text(), name_);
+    FileSpec found;
+    if (storing.length() > 0 && designatePlayerFile(folder, storing.text(), found) &&
+        found.isFile()) {
+        file_.setFrom(&found);
+        return true;
     }
     return false;
 }

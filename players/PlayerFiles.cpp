@@ -335,18 +335,9 @@ std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
 }
 
 String fileNameStoring(const char* folder, const String& name) {
-    String stem = fileNameFor(name.text());
-    stem.keep(0, stem.length() - 4); // without ".vtp"
     String found;
     scanPlayerFiles(
-        folder,
-        [&](const char* entryName) {
-            if (int32_t(std::strlen(entryName)) <= stem.length() + 4)
-                return false; // not longer than a file named after `name` itself
-            String start;
-            start.assign(entryName, stem.length());
-            return start.compareNoCase(stem.text()) == 0;
-        },
+        folder, [](const char*) { return true; },
         [&](const char* entryName, const char*, const char* storedName) {
             // Of several, the same one every time.
             if (name.compareNoCase(storedName) == 0 &&

@@ -36,8 +36,10 @@ String fileNameFor(const char* name);
 // The name stored at the start of a player file; "" when it cannot be read.
 String readStoredName(FileSpec& file);
 
-// The file name, in `folder`, of a player file named after a name longer than the 32 characters
-// it stores (as earlier versions did) whose stored name is `name`; "" when there is none.
+// The file name, in `folder`, of a player file whose stored name is `name` (letters compared
+// without regard to case), of several the first by file name; "" when there is none. It finds a
+// file renamed or copied under another name, and one an earlier version named after the whole
+// of a name longer than the 32 characters it stores.
 String fileNameStoring(const char* folder, const String& name);
 
 // The names stored in the player files of the data folder, plus "Teacher" when asked, sorted by

@@ -124,6 +124,23 @@ TEST_F(PlayerIdentityTest, ARowOpensTheFileItCameFrom) {
     EXPECT_EQ(entriesOf(data.path()), before) << "no new player was made";
 }
 
+// Without a row to go by (a typed name, the teacher's delete and reports), a name whose file was
+// renamed opens the file that stores it, the one the list shows, rather than a new, empty player.
+TEST_F(PlayerIdentityTest, ANameWhoseFileWasRenamedOpensTheFileStoringIt) {
+    data.write("Renamed.vtp", header("Zed", 0, 4, ActivityCode::RECY, 1) + record(kOld));
+    Player typed;
+    EXPECT_EQ(typed.open("zed"), PlayerOpened::Existing);
+    EXPECT_EQ(typed.lesson(), 4);
+    typed.close();
+
+    Player teachers;
+    ASSERT_TRUE(teachers.openForReading("Zed"));
+    EXPECT_EQ(teachers.results().size(), 1u);
+    EXPECT_TRUE(teachers.remove());
+    teachers.close();
+    EXPECT_TRUE(entriesOf(data.path()).empty()) << "the file the list showed was deleted";
+}
+
 // With twins "Anna.vtp" and "anna.vtp", each keeps its own answers file, and deleting one leaves
 // the other's answers alone.
 TEST_F(PlayerIdentityTest, AnswersBelongToTheTwinThatWasOpened) {
