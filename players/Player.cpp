@@ -100,13 +100,18 @@ PlayerOpened Player::open(const char* name, const char* fileName) {
 }
 
 bool Player::openForReading(const char* name) {
-    if (beginOpen(name, false))
-        return true;
+    const bool teacher = beginOpen(name, false);
     FileSpec folder;
     if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder() ||
         !findFile(folder)) {
         file_.setFrom(nullptr);
-        return false;
+        return teacher;
+    }
+    // The teacher's lists hold children only: a row of the reserved name is a file storing it,
+    // and is read (and deleted) as that child's.
+    if (teacher) {
+        beginOpen(name, true);
+        findFile(folder);
     }
     // Whatever holds the name stays designated, so `remove` can tell it was not a player file.
     if (!file_.isFile())

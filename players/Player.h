@@ -80,7 +80,8 @@ class Player {
     void warnIfNotKept(PlayerOpened opened) const;
     // Makes this record the named player as `open` does, but never makes or changes a file: a
     // player without a file (gone meanwhile, or never made) gets a new player's values under the
-    // given name. True when a stored record was read (or the name is the teacher's).
+    // given name. True when a stored record was read (or the name is the teacher's). A player
+    // file that stores or is named after the reserved name is read as a child's.
     bool openForReading(const char* name);
     void close(); // save, then forget the file and reset
     // Writes the record when the file exists and something changed; false when a change could

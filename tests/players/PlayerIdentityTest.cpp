@@ -69,6 +69,13 @@ TEST_F(PlayerIdentityTest, ANameStoredInAFileNeverMakesTheTeacher) {
             player.close();
         }
     }
+    // The teacher's delete and reports read a row of that name as the child's file.
+    Player row;
+    EXPECT_TRUE(row.openForReading("teacher"));
+    EXPECT_FALSE(row.isTeacher());
+    EXPECT_EQ(row.lesson(), 2);
+    row.close();
+
     Player teacher;
     EXPECT_EQ(teacher.open("tEACHER"), PlayerOpened::Existing);
     EXPECT_TRUE(teacher.isTeacher());
