@@ -2,6 +2,7 @@
 
 #include "foundation/Alerts.h"
 #include "players/Player.h"
+#include "players/PlayerFiles.h"
 
 #include <charconv>
 #include <cstring>
@@ -277,10 +278,13 @@ bool appendAnswers(FileSpec& file, const std::vector<Answer>& answers) {
 bool Player::answersFile(FileSpec& file) const {
     if (!file_.exists())
         return false;
-    file.setFrom(&file_);
-    file.parent();
-    file.child(answersFileNameFor(file_.name()).text());
-    return file.path().length() > 0 && file.path().compareNoCase(file_.path().text()) != 0;
+    FileSpec folder;
+    folder.setFrom(&file_);
+    folder.parent();
+    // Exactly this name: beside "Anna.vtp" a twin "anna.vtp" has "anna.answers", and a lookup
+    // that ignored letter case would hand Anna's answers to it.
+    return designatePlayerFile(folder, answersFileNameFor(file_.name()).text(), file) &&
+           file.path().length() > 0 && file.path().compareNoCase(file_.path().text()) != 0;
 }
 
 void Player::addAnswers(const std::vector<Answer>& answers) {

@@ -40,6 +40,8 @@ const char* reasonFor(FileSpec::Problem problem) {
 
 void Player::reset() {
     name_.clear();
+    teacher_ = false;
+    damaged_ = false;
     score_ = 0;
     lesson_ = 0;
     activity_ = ActivityCode::PATN;
@@ -57,14 +59,16 @@ void Player::reset() {
 // The start of both ways of opening: forget the file, reset, take the name. The file keeps 32
 // characters of a name: a longer one must open the player the list shows under those 32, not
 // make a second, empty one under the whole name. True for the teacher, who is then complete: no
-// file is looked up or made.
-bool Player::beginOpen(const char* name) {
+// file is looked up or made. Only a record opened by the reserved name itself is the teacher;
+// one opened from a file is a child whatever name the file stores.
+bool Player::beginOpen(const char* name, bool fromFile) {
     file_.setFrom(nullptr);
     reset();
     name_.assign(name ? name : "");
     if (name_.length() > kPlayerNameBytes)
         name_.keep(0, kPlayerNameBytes);
-    if (!isTeacher())
+    teacher_ = !fromFile && name_.compareNoCase(kTeacherName) == 0;
+    if (!teacher_)
         return false;
     lesson_ = -1;
     activity_ = ActivityCode::DONE;
@@ -72,9 +76,10 @@ bool Player::beginOpen(const char* name) {
 }
 
 // Points the file at this player's existing file in `folder`: the one named after the name, one
-// an earlier version named with "!" that stores this name, or one an earlier version named after
-// the whole of a longer name. False, with the file pointing at where the player's file would be,
-// when there is none.
+// an earlier version named with "!" that stores this name, or else one that stores the name under
+// another file name (renamed or copied, or named by an earlier version after the whole of a
+// longer name), which the list shows under this name. False, with the file pointing at where the
+// player's file would be, when there is none.
 bool Player::findFile(FileSpec& folder) {
     file_.setFrom(&folder);
     if (file_.child(fileNameFor(name_.text()).text()))
@@ -90,24 +95,33 @@ bool Player::findFile(FileSpec& folder) {
             return true;
         }
     }
-    if (name_.length() == kPlayerNameBytes) {
-        const String earlier = fileNameStoring(folder.path().text(), name_);
-        FileSpec found;
-        found.setFrom(&folder);
-        if (earlier.length() > 0 && found.child(earlier.text())) {
-            file_.setFrom(&found);
-            return true;
-        }
+    const String storing = fileNameStoring(folder.path().text(), name_);
+    FileSpec found;
+    if (storing.length() > 0 && designatePlayerFile(folder, storing.text(), found) &&
+        found.isFile()) {
+        file_.setFrom(&found);
+        return true;
     }
     return false;
 }
 
-PlayerOpened Player::open(const char* name) {
-    if (beginOpen(name))
+PlayerOpened Player::open(const char* name, const char* fileName) {
+    const bool fromFile = fileName != nullptr && *fileName != 0;
+    if (beginOpen(name, fromFile))
         return PlayerOpened::Existing;
     FileSpec folder;
     if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder())
         return PlayerOpened::NotKept; // nowhere to keep the player: the record lives in memory
+    // Another copy of the program on this machine making "anna" while this one makes "Anna" must
+    // find the other's file, not make a twin beside it.
+    const PlayerFolderLock lock(folder.path().text());
+    if (fromFile && designatePlayerFile(folder, fileName, file_) && file_.isFile())
+        return loadExisting();
+    // The reserved name is never made into a child's file.
+    if (fromFile && name_.compareNoCase(kTeacherName) == 0) {
+        file_.setFrom(nullptr);
+        return PlayerOpened::NotKept;
+    }
     if (findFile(folder))
         return loadExisting();
     if (storeNew(file_)) {
@@ -124,13 +138,18 @@ PlayerOpened Player::open(const char* name) {
 }
 
 bool Player::openForReading(const char* name) {
-    if (beginOpen(name))
-        return true;
+    const bool teacher = beginOpen(name, false);
     FileSpec folder;
     if (!folder.setFromPath(gSettings.dataPath().text()) || !folder.isFolder() ||
         !findFile(folder)) {
         file_.setFrom(nullptr);
-        return false;
+        return teacher;
+    }
+    // The teacher's lists hold children only: a row of the reserved name is a file storing it,
+    // and is read (and deleted) as that child's.
+    if (teacher) {
+        beginOpen(name, true);
+        findFile(folder);
     }
     // Whatever holds the name stays designated, so `remove` can tell it was not a player file.
     if (!file_.isFile())
@@ -154,6 +173,10 @@ void Player::warnIfNotKept(PlayerOpened opened) const {
         gAlerts.warning("The player file of \"%s\" could not be read: %s %s can carry on, but "
                         "the results will not be saved.",
                         name_.text(), reasonFor(file_.problem()), name_.text());
+    else if (damaged_)
+        gAlerts.warning("The player file of \"%s\" is damaged: some of what it holds is out of "
+                        "range or missing. %s can carry on; every whole result in it is kept.",
+                        name_.text(), name_.text());
 }
 
 void Player::close() {
@@ -205,7 +228,7 @@ bool Player::remove() {
 }
 
 bool Player::isTeacher() const {
-    return name_.compareNoCase(kTeacherName) == 0;
+    return teacher_;
 }
 
 bool Player::isSignedIn() const {

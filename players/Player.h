@@ -2,7 +2,13 @@
 // A player: a child known by name, with the place reached in the course and the assessment
 // results, mirrored by one file in the data folder (layout in PlayerFiles.h). `currentPlayer` is
 // the signed-in player; the options scene and the report use short-lived records of their own.
-// The reserved name "Teacher" (any letter case) has no file.
+// The reserved name "Teacher" (any letter case) has no file. Who is the teacher follows from the
+// name a record is opened with, which the sign-in gives only after the password check, never from
+// a name stored in a file: a file storing "teacher" is an ordinary child's.
+//
+// A damaged file never ends the program: values out of range are kept as read (the record never
+// saves a guess over them) and only the map shows the nearest state it can draw; `isDamaged`
+// says the file was damaged, and `warnIfNotKept` tells it once at sign-in.
 //
 // Every change that matters is followed by `save` at once; nothing is saved at exit.
 
@@ -29,6 +35,10 @@ inline constexpr uint32_t TEST = fourCharCode("TEST");
 // Word lists as chosen and recorded: 0 to 19 a lesson's list, and the two tests.
 constexpr int32_t kPreTestList = -1;
 constexpr int32_t kPostTestList = -2;
+
+// The lessons of the course, 0 to kCourseLessonCount - 1; -1 is the completed course.
+constexpr int32_t kCourseLessonCount = 20;
+constexpr int32_t kCourseComplete = -1;
 
 // What `open` found and made, for callers that must tell the child or the teacher.
 enum class PlayerOpened {
@@ -59,14 +69,19 @@ class Player {
 
     // ---- Signing in and out
     // Makes this record the named player. The name is cut to the 32 characters its file keeps;
-    // a stored name replaces the given one, so its letter case wins.
-    PlayerOpened open(const char* name);
+    // a stored name replaces the given one, so its letter case wins. `fileName`, a player file
+    // of the data folder as the list found it, is the file opened (the row a child picked), so a
+    // file whose stored name does not match its file name opens itself; when it has gone, the
+    // name decides as without it. A record opened from a file is never the teacher.
+    PlayerOpened open(const char* name, const char* fileName = nullptr);
     // Shows one Warning box naming the player when `opened` means results will not be kept
-    // (NotKept) or the existing file could not be read (Unreadable); nothing otherwise.
+    // (NotKept), the existing file could not be read (Unreadable), or the file read was damaged;
+    // nothing otherwise.
     void warnIfNotKept(PlayerOpened opened) const;
     // Makes this record the named player as `open` does, but never makes or changes a file: a
     // player without a file (gone meanwhile, or never made) gets a new player's values under the
-    // given name. True when a stored record was read (or the name is the teacher's).
+    // given name. True when a stored record was read (or the name is the teacher's). A player
+    // file that stores or is named after the reserved name is read as a child's.
     bool openForReading(const char* name);
     void close(); // save, then forget the file and reset
     // Writes the record when the file exists and something changed; false when a change could
@@ -79,6 +94,9 @@ class Player {
     bool remove();
     bool isTeacher() const;
     bool isSignedIn() const;
+    // The file read held values out of range, a result count that does not match its length, or
+    // more results than any player file holds (kMostResults; only the first are read).
+    bool isDamaged() const { return damaged_; }
 
     // ---- Progress
     void addResult(uint32_t activity, uint32_t finishedAt, int32_t list, int32_t correct,
@@ -100,8 +118,9 @@ class Player {
     void addAnswers(const std::vector<Answer>& answers);
     // Every answer added since the player was opened, saved or not.
     const std::vector<Answer>& answers() const { return answers_; }
-    // Designates this player's answers file (existing or not) in `file`; false for a player
-    // without a file.
+    // Designates this player's answers file (existing or not) in `file`: the one named after the
+    // player file that was opened, in exactly its letter case, so "Anna.vtp" and a twin
+    // "anna.vtp" never share one. False for a player without a file.
     bool answersFile(FileSpec& file) const;
 
     // ---- The player file (PlayerFiles.cpp)
@@ -125,7 +144,7 @@ class Player {
     bool recordBytes(std::vector<uint8_t>& bytes) const;
     bool recordBytes(const std::vector<TestResult>& results, std::vector<uint8_t>& bytes) const;
     PlayerOpened loadExisting();
-    bool beginOpen(const char* name);
+    bool beginOpen(const char* name, bool fromFile);
     bool findFile(FileSpec& folder);
     bool saveRecord();
     bool saveAnswers(bool tell);
@@ -133,6 +152,8 @@ class Player {
 
     FileSpec file_;
     String name_;
+    bool teacher_ = false;
+    bool damaged_ = false;
     int32_t score_ = 0;
     int32_t lesson_ = 0;
     uint32_t activity_ = ActivityCode::PATN;

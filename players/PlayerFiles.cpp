@@ -7,8 +7,11 @@
 #include <cstring>
 #include <new>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,13 +225,32 @@ struct StoredRecord {
     std::vector<TestResult> results;
 };
 
-// How many results a file of `size` bytes whose count field says `count` holds: only those
-// present are read (a last, cut-off one with zeros for its missing bytes), so a damaged count
-// cannot make us allocate gigabytes.
+// How many results to read from a file of `size` bytes whose count field says `count`: every
+// whole result present, and as many more as the count asks for that the file reaches into (a
+// last, cut-off one with zeros for its missing bytes), never more than kMostResults. So a
+// damaged count can neither hide results that are there nor make us allocate gigabytes.
 size_t resultsPresent(int64_t size, int32_t count) {
     const int64_t present = std::max<int64_t>(size - kPlayerHeaderBytes, 0);
-    return size_t(
-        std::clamp<int64_t>(count, 0, (present + kTestResultBytes - 1) / kTestResultBytes));
+    const int64_t whole = present / kTestResultBytes;
+    const int64_t reached = (present + kTestResultBytes - 1) / kTestResultBytes;
+    const int64_t wanted = std::max(std::clamp<int64_t>(count, 0, reached), whole);
+    return size_t(std::min<int64_t>(wanted, kMostResults));
+}
+
+// Whether a file of `size` bytes with this header is one a save writes: its length matches its
+// count, the count is within bounds and the lesson is one of the course's (or the end of it).
+bool isSound(int64_t size, int32_t count, int32_t lesson) {
+    return count >= 0 && count <= kMostResults &&
+           size == kPlayerHeaderBytes + int64_t(count) * kTestResultBytes &&
+           lesson >= kCourseComplete && lesson < kCourseLessonCount;
+}
+
+// The newest kMostResults of `results`: a file that came in larger than any player file's (read
+// only as far as the bound) is written back within it.
+std::vector<TestResult> newest(std::vector<TestResult> results) {
+    if (results.size() > size_t(kMostResults))
+        results.erase(results.begin(), results.end() - kMostResults);
+    return results;
 }
 
 // `header` is the file's first 48 bytes and `results` the `count` records after them, with zeros
@@ -330,16 +352,35 @@ bool Player::recordBytes(const std::vector<TestResult>& results,
 
 bool Player::store(FileSpec& file) {
     std::vector<TestResult> results;
-    const bool written = file.rewriteWith(
-        [&](std::vector<uint8_t>& bytes) {
-            results = merged(resultsIn(std::move(bytes)), results_, savedCount_);
-            return recordBytes(results, bytes);
-        },
-        [](const std::vector<uint8_t>& bytes) {
-            return bytes.size() >= size_t(kPlayerHeaderBytes) &&
-                   bytes.size() ==
-                       kPlayerHeaderBytes + size_t(getInteger(&bytes[44])) * kTestResultBytes;
-        });
+    bool written = false;
+    // A file larger than any player file (a damaged count over a sparse gigabyte) is not read
+    // again whole to be merged with: what was read of it at sign-in, with this session's results,
+    // replaces it.
+    struct stat info {};
+    if (::lstat(file.path().text(), &info) == 0 &&
+        info.st_size > kPlayerHeaderBytes + int64_t(kMostResults) * kTestResultBytes) {
+        try {
+            results = newest(results_);
+            std::vector<uint8_t> bytes;
+            written = recordBytes(results, bytes) &&
+                      file.replaceWith(bytes.data(), int32_t(bytes.size()));
+        } catch (const std::bad_alloc&) {
+            written = false;
+        }
+    } else {
+        written = file.rewriteWith(
+            [&](std::vector<uint8_t>& bytes) {
+                results = newest(merged(resultsIn(std::move(bytes)), results_, savedCount_));
+                return recordBytes(results, bytes);
+            },
+            // What a whole player file looks like to a network file system's late view; a
+            // damaged count only costs a few rereads there.
+            [](const std::vector<uint8_t>& bytes) {
+                return bytes.size() >= size_t(kPlayerHeaderBytes) &&
+                       bytes.size() ==
+                           kPlayerHeaderBytes + size_t(getInteger(&bytes[44])) * kTestResultBytes;
+            });
+    }
     if (written) {
         results_ = std::move(results);
         savedCount_ = results_.size();
@@ -373,6 +414,7 @@ bool Player::load(FileSpec& file) {
         decodeRecord(header, nullptr, 0, record);
     }
     file.close();
+    damaged_ = !isSound(size, int32_t(getInteger(header + 44)), record.lesson);
 
     // The stored name wins over the one asked for (its letter case included), unless damage
     // left it empty: the player keeps the name it was opened with and the next save mends it.
@@ -386,43 +428,46 @@ bool Player::load(FileSpec& file) {
     return true;
 }
 
-std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
+std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeacher) {
     // What saves cut short left behind goes whenever the folder is looked at, also for players
     // who never save again.
     FileSpec::clearAbandoned(folder);
-    std::vector<String> names;
+    std::vector<PlayerEntry> entries;
     scanPlayerFiles(
         folder, [](const char*) { return true; },
         [&](const char* entryName, const char* extension, const char* storedName) {
-            // A damaged file without a stored name is listed by its file name, which opens it.
+            PlayerEntry& entry = entries.emplace_back();
+            entry.fileName.assign(entryName);
+            // A damaged file without a stored name is listed by its file name.
             if (storedName[0] != 0) {
-                names.push_back(storedNameFrom(storedName));
+                entry.name = storedNameFrom(storedName);
             } else {
                 String stem;
                 stem.assign(entryName, int32_t(extension - entryName) - 1);
-                names.push_back(nameFromFileName(stem.text()));
+                entry.name = nameFromFileName(stem.text());
             }
         });
     if (withTeacher)
-        names.emplace_back("Teacher");
-    std::sort(names.begin(), names.end(),
-              [](const String& a, const String& b) { return a.compareForSorting(b.text()) < 0; });
+        entries.emplace_back().name.assign("Teacher");
+    // Rows of equal names keep one order from one listing to the next.
+    std::sort(entries.begin(), entries.end(), [](const PlayerEntry& a, const PlayerEntry& b) {
+        const int32_t byName = a.name.compareForSorting(b.name.text());
+        return byName != 0 ? byName < 0 : std::strcmp(a.fileName.text(), b.fileName.text()) < 0;
+    });
+    return entries;
+}
+
+std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
+    std::vector<String> names;
+    for (PlayerEntry& entry : listPlayerEntriesIn(folder, withTeacher))
+        names.push_back(std::move(entry.name));
     return names;
 }
 
 String fileNameStoring(const char* folder, const String& name) {
-    String stem = earlierFileNameFor(name.text());
-    stem.keep(0, stem.length() - 4); // without ".vtp"
     String found;
     scanPlayerFiles(
-        folder,
-        [&](const char* entryName) {
-            if (int32_t(std::strlen(entryName)) <= stem.length() + 4)
-                return false; // not longer than a file named after `name` itself
-            String start;
-            start.assign(entryName, stem.length());
-            return start.compareNoCase(stem.text()) == 0;
-        },
+        folder, [](const char*) { return true; },
         [&](const char* entryName, const char*, const char* storedName) {
             // Of several, the same one every time.
             if (name.compareNoCase(storedNameFrom(storedName).text()) == 0 &&
@@ -434,4 +479,42 @@ String fileNameStoring(const char* folder, const String& name) {
 
 std::vector<String> listPlayers(bool withTeacher) {
     return listPlayersIn(gSettings.dataPath().text(), withTeacher);
+}
+
+std::vector<PlayerEntry> listPlayerEntries(bool withTeacher) {
+    return listPlayerEntriesIn(gSettings.dataPath().text(), withTeacher);
+}
+
+bool designatePlayerFile(const FileSpec& folder, const char* fileName, FileSpec& file) {
+    if (fileName == nullptr || *fileName == 0 || std::strchr(fileName, '/') != nullptr ||
+        std::strcmp(fileName, ".") == 0 || std::strcmp(fileName, "..") == 0)
+        return false;
+    String path = folder.path();
+    path.append('/');
+    path.append(fileName);
+    file.setFromPath(path.text());
+    return true;
+}
+
+PlayerFolderLock::PlayerFolderLock(const char* folder) {
+    fd_ = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    // The holder only looks for one file and makes it: a turn takes milliseconds.
+    constexpr int kTries = 100;
+    constexpr useconds_t kPause = 10000;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK)
+            break;
+        ::usleep(kPause);
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+PlayerFolderLock::~PlayerFolderLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
 }

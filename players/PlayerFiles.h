@@ -12,7 +12,11 @@
 //                 elapsedMs, 4 bytes each
 //
 // Bytes missing at the end of a damaged file read as 0; a result count larger than the file
-// holds is read only as far as the file goes.
+// holds is read only as far as the file goes, and one smaller than the whole results the file
+// holds (negative included) does not hide them: every whole result present is read. No file
+// holds more than kMostResults results; of a larger one only the first are read, and a save
+// writes at most that many (the newest), so a huge or sparse file costs a bounded read and
+// shrinks at the next save instead of being written out whole.
 
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
@@ -22,6 +26,8 @@
 constexpr int32_t kPlayerNameBytes = 32;
 constexpr int32_t kPlayerHeaderBytes = 48;
 constexpr int32_t kTestResultBytes = 24;
+// Far beyond what a child makes in years of tests (about 1.5 MB of file).
+constexpr int32_t kMostResults = 65536;
 
 // Names are Latin-1 and stored as such, one byte a character. A file name never lets two names
 // meet that the program tells apart: every character stays itself, in UTF-8, except
@@ -53,8 +59,10 @@ String nameFromFileName(const char* stem);
 // The name stored at the start of a player file; "" when it cannot be read.
 String readStoredName(FileSpec& file);
 
-// The file name, in `folder`, of a player file named after a name longer than the 32 characters
-// it stores (as earlier versions did) whose stored name is `name`; "" when there is none.
+// The file name, in `folder`, of a player file whose stored name is `name` (letters compared
+// without regard to case), of several the first by file name; "" when there is none. It finds a
+// file renamed or copied under another name, and one an earlier version named after the whole
+// of a name longer than the 32 characters it stores.
 String fileNameStoring(const char* folder, const String& name);
 
 // The names stored in the player files of the data folder, plus "Teacher" when asked, sorted by
@@ -62,3 +70,32 @@ String fileNameStoring(const char* folder, const String& name);
 // listed once, and only the 32 name bytes of each file are read.
 std::vector<String> listPlayers(bool withTeacher);
 std::vector<String> listPlayersIn(const char* folder, bool withTeacher);
+
+// One row of the player list: the name shown and the player file it came from ("" for the
+// teacher), so picking the row opens that very file.
+struct PlayerEntry {
+    String name;
+    String fileName;
+};
+std::vector<PlayerEntry> listPlayerEntries(bool withTeacher);
+std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeacher);
+
+// Designates in `file` the entry `fileName` of `folder` in exactly that letter case (no other
+// entry that matches ignoring case). False when `fileName` is not a plain entry name.
+bool designatePlayerFile(const FileSpec& folder, const char* fileName, FileSpec& file);
+
+// Held while a copy of the program looks for a player's file and makes it when it is missing:
+// copies on this machine take turns (an advisory lock on the folder itself), so two of them
+// making "anna" and "Anna" at the same moment cannot make two files. Where the lock cannot be
+// had within about a second (a folder that refuses it, a holder that hangs), the turn is taken
+// without it.
+class PlayerFolderLock {
+  public:
+    explicit PlayerFolderLock(const char* folder);
+    ~PlayerFolderLock();
+    PlayerFolderLock(const PlayerFolderLock&) = delete;
+    PlayerFolderLock& operator=(const PlayerFolderLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};

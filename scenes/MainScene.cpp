@@ -199,7 +199,9 @@ void MainScene::setScreen(Screen screen) {
 }
 
 void MainScene::showProgress() {
-    const int32_t lesson = currentPlayer.lesson();
+    // A damaged file may hold any lesson: the map shows the nearest one it can draw (the last
+    // lesson above the course, the completed course below it), and the record keeps what it read.
+    const int32_t lesson = std::clamp(currentPlayer.lesson(), kCourseComplete, kLessonCount - 1);
     const bool complete = lesson < 0;
 
     const int32_t marks = complete ? kLessonCount : lesson + 1;

@@ -18,6 +18,7 @@
 // them plays nothing and chooses nothing.
 
 #include "framework/BaseScene.h"
+#include "players/Player.h"
 #include "scenes/InterfaceScene.h"
 #include "scenes/OptionsScene.h"
 #include "scenes/SignInScene.h"
@@ -42,7 +43,7 @@ class MainScene : public BaseScene {
     };
     enum Screen : int32_t { ScreenBlank = -1, ScreenDark = 0, ScreenMap = 1 };
 
-    static constexpr int32_t kLessonCount = 20;
+    static constexpr int32_t kLessonCount = kCourseLessonCount;
     static constexpr int32_t kIndicatorCount = 6;
     static constexpr int32_t kLessonsPerLevel = 4;
 

@@ -11,6 +11,7 @@
 #include "shell/WaitCursor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -65,8 +66,15 @@ void SignInScene::start() {
     loadButton(goButton_, kFolder, kGoButton);
     {
         WaitCursor wait;
-        names_ = listPlayers(true);
+        std::vector<PlayerEntry> entries = listPlayerEntries(true);
+        names_.clear();
+        files_.clear();
+        for (PlayerEntry& entry : entries) {
+            names_.push_back(std::move(entry.name));
+            files_.push_back(std::move(entry.fileName));
+        }
     }
+    pickedRow_ = -1;
     nameCount_ = int32_t(names_.size());
     visibleRows_ = std::min(nameCount_, kRowCount);
     topRow_ = 0;
@@ -78,6 +86,8 @@ void SignInScene::start() {
 
 void SignInScene::stop() {
     std::vector<String>().swap(names_);
+    std::vector<String>().swap(files_);
+    pickedRow_ = -1;
     nameCount_ = 0;
     visibleRows_ = 0;
     topRow_ = 0;
@@ -186,6 +196,7 @@ void SignInScene::completeName() {
     if (match < 0)
         return;
     const String& name = names_[size_t(match)];
+    pickedRow_ = match;
     entry_.setText(name.text());
     entry_.setSelection(typed.length(), name.length() - typed.length());
     if (match < topRow_)
@@ -194,17 +205,38 @@ void SignInScene::completeName() {
         scrollBy(match - (kRowCount - 1) - topRow_);
 }
 
+// The player file of the row the entry names: the row last picked while the entry still holds
+// its name exactly, else the only row of that name (letters compared without regard to case).
+// Null when no row, several rows or the teacher's row has the name.
+const String* SignInScene::fileOfEntry() const {
+    const String& typed = entry_.text();
+    if (pickedRow_ >= 0 && pickedRow_ < nameCount_ &&
+        std::strcmp(names_[size_t(pickedRow_)].text(), typed.text()) == 0)
+        return files_[size_t(pickedRow_)].length() > 0 ? &files_[size_t(pickedRow_)] : nullptr;
+    const String* found = nullptr;
+    for (int32_t i = 0; i < nameCount_; ++i) {
+        if (names_[size_t(i)].compareNoCase(typed.text()) != 0)
+            continue;
+        if (found != nullptr)
+            return nullptr;
+        found = &files_[size_t(i)];
+    }
+    return found != nullptr && found->length() > 0 ? found : nullptr;
+}
+
 void SignInScene::signIn() {
     // A Go clicked twice before the first click is handled, or a name edited while the click was
     // on its way, must not sign in twice or sign in a name Go would refuse.
     if (signedIn_ || !nameCanSignIn())
         return;
+    const String* file = fileOfEntry();
     // Once the teacher has a password, nobody signs in as the teacher without it; a wrong one
-    // leaves the panel as it was.
-    if (entry_.text().compareNoCase("Teacher") == 0 && !teacherMayEnter())
+    // leaves the panel as it was. A row read from a file is a child's, whatever name it stores.
+    if (file == nullptr && entry_.text().compareNoCase("Teacher") == 0 && !teacherMayEnter())
         return;
     signedIn_ = true;
-    const PlayerOpened opened = currentPlayer.open(entry_.text().text());
+    const PlayerOpened opened =
+        currentPlayer.open(entry_.text().text(), file != nullptr ? file->text() : nullptr);
     currentPlayer.warnIfNotKept(opened);
     gMessenger.postSceneRequest(this, isNewPlayer(opened) ? 1 : 0);
 }
@@ -223,6 +255,7 @@ int32_t SignInScene::quietFrames() const {
 void SignInScene::mouseDown(int32_t x, int32_t y) {
     const int32_t i = rowAt(x, y);
     if (i >= 0) {
+        pickedRow_ = topRow_ + i;
         entry_.setText(names_[size_t(topRow_ + i)].text());
         updateGoButton();
     }

@@ -13,6 +13,12 @@
 // `currentPlayer` under the entry's name (a name without a file becomes a new player at once)
 // and posts one scene request with this panel as sender: 1 for a new player, 0 otherwise.
 //
+// Each row remembers the player file it was read from. While the entry holds the name of the
+// row last picked (clicked or completed to), or of the one row listed under that name, Go opens
+// that row's file: a file whose stored name does not match its file name is still the player
+// the row shows. The teacher is who the password check lets in under the reserved name, never a
+// file that stores it: a row read from such a file opens as an ordinary child.
+//
 // A typed name is kept to what a player record holds and what the entry shows: a key that would
 // make it longer than kPlayerNameBytes, wider than the entry, or begin with a space is refused,
 // without the key click, and so is a character the font cannot show. Names are Latin-1: the
@@ -77,6 +83,7 @@ class SignInScene : public BaseScene {
     bool accepts(uint8_t c) const;
     void completeName();
     bool nameCanSignIn() const;
+    const String* fileOfEntry() const;
     void signIn();
 
     ImageSprite panel_;
@@ -86,6 +93,8 @@ class SignInScene : public BaseScene {
     ButtonSprite scrollDown_;
     ButtonSprite goButton_;
     std::vector<String> names_;
+    std::vector<String> files_; // the player file of each name; "" for the teacher
+    int32_t pickedRow_ = -1;    // index in names_ of the row last picked, -1 none
     int32_t nameCount_ = 0;
     int32_t visibleRows_ = 0;
     int32_t topRow_ = 0;

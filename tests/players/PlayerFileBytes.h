@@ -22,3 +22,7 @@ inline std::string record(const TestResult& r) {
     return le(r.activity) + le(r.finishedAt) + le(uint32_t(r.list)) + le(uint32_t(r.correct)) +
            le(uint32_t(r.attempted)) + le(uint32_t(r.elapsedMs));
 }
+
+inline void add(Player& player, const TestResult& r) {
+    player.addResult(r.activity, r.finishedAt, r.list, r.correct, r.attempted, r.elapsedMs);
+}

@@ -32,10 +32,6 @@ const TestResult kThird{ActivityCode::TEST, 0x33333333u, 5, 7, 22, 120000};
 const TestResult kToday{ActivityCode::TEST, 0x44444444u, 6, 21, 22, 80000};
 const TestResult kElsewhere{ActivityCode::TEST, 0x55555555u, 7, 1, 22, 5000};
 
-void add(Player& player, const TestResult& r) {
-    player.addResult(r.activity, r.finishedAt, r.list, r.correct, r.attempted, r.elapsedMs);
-}
-
 // A child five lessons in, with three results.
 std::string history(const std::string& name) {
     return header(name, 4, 5, ActivityCode::RECY, 3) + record(kFirst) + record(kSecond) +

@@ -598,3 +598,44 @@ TEST_F(Map, EndingTheRunOverTheOptionsClosesTheirDialog) {
     gSceneManager.endScene();
     EXPECT_EQ(optionsDialog(), nullptr);
 }
+
+// A damaged lesson (one bad byte, or garbage) never ends the program: the map shows the nearest
+// state it can draw, the child is told once by name, and the file keeps the value it had.
+TEST_F(Map, ALessonOutOfRangeShowsTheNearestMapAndIsSaidOnce) {
+    const struct {
+        const char* name;
+        int32_t lesson;
+        bool complete; // shown as the completed course rather than the last lesson
+    } cases[] = {
+        {"Ria", 20, false},
+        {"Sol", 2017095283, false},
+        {"Tam", -7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePlayer(data, c.name, c.lesson, ActivityCode::KARA);
+        const std::string before = readBytes(data / (std::string(c.name) + ".vtp"));
+        h.alerts().clear();
+        signInScreen();
+        type(std::string(c.name) + "\r");
+        ASSERT_EQ(scene().state(), MainScene::ShowMap);
+        h.tick();
+        ASSERT_EQ(scene().state(), MainScene::MapReady);
+        ASSERT_EQ(h.alerts().boxes().size(), 1u);
+        EXPECT_NE(h.alerts().boxes()[0].text.find("\"" + std::string(c.name) + "\" is damaged"),
+                  std::string::npos)
+            << h.alerts().boxes()[0].text;
+        const MainScene& s = scene();
+        EXPECT_EQ(s.sphereLevelShown(), 5);
+        EXPECT_TRUE(s.sphereLevel().hasSprite());
+        EXPECT_TRUE(s.levelMark(MainScene::kLessonCount - 1).hasSprite());
+        EXPECT_EQ(s.musicButton(MainScene::kIndicatorCount - 1).isEnabled(), c.complete);
+        EXPECT_EQ(s.activityButton(1).isEnabled(), true);
+        EXPECT_EQ(s.activityButton(MainScene::kIndicatorCount - 1).isEnabled(), c.complete);
+        EXPECT_EQ(currentPlayer.lesson(), c.lesson);
+
+        click(s.interfaceBar().stopButton());
+        EXPECT_EQ(readBytes(data / (std::string(c.name) + ".vtp")), before);
+        EXPECT_EQ(h.alerts().boxes().size(), 1u) << "said once";
+    }
+}

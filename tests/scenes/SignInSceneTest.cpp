@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,13 @@ class SignIn : public ::testing::Test {
             files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
         return files;
+    }
+    // A click on row i, as a child picks a name.
+    void pickRow(int32_t i) {
+        const int32_t y = panel().row(i).y() + panel().row(i).height() / 2;
+        dispatch::deliverMouseDown(280, y);
+        dispatch::deliverMouseUp(280, y);
+        h.drain();
     }
     std::vector<std::string> rowTexts() {
         std::vector<std::string> texts;
@@ -482,4 +491,96 @@ TEST_F(SignIn, TheTeachersPasswordIsAskedOnceSetAndAWrongOneSignsNobodyIn) {
     EXPECT_EQ(owner()->requests, std::vector<int32_t>{0});
     platform::setPasswordBoxHook(nullptr);
     platform::setLeastHashCostForTesting(false);
+}
+
+// With a password set, a file storing the reserved name is an ordinary child however it is
+// reached; only the reserved name typed or picked from the teacher's own row asks the password.
+TEST_F(SignIn, AFileStoringTheTeachersNameSignsInAChildWithoutThePassword) {
+    platform::setLeastHashCostForTesting(true);
+    ASSERT_TRUE(setTeacherPassword("owl"));
+    int asked = 0;
+    platform::setPasswordBoxHook([&](const std::string&, const std::string&) {
+        ++asked;
+        return std::optional<std::string>("cat");
+    });
+    data.write("Tom.vtp", std::string("teacher") + std::string(25, '\0') +
+                              std::string("\0\0\0\0\x03\0\0\0NTAP\0\0\0\0", 16));
+    const struct {
+        const char* how;
+        std::function<void()> signIn;
+        bool asks;
+    } cases[] = {
+        {"the file's own name typed", [&] { type("Tom\r"); }, false},
+        {"the file's row picked",
+         [&] {
+             ASSERT_STREQ(panel().row(1).text().text(), "teacher");
+             pickRow(1);
+             type("\r");
+         },
+         false},
+        {"the reserved name typed", [&] { type("teacher\r"); }, true},
+        {"the teacher's row picked",
+         [&] {
+             ASSERT_STREQ(panel().row(0).text().text(), "Teacher");
+             pickRow(0);
+             type("\r");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        asked = 0;
+        startWith({});
+        c.signIn();
+        EXPECT_EQ(asked, c.asks ? 1 : 0);
+        EXPECT_FALSE(currentPlayer.isTeacher());
+        if (!c.asks) {
+            EXPECT_EQ(owner()->requests, std::vector<int32_t>{0});
+            EXPECT_TRUE(currentPlayer.isSignedIn());
+            EXPECT_STREQ(currentPlayer.name().text(), "teacher");
+            EXPECT_EQ(currentPlayer.lesson(), 3) << "Tom's own record";
+        } else {
+            EXPECT_TRUE(owner()->requests.empty()) << "a wrong password lets nobody in";
+        }
+        currentPlayer.close();
+        gSceneManager.endScene();
+    }
+    EXPECT_EQ(playerFiles(), (std::vector<std::string>{"Teacher Password.hash", "Tom.vtp"}));
+    platform::setPasswordBoxHook(nullptr);
+    platform::setLeastHashCostForTesting(false);
+}
+
+// A row read from a file whose name does not match what it stores opens that file, whether it is
+// picked or completed to; no second, empty player appears under its name.
+TEST_F(SignIn, ARowOpensTheFileItWasReadFrom) {
+    data.write("Renamed.vtp", std::string("Zed") + std::string(29, '\0') +
+                                  std::string("\0\0\0\0\x04\0\0\0YCER\0\0\0\0", 16));
+    const struct {
+        const char* how;
+        std::function<void()> signIn;
+    } cases[] = {
+        {"double-clicked",
+         [&] {
+             ASSERT_STREQ(panel().row(1).text().text(), "Zed");
+             pickRow(1);
+             const int32_t y = panel().row(1).y() + panel().row(1).height() / 2;
+             dispatch::deliverDoubleClick(280, y);
+             dispatch::deliverMouseUp(280, y);
+             h.drain();
+         }},
+        {"completed and entered", [&] { type("z\r"); }},
+        {"typed whole in other letters", [&] { type("ZED\r"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        startWith({});
+        c.signIn();
+        EXPECT_EQ(owner()->requests, std::vector<int32_t>{0}) << "an existing player";
+        EXPECT_STREQ(currentPlayer.name().text(), "Zed");
+        EXPECT_EQ(currentPlayer.lesson(), 4);
+        EXPECT_EQ(currentPlayer.activity(), ActivityCode::RECY);
+        currentPlayer.close();
+        gSceneManager.endScene();
+        EXPECT_EQ(playerFiles(), std::vector<std::string>{"Renamed.vtp"});
+    }
 }
