@@ -5,6 +5,7 @@
 #include "media/CharacterSet.h"
 #include "media/ImageSet.h"
 #include "players/Player.h"
+#include "players/Progress.h"
 #include "scenes/ResourceNames.h"
 #include "scenes/WordLists.h"
 #include "shell/Messenger.h"
@@ -25,13 +26,6 @@ constexpr TextRecord kCompleteText = {"Test Complete", 360, 0, 218, 160, 1};
 constexpr BoxRecord kScoreText = {360, 0, 218, 212, 1};
 
 constexpr uint8_t kReturn = 0x0D;
-
-// The nearest whole percentage, a half going up: 5 of 12 gives 42, 1 of 22 gives 5.
-int32_t percentCorrect(int32_t correct, int32_t attempted) {
-    if (attempted <= 0)
-        return 0;
-    return int32_t(correct * 100.0 / attempted + 0.5);
-}
 
 // How wide the field lays out `text`: a spacing before the first glyph, one after every glyph,
 // and one more for the caret column behind the last.
