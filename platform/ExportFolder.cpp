@@ -46,6 +46,8 @@ std::string proposedExportPath(const std::string& fileName) {
     QString folder = rememberedFolder();
     if (folder.isEmpty())
         folder = fromPath(userDocumentsFolder());
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath(); // a new account may have no documents folder yet
     return std::string(QFile::encodeName(QDir(folder).filePath(fromPath(fileName))).constData());
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Where the teacher's exports (the report, the answers, the progress PDF) are proposed: in the
 // folder the last export went to, while it is still a folder, else in the user's documents
-// folder. The settings file may be shared by a whole classroom and read-only, so the last
-// folder is remembered per user, in a small file of the user's own:
+// folder (the home folder while that does not exist). The settings file may be shared by a
+// whole classroom and read-only, so the last folder is remembered per user, in a small file of
+// the user's own:
 //
 //   <config folder>/Vocky Tappit/Export Folder     (normally ~/.config/...)
 //
