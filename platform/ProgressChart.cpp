@@ -21,11 +21,16 @@ const QColor kLineColour(136, 136, 136);
 const QColor kGridColour(221, 221, 221);
 const QColor kTextColour(68, 68, 68);
 
-// The day of a chart time (seconds since 1984-01-01), "2002-03-05".
-QString dayText(int64_t when) {
-    const QDate day = QDate(1984, 1, 1).addDays(when / 86400);
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
+// A chart time (seconds since 1984-01-01) as its day, "2002-03-05", or where the tests span
+// only a few days as the day and time, "03-05 14:07".
+QString dateText(int64_t when, bool withTime) {
+    // Wall-clock seconds: counted as UTC, so no change of summer time shifts them.
+    const QDateTime time(QDate(1984, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime at = time.addSecs(when);
+    return at.toString(withTime ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yyyy-MM-dd"));
 }
+
+constexpr int64_t kDaysShownWithTime = 3;
 
 void drawMarker(QPainter& painter, const QPointF& at, ProgressPoint::Kind kind) {
     painter.setPen(Qt::NoPen);
@@ -168,7 +173,7 @@ void paintChart(QPainter& painter, const QRectF& area, const ChildProgress& chil
         const double x = dates == 1 ? plot.center().x()
                                     : plot.left() + kChartInset +
                                           (plot.width() - 2 * kChartInset) * i / (dates - 1);
-        const QString text = dayText(when);
+        const QString text = dateText(when, last - first < kDaysShownWithTime * 86400);
         const double width = metrics.horizontalAdvance(text);
         const double textLeft = std::clamp(x - width / 2, area.left(), area.right() - width);
         if (textLeft < lastRight + 6)

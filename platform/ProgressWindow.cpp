@@ -195,11 +195,13 @@ void ProgressWindow::Impl::build() {
     childWords->setHeaderLabels(
         {QStringLiteral("Word"), QStringLiteral("Wrong"), QStringLiteral("Last typed")});
     childWords->setRootIsDecorated(false);
+    childWords->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     classWords = new QTreeWidget;
     classWords->setObjectName(QStringLiteral("classWords"));
     classWords->setHeaderLabels(
         {QStringLiteral("Word"), QStringLiteral("Children"), QStringLiteral("Wrong")});
     classWords->setRootIsDecorated(false);
+    classWords->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     fillClassWords();
 
     auto* words = new QWidget;
@@ -213,13 +215,11 @@ void ProgressWindow::Impl::build() {
     auto* lower = new QSplitter(Qt::Horizontal);
     lower->addWidget(chart);
     lower->addWidget(words);
-    lower->setStretchFactor(0, 3);
-    lower->setStretchFactor(1, 2);
+    lower->setSizes({560, 380});
     auto* split = new QSplitter(Qt::Vertical);
     split->addWidget(table);
     split->addWidget(lower);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setSizes({240, 400});
 
     auto* save = new QPushButton(QStringLiteral("Save as PDF..."));
     auto* close = new QPushButton(QStringLiteral("Close"));

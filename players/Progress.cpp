@@ -35,7 +35,7 @@ int64_t daysSince1984(int64_t year, int64_t month0, int64_t day) {
     const int64_t yearOfEra = y - era * 400;
     const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    constexpr int64_t kDay1984 = 724274; // era * 146097 + dayOfEra for 1984-01-01
+    constexpr int64_t kDay1984 = 724581; // era * 146097 + dayOfEra for 1984-01-01
     return era * 146097 + dayOfEra - kDay1984;
 }
 

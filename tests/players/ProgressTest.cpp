@@ -247,6 +247,8 @@ TEST_F(ClassRows, PointsKeepTheirTimesAndTheTypedWordsTheirOrder) {
                answer(kMay, "ship", "chip"), answer(kMay, "ship", "shipp")});
     const ChildProgress eve = childProgress(String("Eve"));
     ASSERT_EQ(eve.points.size(), 3u);
+    // Counted from 1984-01-01 00:00, where packed times begin: 15,371 days before 2026-01-31.
+    EXPECT_EQ(eve.points[0].when, 15371 * 86400 + 23 * 3600);
     EXPECT_EQ(eve.points[1].when - eve.points[0].when, 86400);
     EXPECT_EQ(eve.points[2].when - eve.points[1].when, 7 * 86400);
     EXPECT_EQ(eve.points[0].whenText, "2026-01-31 23:00");
