@@ -117,6 +117,16 @@ class ChartView : public QWidget {
     const ChildProgress* child_ = nullptr;
 };
 
+// A list of words with two more columns, each as wide as its texts.
+QTreeWidget* wordList(const QString& name, const QString& second, const QString& third) {
+    auto* list = new QTreeWidget;
+    list->setObjectName(name);
+    list->setHeaderLabels({QStringLiteral("Word"), second, third});
+    list->setRootIsDecorated(false);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return list;
+}
+
 } // namespace
 
 class ProgressFrame : public QWidget {
@@ -190,18 +200,10 @@ void ProgressWindow::Impl::build() {
     chart->setObjectName(QStringLiteral("chart"));
 
     childWordsTitle = new QLabel;
-    childWords = new QTreeWidget;
-    childWords->setObjectName(QStringLiteral("childWords"));
-    childWords->setHeaderLabels(
-        {QStringLiteral("Word"), QStringLiteral("Wrong"), QStringLiteral("Last typed")});
-    childWords->setRootIsDecorated(false);
-    childWords->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    classWords = new QTreeWidget;
-    classWords->setObjectName(QStringLiteral("classWords"));
-    classWords->setHeaderLabels(
-        {QStringLiteral("Word"), QStringLiteral("Children"), QStringLiteral("Wrong")});
-    classWords->setRootIsDecorated(false);
-    classWords->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    childWords = wordList(QStringLiteral("childWords"), QStringLiteral("Wrong"),
+                          QStringLiteral("Last typed"));
+    classWords =
+        wordList(QStringLiteral("classWords"), QStringLiteral("Children"), QStringLiteral("Wrong"));
     fillClassWords();
 
     auto* words = new QWidget;
