@@ -1,6 +1,7 @@
 #include "platform/UserFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 #include <optional>
@@ -12,6 +13,12 @@ namespace {
 
 std::optional<std::string> applicationOverride;
 std::optional<std::string> userDataOverride;
+std::optional<std::string> documentsOverride;
+std::optional<std::string> configOverride;
+
+std::optional<std::string> optionalPath(const char* path) {
+    return path ? std::optional<std::string>(path) : std::nullopt;
+}
 
 std::string executableFolderFromProc() {
     char buffer[4096];
@@ -41,12 +48,33 @@ std::string userDataFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
 }
 
+std::string userDocumentsFolder() {
+    if (documentsOverride)
+        return *documentsOverride;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return (documents.isEmpty() ? QDir::homePath() : documents).toStdString();
+}
+
+std::string userConfigFolder() {
+    if (configOverride)
+        return *configOverride;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+}
+
 void setApplicationFolderForTesting(const char* path) {
-    applicationOverride = path ? std::optional<std::string>(path) : std::nullopt;
+    applicationOverride = optionalPath(path);
 }
 
 void setUserDataFolderForTesting(const char* path) {
-    userDataOverride = path ? std::optional<std::string>(path) : std::nullopt;
+    userDataOverride = optionalPath(path);
+}
+
+void setUserDocumentsFolderForTesting(const char* path) {
+    documentsOverride = optionalPath(path);
+}
+
+void setUserConfigFolderForTesting(const char* path) {
+    configOverride = optionalPath(path);
 }
 
 } // namespace platform

@@ -11,8 +11,15 @@ std::string applicationFolder();
 // The user's data folder ("" when the system cannot name one); it may not exist yet.
 std::string userDataFolder();
 
-// Tests replace either answer; null restores the real one.
+// The user's documents folder (the home folder when the system names none) and the user's own
+// configuration folder (normally ~/.config; "" when the system cannot name one).
+std::string userDocumentsFolder();
+std::string userConfigFolder();
+
+// Tests replace any answer; null restores the real one.
 void setApplicationFolderForTesting(const char* path);
 void setUserDataFolderForTesting(const char* path);
+void setUserDocumentsFolderForTesting(const char* path);
+void setUserConfigFolderForTesting(const char* path);
 
 } // namespace platform

@@ -28,14 +28,17 @@ std::string cell(std::string_view text, bool quoted) {
     return quoted ? "\"" + visible + "\"" : visible;
 }
 
-// "2002-03-05 14:07:09": a spreadsheet takes it for a date and time, and it sorts as text too.
-std::string dateAndTime(uint32_t packed) {
+} // namespace
+
+std::string exportDateAndTime(uint32_t packed) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", int(packed >> 26) + 1984,
                   int(packed >> 22 & 0x0F) + 1, int(packed >> 17 & 0x1F) + 1,
                   int(packed >> 12 & 0x1F), int(packed >> 6 & 0x3F), int(packed & 0x3F));
     return text;
 }
+
+namespace {
 
 // The words answered wrong the most times, each with that count, in alphabetical order:
 // "cake (3), whale (3)"; "none" when every answer was right, and "no answers kept" when there is
@@ -67,7 +70,7 @@ std::string answerRows(const char* playerName, const std::vector<Answer>& answer
     const std::string player = cell(playerName, false);
     std::string rows;
     for (const Answer& answer : answers) {
-        rows += player + '\t' + dateAndTime(answer.finishedAt) + '\t' +
+        rows += player + '\t' + exportDateAndTime(answer.finishedAt) + '\t' +
                 reportListName(answer.list).text() + '\t' + cell(answer.word, false) + '\t' +
                 cell(answer.typed, true) + '\t' + (answer.right ? "yes" : "no") + kLineEnd;
     }

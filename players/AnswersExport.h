@@ -19,8 +19,13 @@
 #include "foundation/String.h"
 #include "players/Answers.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// "2002-03-05 14:07:09" for a packed date and time: a spreadsheet takes it for a date and time,
+// and it sorts as text too.
+std::string exportDateAndTime(uint32_t packed);
 
 // The rows of one player (the answers, then the most-often-wrong row), each ended by CR LF.
 std::string answerRows(const char* playerName, const std::vector<Answer>& answers);

@@ -5,6 +5,7 @@
 #include "media/CharacterSet.h"
 #include "media/ImageSet.h"
 #include "players/Player.h"
+#include "players/Progress.h"
 #include "scenes/ResourceNames.h"
 #include "scenes/WordLists.h"
 #include "shell/Messenger.h"
@@ -29,13 +30,6 @@ constexpr BoxRecord kNextStepPanel = {360, 70, 218, 350, 2};
 constexpr TextRecord kNextStepText = {"Press Stop to finish.", 340, 0, 228, 371, 1};
 
 constexpr uint8_t kReturn = 0x0D;
-
-// The nearest whole percentage, a half going up: 5 of 12 gives 42, 1 of 22 gives 5.
-int32_t percentCorrect(int32_t correct, int32_t attempted) {
-    if (attempted <= 0)
-        return 0;
-    return int32_t(correct * 100.0 / attempted + 0.5);
-}
 
 // How wide the field lays out `text`: a spacing before the first glyph, one after every glyph,
 // and one more for the caret column behind the last.

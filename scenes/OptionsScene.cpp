@@ -4,11 +4,15 @@
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
 #include "framework/SceneManager.h"
+#include "platform/ExportFolder.h"
 #include "platform/FileDialogs.h"
 #include "platform/PasswordBox.h"
+#include "platform/ProgressPdf.h"
+#include "platform/ProgressWindow.h"
 #include "players/AnswersExport.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
+#include "players/Progress.h"
 #include "players/Report.h"
 #include "players/TeacherPassword.h"
 #include "shell/Dispatch.h"
@@ -34,6 +38,7 @@ constexpr ControlRecord kDeleteButton = {"Delete", 258, 76, 70, 20};
 // Below Delete, one button step further down.
 constexpr ControlRecord kPasswordButton = {"Password...", 258, 108, 70, 20};
 constexpr ControlRecord kAnswersButton = {"Answers...", 258, 140, 70, 20};
+constexpr ControlRecord kProgressButton = {"Progress...", 258, 172, 70, 20};
 constexpr ControlRecord kPlayerList = {nullptr, 12, 12, 234, 236};
 constexpr ControlRecord kOkButton = {"OK", 118, 48, 70, 20};
 constexpr ControlRecord kCancelButton = {"Cancel", 36, 48, 70, 20};
@@ -41,6 +46,7 @@ constexpr ControlRecord kNameField = {nullptr, 12, 12, 176, 20};
 
 constexpr const char* kReportName = "VT Report.txt";
 constexpr const char* kAnswersName = "VT Answers.txt";
+constexpr const char* kProgressName = "VT Progress.pdf";
 constexpr const char* kPasswordCaption = "Teacher Password";
 
 // Asks for a password; what was typed is wiped when it goes.
@@ -112,6 +118,7 @@ void OptionsScene::start() {
     optionsDialog_->addButton(DeleteButton, kDeleteButton, false);
     optionsDialog_->addButton(PasswordButton, kPasswordButton, false);
     optionsDialog_->addButton(AnswersButton, kAnswersButton, false);
+    optionsDialog_->addButton(ProgressButton, kProgressButton, false);
     optionsDialog_->addListBox(PlayerList, kPlayerList);
     fillPlayerList();
     updateListButtons();
@@ -120,6 +127,7 @@ void OptionsScene::start() {
 }
 
 void OptionsScene::stop() {
+    progressWindow_.reset();
     createDialog_.reset();
     optionsDialog_.reset();
 }
@@ -142,6 +150,9 @@ void OptionsScene::handleCommand(const platform::DialogWindow& dialog, int32_t i
         break;
     case AnswersButton:
         exportSelected(kAnswersName, writeAnswersFor, "answers");
+        break;
+    case ProgressButton:
+        openProgress();
         break;
     case DeleteButton:
         deleteSelected();
@@ -176,6 +187,7 @@ void OptionsScene::handleCommand(const platform::DialogWindow& dialog, int32_t i
 }
 
 void OptionsScene::done() {
+    progressWindow_.reset();
     optionsDialog_.reset();
     gMessenger.postSceneRequest(this, 0);
 }
@@ -198,6 +210,7 @@ void OptionsScene::updateListButtons() {
     optionsDialog_->setEnabled(ExportButton, anySelected);
     optionsDialog_->setEnabled(DeleteButton, anySelected);
     optionsDialog_->setEnabled(AnswersButton, anySelected);
+    optionsDialog_->setEnabled(ProgressButton, anySelected);
 }
 
 // The selected names, in list order.
@@ -336,29 +349,78 @@ void OptionsScene::deleteSelected() {
     bringOptionsToFront();
 }
 
-// Writes a file about the selected players where the teacher chooses; `what` names it in the
-// warning when it could not be written.
+// Asks where to save a file named like `proposedName` (offering text files when `text`), proposed
+// in the folder of the last export (or the documents folder), and has `write` write it there;
+// `what` names it in the warning when it could not be written. The folder of a file written is
+// remembered for the next export.
+void OptionsScene::exportTo(const char* proposedName, bool text,
+                            const std::function<bool(FileSpec&)>& write, const char* what) {
+    const std::optional<std::string> chosen =
+        platform::chooseSaveFileDialog("", platform::proposedExportPath(proposedName), text);
+    if (!chosen)
+        return;
+    bool written = false;
+    {
+        WaitCursor wait;
+        FileSpec file;
+        file.setFromPath(chosen->c_str());
+        written = write(file);
+    }
+    if (written)
+        platform::rememberExportFolder(*chosen);
+    else
+        gAlerts.warning("The %s could not be written to %s.", what, chosen->c_str());
+}
+
+// Writes a file about the selected players where the teacher chooses.
 void OptionsScene::exportSelected(const char* proposedName, ExportWriter write, const char* what) {
     const std::vector<String> names = selectedNames();
-    // The dialog proposes the name in the current folder; it leaves that folder as it was.
-    FileSpec proposed;
-    proposed.setFromPath(nullptr);
-    proposed.child(proposedName);
-    const std::optional<std::string> chosen =
-        platform::chooseSaveFileDialog("", proposed.path().text(), true);
-    if (chosen) {
-        bool written = false;
-        {
-            WaitCursor wait;
-            FileSpec file;
-            file.setFromPath(chosen->c_str());
+    exportTo(
+        proposedName, true,
+        [&](FileSpec& file) {
             if (!file.exists())
                 file.createFile(fourCharCode("TEXT"), fourCharCode("VTAP"));
-            written = file.isFile() && file.open(true) && write(names, file);
-        }
-        if (!written)
-            gAlerts.warning("The %s could not be written to %s.", what, chosen->c_str());
+            return file.isFile() && file.open(true) && write(names, file);
+        },
+        what);
+    bringOptionsToFront();
+}
+
+// Opens the progress window for the selected players (anew, when it is open: the selection may
+// have changed).
+void OptionsScene::openProgress() {
+    if (!optionsDialog_)
+        return;
+    platform::ClassProgress progress;
+    {
+        WaitCursor wait;
+        progress = classProgress(selectedNames());
     }
+    progressWindow_.reset();
+    progressWindow_ = std::make_unique<platform::ProgressWindow>(
+        std::move(progress), [this] { dispatch::deliverGuarded([this] { saveProgressPdf(); }); },
+        [this] { dispatch::deliverGuarded([this] { closeProgress(); }); });
+    progressWindow_->show();
+    progressWindow_->bringToFront();
+}
+
+void OptionsScene::saveProgressPdf() {
+    if (!progressWindow_)
+        return;
+    const platform::ClassProgress& progress = progressWindow_->progress();
+    exportTo(
+        kProgressName, false,
+        [&](FileSpec& file) {
+            return !file.isFolder() && platform::writeProgressPdf(progress, file.path().text(),
+                                                                  platform::reportPaperForSystem());
+        },
+        "progress report");
+    if (progressWindow_)
+        progressWindow_->bringToFront();
+}
+
+void OptionsScene::closeProgress() {
+    progressWindow_.reset();
     bringOptionsToFront();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The teacher's screen for managing players. It draws nothing into the stage: it opens the
 // modeless "Player Options" dialog over it, with the list of players (extended multiple
-// selection) and the buttons Done, Create, Export, Delete, Password... and Answers... . Export
-// writes the progress report of the selected players, Answers... every answer they gave with the
-// words each got wrong most often (players/AnswersExport.h). Create opens the
-// small "Create Player" dialog with a name field, OK and Cancel.
+// selection) and the buttons Done, Create, Export, Delete, Password..., Answers... and
+// Progress... . Export writes the progress report of the selected players, Answers... every
+// answer they gave with the words each got wrong most often (players/AnswersExport.h), and
+// Progress... opens the progress window for them (platform/ProgressWindow.h), which saves a PDF
+// report. Exports are proposed in the folder of the last export (platform/ExportFolder.h).
+// Create opens the small "Create Player" dialog with a name field, OK and Cancel.
 //
 // The main scene starts it when the teacher signs in. Done, Enter or Esc in the options dialog
 // close it and post a scene request (value 0) with this scene as sender; the main scene then
@@ -16,8 +18,10 @@
 
 #include "framework/BaseScene.h"
 #include "platform/DialogWindow.h"
+#include "platform/ProgressWindow.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +39,7 @@ class OptionsScene : public BaseScene {
         PlayerList = 1004,
         PasswordButton = 1005,
         AnswersButton = 1006,
+        ProgressButton = 1007,
         OkButton = 1100,
         CancelButton = 1101,
         NameField = 1102,
@@ -49,6 +54,7 @@ class OptionsScene : public BaseScene {
     // ---- For the owner and the tests
     bool optionsOpen() const { return optionsDialog_ != nullptr; }
     bool createOpen() const { return createDialog_ != nullptr; }
+    bool progressOpen() const { return progressWindow_ != nullptr; }
     int32_t listCount() const { return listCount_; }
 
   private:
@@ -74,10 +80,16 @@ class OptionsScene : public BaseScene {
     void deleteSelected();
     using ExportWriter = bool (*)(const std::vector<String>& names, FileSpec& file);
     void exportSelected(const char* proposedName, ExportWriter write, const char* what);
+    void exportTo(const char* proposedName, bool text, const std::function<bool(FileSpec&)>& write,
+                  const char* what);
+    void openProgress();
+    void saveProgressPdf();
+    void closeProgress();
     void changePassword();
 
     Commands commands_{*this};
     std::unique_ptr<platform::DialogWindow> optionsDialog_;
     std::unique_ptr<platform::DialogWindow> createDialog_;
+    std::unique_ptr<platform::ProgressWindow> progressWindow_;
     int32_t listCount_ = 0;
 };

@@ -12,7 +12,7 @@ packages=(
   python3 python3-pil python3-numpy
   fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core
   flite sox libsox-fmt-mp3 ffmpeg imagemagick
-  xvfb xauth icewm x11-utils xdotool
+  xvfb xauth icewm x11-utils xdotool poppler-utils
   libx11-dev libxext-dev libxtst-dev
   pulseaudio pulseaudio-utils
   appstream desktop-file-utils

@@ -4,10 +4,12 @@
 #include "scenes/OptionsScene.h"
 
 #include "foundation/Clock.h"
+#include "platform/ExportFolder.h"
 #include "platform/FileDialogs.h"
 #include "platform/OwnerWindow.h"
 #include "platform/PasswordBox.h"
 #include "platform/PasswordHash.h"
+#include "platform/UserFolders.h"
 #include "players/Answers.h"
 #include "players/Player.h"
 #include "players/Settings.h"
@@ -23,6 +25,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,6 +80,9 @@ class Options : public ::testing::Test {
         // The shared fonts, which say what a name can hold, as when the teacher signs in.
         h.startScenes();
         gSceneManager.endScene();
+        // The teacher's own folders: exports are proposed in Documents, then where the last went.
+        platform::setUserDocumentsFolderForTesting(home.makeFolder("Documents").c_str());
+        platform::setUserConfigFolderForTesting((home / "config").c_str());
         gStage.setHandler(&owner);
         // Al is new; Zoe took the pre-test; Max finished the course (stored under any case).
         makePlayer("Al");
@@ -102,6 +108,8 @@ class Options : public ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gStage.setHandler(nullptr);
         gSettings.setPathsForTesting("", "");
+        platform::setUserDocumentsFolderForTesting(nullptr);
+        platform::setUserConfigFolderForTesting(nullptr);
     }
 
     void makePlayer(const char* name) {
@@ -167,6 +175,7 @@ class Options : public ::testing::Test {
     };
 
     SceneHarness h;
+    TempFolder home;
     TempFolder data;
     TempFolder out;
     RequestRecorder owner;
@@ -194,6 +203,7 @@ TEST_F(Options, TheDialogShowsThePlayersSortedAndCentredOverTheStage) {
     EXPECT_EQ(buttonOf(options, "Done")->geometry(), QRect(258, 228, 70, 20));
     EXPECT_EQ(buttonOf(options, "Password...")->geometry(), QRect(258, 108, 70, 20));
     EXPECT_EQ(buttonOf(options, "Answers...")->geometry(), QRect(258, 140, 70, 20));
+    EXPECT_EQ(buttonOf(options, "Progress...")->geometry(), QRect(258, 172, 70, 20));
     EXPECT_EQ(list->geometry(), QRect(12, 12, 234, 236));
     EXPECT_TRUE(buttonOf(options, "Done")->isDefault());
     settle();
@@ -208,7 +218,10 @@ TEST_F(Options, ExportDeleteAndAnswersAreEnabledExactlyWhileSomethingIsSelected)
     QPushButton* exportButton = buttonOf(options, "Export");
     QPushButton* deleteButton = buttonOf(options, "Delete");
     QPushButton* answersButton = buttonOf(options, "Answers...");
+    QPushButton* progressButton = buttonOf(options, "Progress...");
     ASSERT_NE(answersButton, nullptr);
+    ASSERT_NE(progressButton, nullptr);
+    EXPECT_FALSE(progressButton->isEnabled());
     EXPECT_FALSE(exportButton->isEnabled());
     EXPECT_FALSE(deleteButton->isEnabled());
     EXPECT_FALSE(answersButton->isEnabled());
@@ -217,12 +230,14 @@ TEST_F(Options, ExportDeleteAndAnswersAreEnabledExactlyWhileSomethingIsSelected)
     EXPECT_TRUE(exportButton->isEnabled());
     EXPECT_TRUE(deleteButton->isEnabled());
     EXPECT_TRUE(answersButton->isEnabled());
+    EXPECT_TRUE(progressButton->isEnabled());
 
     select("Max", true); // Ctrl click takes the only selected item away again
     EXPECT_EQ(list->selectedItems().size(), 0);
     EXPECT_FALSE(exportButton->isEnabled());
     EXPECT_FALSE(deleteButton->isEnabled());
     EXPECT_FALSE(answersButton->isEnabled());
+    EXPECT_FALSE(progressButton->isEnabled());
 
     // Disabled buttons do nothing when clicked.
     click(options, "Delete");
@@ -513,7 +528,10 @@ TEST_F(Options, EachKindOfPlayerIsExportedByteForByte) {
     ASSERT_EQ(saveAsked.size(), 3u);
     EXPECT_EQ(saveAsked[0].title, "");
     EXPECT_EQ(fs::path(saveAsked[0].proposed).filename(), "VT Report.txt");
-    EXPECT_EQ(fs::path(saveAsked[0].proposed).parent_path(), fs::current_path());
+    // The documents folder first (the program's own folder is read-only when installed), then
+    // the folder the last export went to.
+    EXPECT_EQ(fs::path(saveAsked[0].proposed).parent_path(), home / "Documents");
+    EXPECT_EQ(fs::path(saveAsked[1].proposed).parent_path(), out.path());
     EXPECT_TRUE(saveAsked[0].textFilter);
     EXPECT_TRUE(h.alerts().boxes().empty());
 }
@@ -590,6 +608,78 @@ TEST_F(Options, TheRealSaveDialogProposesTheReportNameWithTheTextFilter) {
     EXPECT_EQ(readBytes(out / "chosen.txt"), block("Al"));
 }
 
+// ---- The progress window
+
+namespace {
+
+QWidget* progressWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == "Progress")
+            return widget;
+    return nullptr;
+}
+
+void clickInProgress(const char* caption) {
+    QWidget* window = progressWindow();
+    ASSERT_NE(window, nullptr);
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == caption)
+            return QTest::mouseClick(button, Qt::LeftButton);
+    FAIL() << caption;
+}
+
+} // namespace
+
+TEST_F(Options, ProgressShowsTheSelectedChildrenAndSavesTheirReport) {
+    start();
+    select("Zoe");
+    select("Max", true);
+    click(options, "Progress...");
+    ASSERT_TRUE(scene.progressOpen());
+    QWidget* window = progressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), platform::ownerWindow());
+    EXPECT_EQ(platform::modalDepth(), 2); // the stage stays out of play
+    auto* table = window->findChild<QTableWidget*>("classTable");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "Max");
+    EXPECT_EQ(table->item(1, 0)->text(), "Zoe");
+    EXPECT_EQ(table->item(1, 4)->text(), "82 %"); // 18 of 22, as Zoe was shown it
+
+    // Saved where the last export went, proposed as "VT Progress.pdf".
+    platform::rememberExportFolder(out / "earlier.txt");
+    saveAnswer = out / "class.pdf";
+    clickInProgress("Save as PDF...");
+    ASSERT_EQ(saveAsked.size(), 1u);
+    EXPECT_EQ(saveAsked[0].proposed, out / "VT Progress.pdf");
+    EXPECT_FALSE(saveAsked[0].textFilter);
+    EXPECT_EQ(readBytes(out / "class.pdf").substr(0, 5), "%PDF-");
+    EXPECT_TRUE(h.alerts().boxes().empty());
+
+    saveAnswer = out / "missing/class.pdf";
+    clickInProgress("Save as PDF...");
+    ASSERT_EQ(h.alerts().boxes().size(), 1u);
+    EXPECT_EQ(h.alerts().boxes()[0].text,
+              "The progress report could not be written to " + out / "missing/class.pdf" + ".");
+    EXPECT_TRUE(scene.progressOpen());
+
+    clickInProgress("Close");
+    EXPECT_FALSE(scene.progressOpen());
+    EXPECT_EQ(platform::modalDepth(), 1);
+    EXPECT_TRUE(scene.optionsOpen());
+}
+
+TEST_F(Options, DoneClosesTheProgressWindowToo) {
+    start();
+    select("Al");
+    click(options, "Progress...");
+    ASSERT_TRUE(scene.progressOpen());
+    click(options, "Done");
+    EXPECT_FALSE(scene.progressOpen());
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_EQ(platform::modalDepth(), 0);
+}
+
 // ---- The answers export
 
 TEST_F(Options, AnswersOfTheSelectedPlayersAreExportedAsATable) {
@@ -606,7 +696,7 @@ TEST_F(Options, AnswersOfTheSelectedPlayersAreExportedAsATable) {
     click(options, "Answers...");
     ASSERT_EQ(saveAsked.size(), 1u);
     EXPECT_EQ(fs::path(saveAsked[0].proposed).filename(), "VT Answers.txt");
-    EXPECT_EQ(fs::path(saveAsked[0].proposed).parent_path(), fs::current_path());
+    EXPECT_EQ(fs::path(saveAsked[0].proposed).parent_path(), home / "Documents");
     EXPECT_TRUE(saveAsked[0].textFilter);
     EXPECT_EQ(readBytes(out / "answers.txt"),
               "Player\tDate and time\tList\tWord\tTyped\tRight\r\n"

@@ -1,0 +1,65 @@
+#pragma once
+// What the teacher's progress window and its printed report show, as plain values: one row per
+// child with that child's tests and the words to practise, and the class's words. The numbers
+// are worked out in players/Progress.h; the window and the PDF only lay them out, so what they
+// show can be checked without either.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One test on a child's chart.
+struct ProgressPoint {
+    enum class Kind { Lesson, PreTest, PostTest };
+    int64_t when = 0;     // seconds since 1984-01-01 00:00 local time: evenly spaced in time
+    std::string whenText; // "2002-03-05 14:07"
+    Kind kind = Kind::Lesson;
+    std::string listName; // "#7", "Pre-Test", "Post-Test"
+    double percent = 0;   // 0 to 100
+};
+
+// A word a child got wrong, how often, and the last few ways it was typed (oldest first).
+struct PractiseWord {
+    std::string word;
+    int32_t timesWrong = 0;
+    std::vector<std::string> lastTyped;
+};
+
+// A word the class got wrong: how many of the children missed it, and how often in all.
+struct ClassWord {
+    std::string word;
+    int32_t children = 0;
+    int32_t timesWrong = 0;
+};
+
+struct ChildProgress {
+    enum class State {
+        Read,       // the player file was read
+        Missing,    // no player file any more (deleted since the list was made)
+        Unreadable, // a player file is there but could not be read
+    };
+    std::string name;
+    State state = State::Read;
+    int32_t lesson = 0;     // -1: the course is complete
+    std::string lessonText; // "#7" or "Done", as the report writes it
+    int32_t testsTaken = 0;
+    std::optional<int32_t> lastPercent; // whole percentages, as the child was shown them
+    std::optional<int32_t> prePercent;
+    std::optional<int32_t> postPercent;
+    std::optional<int32_t> change;     // post-test minus pre-test, in percentage points
+    std::vector<ProgressPoint> points; // oldest first
+    std::vector<PractiseWord> words;   // most often wrong first
+    bool answersUnreadable = false;    // the answers file is there but could not be read
+    int32_t answersKept = 0;           // how many answers the words come from
+};
+
+struct ClassProgress {
+    std::vector<ChildProgress> children; // in the order the teacher's list has them
+    std::vector<ClassWord> words;        // missed by the most children first
+    std::string dataFolder;              // where the player files are, for the report's footer
+};
+
+} // namespace platform

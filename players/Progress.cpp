@@ -1,0 +1,174 @@
+#include "players/Progress.h"
+
+#include "players/Answers.h"
+#include "players/AnswersExport.h"
+#include "players/Player.h"
+#include "players/PlayerFiles.h"
+#include "players/Report.h"
+#include "players/Settings.h"
+
+#include <algorithm>
+#include <map>
+
+using platform::ChildProgress;
+using platform::ClassProgress;
+using platform::ClassWord;
+using platform::PractiseWord;
+using platform::ProgressPoint;
+
+int32_t percentCorrect(int32_t correct, int32_t attempted) {
+    if (attempted <= 0)
+        return 0;
+    return int32_t(correct * 100.0 / attempted + 0.5);
+}
+
+namespace {
+
+// Days from 1984-01-01 to the given day of the proleptic Gregorian calendar (month0 0-11 and
+// beyond: a damaged month carries into the next years instead of indexing a table).
+int64_t daysSince1984(int64_t year, int64_t month0, int64_t day) {
+    year += month0 / 12;
+    const int64_t month = month0 % 12 + 1;
+    // Days from civil (H. Hinnant's algorithm), shifted so 1984-01-01 is day 0.
+    const int64_t y = month <= 2 ? year - 1 : year;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr int64_t kDay1984 = 724581; // era * 146097 + dayOfEra for 1984-01-01
+    return era * 146097 + dayOfEra - kDay1984;
+}
+
+// Seconds since 1984-01-01 00:00 for a packed date and time.
+int64_t secondsOf(uint32_t packed) {
+    const int64_t days =
+        daysSince1984(int64_t(packed >> 26) + 1984, packed >> 22 & 0x0F, (packed >> 17 & 0x1F) + 1);
+    return days * 86400 + int64_t(packed >> 12 & 0x1F) * 3600 + int64_t(packed >> 6 & 0x3F) * 60 +
+           int64_t(packed & 0x3F);
+}
+
+ProgressPoint::Kind kindOf(int32_t list) {
+    if (list == kPreTestList)
+        return ProgressPoint::Kind::PreTest;
+    return list < 0 ? ProgressPoint::Kind::PostTest : ProgressPoint::Kind::Lesson;
+}
+
+void addResults(const Player& player, ChildProgress& child) {
+    const std::vector<TestResult>& results = player.results();
+    child.testsTaken = int32_t(results.size());
+    for (const TestResult& result : results) {
+        // Only a damaged record has nothing attempted or more right than attempted.
+        if (result.attempted <= 0 || result.correct < 0 || result.correct > result.attempted)
+            continue;
+        const int32_t percent = percentCorrect(result.correct, result.attempted);
+        ProgressPoint point;
+        point.when = secondsOf(result.finishedAt);
+        point.whenText = exportDateAndTime(result.finishedAt).substr(0, 16);
+        point.kind = kindOf(result.list);
+        point.listName = reportListName(result.list).text();
+        point.percent = result.correct * 100.0 / result.attempted;
+        child.lastPercent = percent;
+        if (point.kind == ProgressPoint::Kind::PreTest && !child.prePercent)
+            child.prePercent = percent;
+        if (point.kind == ProgressPoint::Kind::PostTest)
+            child.postPercent = percent;
+        child.points.push_back(std::move(point));
+    }
+    // Results are kept in the order they were added; a clock set wrong on one machine of a
+    // shared folder must not make the line double back.
+    std::stable_sort(
+        child.points.begin(), child.points.end(),
+        [](const ProgressPoint& a, const ProgressPoint& b) { return a.when < b.when; });
+    if (child.prePercent && child.postPercent)
+        child.change = *child.postPercent - *child.prePercent;
+}
+
+// Every wrong answer counts for its word; the words most often wrong come first, then by word.
+std::vector<PractiseWord> wordsToPractise(const std::vector<Answer>& answers) {
+    std::map<std::string, PractiseWord> wrong;
+    for (const Answer& answer : answers) {
+        if (answer.right)
+            continue;
+        PractiseWord& word = wrong[answer.word];
+        word.word = answer.word;
+        ++word.timesWrong;
+        word.lastTyped.push_back(answer.typed);
+        if (word.lastTyped.size() > kTypedKept)
+            word.lastTyped.erase(word.lastTyped.begin());
+    }
+    std::vector<PractiseWord> words;
+    words.reserve(wrong.size());
+    for (auto& [key, word] : wrong)
+        words.push_back(std::move(word));
+    std::stable_sort(words.begin(), words.end(), [](const PractiseWord& a, const PractiseWord& b) {
+        return a.timesWrong > b.timesWrong;
+    });
+    return words;
+}
+
+// Whether something holds the player's file name (a folder, a FIFO, a file of no access).
+bool hasEntry(const String& name) {
+    FileSpec entry;
+    return entry.setFromPath(gSettings.dataPath().text()) &&
+           entry.child(fileNameFor(name.text()).text());
+}
+
+void addAnswers(const Player& player, ChildProgress& child) {
+    FileSpec file;
+    if (!player.answersFile(file))
+        return;
+    std::vector<Answer> answers;
+    const AnswersRead read = readAnswers(file, answers);
+    child.answersUnreadable = read == AnswersRead::Unreadable;
+    child.answersKept = int32_t(answers.size());
+    child.words = wordsToPractise(answers);
+}
+
+} // namespace
+
+ChildProgress childProgress(const String& name) {
+    ChildProgress child;
+    child.name = name.text();
+    Player player;
+    const bool read = player.openForReading(name.text());
+    if (!read) {
+        // Without a file the player was deleted since the list was made; a file that is there
+        // and could not be read is said as such, never shown as a new player.
+        child.state = player.isSignedIn() || hasEntry(name) ? ChildProgress::State::Unreadable
+                                                            : ChildProgress::State::Missing;
+        player.close();
+        return child;
+    }
+    child.name = player.name().text();
+    child.lesson = player.lesson();
+    child.lessonText = player.lesson() < 0 ? "Done" : reportListName(player.lesson()).text();
+    addResults(player, child);
+    addAnswers(player, child);
+    player.close();
+    return child;
+}
+
+ClassProgress classProgress(const std::vector<String>& names) {
+    ClassProgress progress;
+    progress.dataFolder = gSettings.dataPath().text();
+    std::map<std::string, ClassWord> words;
+    for (const String& name : names) {
+        ChildProgress child = childProgress(name);
+        for (const PractiseWord& word : child.words) {
+            ClassWord& missed = words[word.word];
+            missed.word = word.word;
+            ++missed.children;
+            missed.timesWrong += word.timesWrong;
+        }
+        progress.children.push_back(std::move(child));
+    }
+    for (auto& [key, word] : words)
+        progress.words.push_back(std::move(word));
+    std::stable_sort(progress.words.begin(), progress.words.end(),
+                     [](const ClassWord& a, const ClassWord& b) {
+                         if (a.children != b.children)
+                             return a.children > b.children;
+                         return a.timesWrong > b.timesWrong;
+                     });
+    return progress;
+}

@@ -1,0 +1,290 @@
+// The numbers of the progress view, worked out from real data folders: each case lays out the
+// files of one child and checks the row, the chart's points and the words to practise.
+
+#include "players/Progress.h"
+
+#include "foundation/Clock.h"
+#include "players/Answers.h"
+#include "players/Player.h"
+#include "players/PlayerFileBytes.h"
+#include "players/PlayerFiles.h"
+#include "players/Settings.h"
+#include "players/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using platform::ChildProgress;
+using platform::ProgressPoint;
+
+namespace {
+
+Answer answer(uint32_t at, const char* word, const char* typed) {
+    return {at, 0, word, typed, std::string(word) == typed};
+}
+
+void makeChild(const char* name, const std::vector<TestResult>& results,
+               const std::vector<Answer>& answers) {
+    Player player;
+    ASSERT_EQ(player.open(name), PlayerOpened::Created);
+    for (const TestResult& r : results)
+        player.addResult(r.activity, r.finishedAt, r.list, r.correct, r.attempted, r.elapsedMs);
+    if (!answers.empty())
+        player.addAnswers(answers);
+    player.close();
+}
+
+TestResult test(uint32_t at, int32_t list, int32_t correct, int32_t attempted) {
+    return {ActivityCode::TEST, at, list, correct, attempted, 60000};
+}
+
+// Tom: the pre-test on 5 January, a lesson test every Monday after it and six on one day, the
+// post-test on 2 April.
+std::vector<TestResult> tomsTwentyTests() {
+    std::vector<TestResult> results{test(packDateTime(2026, 0, 5, 9, 0, 0), kPreTestList, 10, 20)};
+    const int mondays[][2] = {{0, 12}, {0, 19}, {0, 26}, {1, 2},  {1, 9},  {1, 16},
+                              {1, 23}, {2, 2},  {2, 9},  {2, 16}, {2, 23}, {2, 30}};
+    int week = 0;
+    for (const auto& [month, day] : mondays) {
+        ++week;
+        results.push_back(
+            test(packDateTime(2026, month, day, 10, 0, 0), week % 4, 12 + week % 5, 20));
+    }
+    for (int extra = 0; extra < 6; ++extra)
+        results.push_back(test(packDateTime(2026, 2, 31, 11, extra, 0), 4, 15, 20));
+    results.push_back(test(packDateTime(2026, 3, 2, 9, 30, 0), kPostTestList, 19, 20));
+    return results;
+}
+
+struct Case {
+    const char* what;
+    std::function<void(TempFolder&)> layOut;
+    const char* name;
+    ChildProgress::State state;
+    const char* lessonText;
+    int32_t testsTaken;
+    std::optional<int32_t> last, pre, post, change;
+    std::vector<ProgressPoint::Kind> kinds;
+    std::vector<std::pair<std::string, int32_t>> words; // word, times wrong
+};
+
+class ChildRows : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override { gSettings.setPathsForTesting(data.path().c_str(), ""); }
+    void TearDown() override { gSettings.setPathsForTesting("", ""); }
+    TempFolder data;
+};
+
+const uint32_t kMay = packDateTime(2026, 4, 11, 13, 0, 0);
+
+const Case kCases[] = {
+    {"a new child",
+     [](TempFolder&) { makeChild("Al", {}, {}); },
+     "Al",
+     ChildProgress::State::Read,
+     "#1",
+     0,
+     {},
+     {},
+     {},
+     {},
+     {},
+     {}},
+    {"a child with only a pre-test",
+     [](TempFolder&) { makeChild("Zoe", {test(kMay, kPreTestList, 18, 22)}, {}); },
+     "zoe",
+     ChildProgress::State::Read,
+     "#1",
+     1,
+     82,
+     82,
+     {},
+     {},
+     {ProgressPoint::Kind::PreTest},
+     {}},
+    {"twenty tests over three months",
+     [](TempFolder& data) {
+         const std::vector<TestResult> results = tomsTwentyTests();
+         std::string bytes = header("Tom", 0, 4, ActivityCode::READ, int32_t(results.size()));
+         for (const TestResult& r : results)
+             bytes += record(r);
+         data.write("Tom.vtp", bytes);
+         const uint32_t at = results.back().finishedAt;
+         // cake: wrong four times, of which the last three ways are kept; whale once.
+         data.write("Tom.answers",
+                    answersFileText({answer(at, "cake", "kake"), answer(at, "cake", "caek"),
+                                     answer(at, "whale", "wale"), answer(at, "cake", "cake"),
+                                     answer(at, "cake", "cak"), answer(at, "cake", "cakee")}));
+     },
+     "Tom",
+     ChildProgress::State::Read,
+     "#5",
+     20,
+     95,
+     50,
+     95,
+     45,
+     [] {
+         std::vector<ProgressPoint::Kind> kinds(20, ProgressPoint::Kind::Lesson);
+         kinds.front() = ProgressPoint::Kind::PreTest;
+         kinds.back() = ProgressPoint::Kind::PostTest;
+         return kinds;
+     }(),
+     {{"cake", 4}, {"whale", 1}}},
+    {"damaged results count as tests but draw no point",
+     [](TempFolder& data) {
+         data.write("Dam.vtp", header("Dam", 0, -1, ActivityCode::DONE, 3) +
+                                   record(test(kMay, 2, 3, 0)) + record(test(kMay, 2, 30, 20)) +
+                                   record(test(kMay, 2, 5, 10)));
+     },
+     "Dam",
+     ChildProgress::State::Read,
+     "Done",
+     3,
+     50,
+     {},
+     {},
+     {},
+     {ProgressPoint::Kind::Lesson},
+     {}},
+    {"a player file that cannot be read",
+     [](TempFolder& data) { data.makeFolder("Dee.vtp"); },
+     "Dee",
+     ChildProgress::State::Unreadable,
+     "",
+     0,
+     {},
+     {},
+     {},
+     {},
+     {},
+     {}},
+    {"a missing answers file",
+     [](TempFolder&) {
+         makeChild("Kim", {test(kMay, kPreTestList, 5, 20), test(kMay + 64, kPostTestList, 4, 20)},
+                   {});
+     },
+     "Kim",
+     ChildProgress::State::Read,
+     "#1",
+     2,
+     20,
+     25,
+     20,
+     -5,
+     {ProgressPoint::Kind::PreTest, ProgressPoint::Kind::PostTest},
+     {}},
+    {"answers left behind by a deleted player",
+     [](TempFolder& data) {
+         data.write("Gone.answers", answersFileText({answer(kMay, "zebra", "zebbra")}));
+     },
+     "Gone",
+     ChildProgress::State::Missing,
+     "",
+     0,
+     {},
+     {},
+     {},
+     {},
+     {},
+     {}},
+};
+
+TEST_P(ChildRows, ShowTheFilesAsTheyAre) {
+    const Case& c = GetParam();
+    c.layOut(data);
+    const ChildProgress child = childProgress(String(c.name));
+    EXPECT_EQ(child.state, c.state);
+    EXPECT_EQ(child.lessonText, c.lessonText);
+    EXPECT_EQ(child.testsTaken, c.testsTaken);
+    EXPECT_EQ(child.lastPercent, c.last);
+    EXPECT_EQ(child.prePercent, c.pre);
+    EXPECT_EQ(child.postPercent, c.post);
+    EXPECT_EQ(child.change, c.change);
+    std::vector<ProgressPoint::Kind> kinds;
+    for (size_t i = 0; i < child.points.size(); ++i) {
+        kinds.push_back(child.points[i].kind);
+        if (i > 0) {
+            EXPECT_LE(child.points[i - 1].when, child.points[i].when) << i;
+        }
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    std::vector<std::pair<std::string, int32_t>> words;
+    for (const platform::PractiseWord& word : child.words)
+        words.emplace_back(word.word, word.timesWrong);
+    EXPECT_EQ(words, c.words);
+    // The view reads only: a player deleted since the list was made is not made again.
+    if (c.state == ChildProgress::State::Missing) {
+        EXPECT_FALSE(std::filesystem::exists(data / (std::string(c.name) + ".vtp")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, ChildRows, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+class ClassRows : public ::testing::Test {
+  protected:
+    void SetUp() override { gSettings.setPathsForTesting(data.path().c_str(), ""); }
+    void TearDown() override { gSettings.setPathsForTesting("", ""); }
+    TempFolder data;
+};
+
+// The chart is spaced by time: a week between two tests is seven times a day between two.
+TEST_F(ClassRows, PointsKeepTheirTimesAndTheTypedWordsTheirOrder) {
+    makeChild("Eve",
+              {test(packDateTime(2026, 0, 31, 23, 0, 0), 0, 1, 2),
+               test(packDateTime(2026, 1, 1, 23, 0, 0), 1, 2, 2),
+               test(packDateTime(2026, 1, 8, 23, 0, 0), kPostTestList, 1, 3)},
+              {answer(kMay, "ship", "shp"), answer(kMay, "ship", "sip"),
+               answer(kMay, "ship", "chip"), answer(kMay, "ship", "shipp")});
+    const ChildProgress eve = childProgress(String("Eve"));
+    ASSERT_EQ(eve.points.size(), 3u);
+    // Counted from 1984-01-01 00:00, where packed times begin: 15,371 days before 2026-01-31.
+    EXPECT_EQ(eve.points[0].when, 15371 * 86400 + 23 * 3600);
+    EXPECT_EQ(eve.points[1].when - eve.points[0].when, 86400);
+    EXPECT_EQ(eve.points[2].when - eve.points[1].when, 7 * 86400);
+    EXPECT_EQ(eve.points[0].whenText, "2026-01-31 23:00");
+    EXPECT_EQ(eve.points[1].listName, "#2");
+    EXPECT_DOUBLE_EQ(eve.points[2].percent, 100.0 / 3);
+    EXPECT_EQ(eve.lastPercent, 33);
+    ASSERT_EQ(eve.words.size(), 1u);
+    EXPECT_EQ(eve.words[0].lastTyped, (std::vector<std::string>{"sip", "chip", "shipp"}));
+}
+
+// The class's words count children first, then wrong answers; a deleted player's answers and an
+// unreadable child add nothing, and every child keeps its row in the order given.
+TEST_F(ClassRows, ClassWordsCountChildren) {
+    makeChild(
+        "Ann", {},
+        {answer(kMay, "cake", "kake"), answer(kMay, "ship", "sip"), answer(kMay, "ship", "shp")});
+    makeChild("Tom", {},
+              {answer(kMay, "cake", "cak"), answer(kMay, "cake", "caek"),
+               answer(kMay, "whale", "wale"), answer(kMay, "ship", "ship")});
+    data.write("Gone.answers", answersFileText({answer(kMay, "zebra", "zebbra")}));
+    data.makeFolder("Dee.vtp");
+
+    const std::vector<String> listed = listPlayersIn(data.path().c_str(), false);
+    std::vector<String> names(listed.begin(), listed.end());
+    names.emplace_back("Dee");
+    const platform::ClassProgress progress = classProgress(names);
+    std::vector<std::string> rows;
+    for (const ChildProgress& child : progress.children)
+        rows.push_back(child.name);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Ann", "Tom", "Dee"}));
+    std::vector<std::tuple<std::string, int32_t, int32_t>> words;
+    for (const platform::ClassWord& word : progress.words)
+        words.emplace_back(word.word, word.children, word.timesWrong);
+    EXPECT_EQ(words, (std::vector<std::tuple<std::string, int32_t, int32_t>>{
+                         {"cake", 2, 3}, {"ship", 1, 2}, {"whale", 1, 1}}));
+    EXPECT_EQ(progress.dataFolder, data.path());
+}
+
+} // namespace
