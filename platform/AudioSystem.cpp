@@ -89,6 +89,10 @@ bool gDeviceAwaited = false; // started with startSoon, device not taken over ye
 void quietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
 
 void quietAlsa() {
+    // Outputs chosen without ALSA (the null output of a machine without sound) never load it.
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    if (drivers && !std::strstr(drivers, "alsa"))
+        return;
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!alsa)
         return;

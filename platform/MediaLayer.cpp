@@ -31,6 +31,7 @@ void warmUpMediaLayer() {
 void exitMediaLayer() {}
 
 void terminateMediaLayer() {
+    finishWarmUp();
     AudioSystem::stop();
 }
 

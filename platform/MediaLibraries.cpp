@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -17,15 +18,10 @@ namespace {
 FFmpeg gFFmpeg;
 std::once_flag gLoadOnce;
 int32_t gLoadResult = kMediaLibrariesMissing;
-// Joined at the latest when the process ends, so that it never outlives what it works on.
-struct WarmUpThread {
-    std::thread thread;
-    ~WarmUpThread() {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-WarmUpThread gWarmUp;
+// Joined by finishWarmUp: at the media layer's end, or first thing when the process ends, so
+// that it never loads a library while what it works on is torn down.
+std::thread gWarmUp;
+std::mutex gJoinLock;
 bool gWarmUpStarted = false;
 // The warm-up's first work (opening the audio device) is waited for alone: a sound asked for
 // while the libraries are still loading does not wait for them.
@@ -122,7 +118,9 @@ void warmUp(void (*first)()) {
         return;
     gWarmUpStarted = true;
     gFirstWorkEnded = false;
-    gWarmUp.thread = std::thread([first] {
+    // Registered after everything made before the warm-up, so it runs before their ends.
+    std::atexit(finishWarmUp);
+    gWarmUp = std::thread([first] {
         if (first)
             first();
         {
@@ -140,6 +138,12 @@ void warmUp(void (*first)()) {
 void awaitWarmUp() {
     std::unique_lock<std::mutex> hold(gFirstWorkLock);
     gFirstWorkDone.wait(hold, [] { return gFirstWorkEnded; });
+}
+
+void finishWarmUp() {
+    std::lock_guard<std::mutex> hold(gJoinLock);
+    if (gWarmUp.joinable())
+        gWarmUp.join();
 }
 
 } // namespace platform

@@ -111,5 +111,9 @@ void warmUp(void (*first)());
 // Waits until the `first` work of a warm-up started before has ended (not for the libraries:
 // loadMediaLibraries waits for them). Message-loop thread only.
 void awaitWarmUp();
+// Waits until the whole warm-up, libraries included, has ended. The media layer's end calls it,
+// and so does the process's end (registered when the warm-up starts): a library still loading
+// while the process tears down would run its start-up code over what is being destroyed.
+void finishWarmUp();
 
 } // namespace platform
