@@ -123,10 +123,6 @@ Holder holderOf(const std::string& content) {
     return processStart(pid) == start ? Holder::Here : Holder::Gone;
 }
 
-} // namespace
-
-namespace {
-
 // The content of the lock file at `path` (at most a line), or none when there is none.
 std::optional<std::string> lockContent(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
