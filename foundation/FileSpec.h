@@ -18,10 +18,14 @@
 // where those locks are often not seen from another machine) may use one folder at once. The
 // whole-file writes below never follow a symbolic link, make every new file readable and
 // writable by whoever may write the folder, and keep two saves of one file from overlapping by
-// a lock file made beside it with an exclusive create (see FileSpec.cpp).
+// a lock file made beside it with an exclusive create (see FileSpecSaveLocks.cpp).
 //
 // A write past the file size limit of the process (ulimit -f) fails as on a full disc instead of
 // ending the program: loading this file sets SIGXFSZ to be ignored.
+//
+// The implementation is told in FileSpec.cpp, FileSpecReadWrite.cpp, FileSpecBusy.cpp,
+// FileSpecWholeFiles.cpp, FileSpecSaveLocks.cpp and FileSpecWholeWrites.cpp (see
+// FileSpecInternals.h).
 
 #include "foundation/String.h"
 

@@ -123,7 +123,7 @@ class Player {
     // "anna.vtp" never share one. False for a player without a file.
     bool answersFile(FileSpec& file) const;
 
-    // ---- The player file (PlayerFiles.cpp)
+    // ---- The player file (PlayerRecord.cpp)
     // Writes the whole record over the existing player file `file`. Results that another copy
     // of the program added to the file since it was read here are kept, ahead of this record's
     // new ones, and become part of this record. False when nothing was written; the old file is

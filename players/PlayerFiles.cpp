@@ -1,11 +1,14 @@
+// Player files as files: the name a player's file takes and the names earlier versions gave it,
+// the stored name read back, the player list scanned from the data folder, and the lock copies of
+// the program take turns with when they make a file. What a file holds is read and written by
+// the record itself (PlayerRecord.cpp).
+
 #include "players/PlayerFiles.h"
 
-#include "players/Player.h"
 #include "players/Settings.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include <cerrno>
 
@@ -19,18 +22,6 @@ namespace {
 
 bool isForbiddenInFileName(unsigned char c) {
     return c < 0x20 || c >= 0x80 || std::strchr("./\\:*?\"<>|", c) != nullptr;
-}
-
-void putInteger(uint8_t* at, uint32_t value) {
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-    at[2] = uint8_t(value >> 16);
-    at[3] = uint8_t(value >> 24);
-}
-
-uint32_t getInteger(const uint8_t* at) {
-    return uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) |
-           (uint32_t(at[3]) << 24);
 }
 
 // The text after the last '.', or the whole name when it has none.
@@ -212,220 +203,6 @@ String readStoredName(FileSpec& file) {
         file.close();
     }
     return storedNameFrom(name);
-}
-
-namespace {
-
-// A record as a player file holds it.
-struct StoredRecord {
-    char name[kPlayerNameBytes + 1] = {};
-    int32_t score = 0;
-    int32_t lesson = 0;
-    uint32_t activity = 0;
-    std::vector<TestResult> results;
-};
-
-// How many results to read from a file of `size` bytes whose count field says `count`: every
-// whole result present, and as many more as the count asks for that the file reaches into (a
-// last, cut-off one with zeros for its missing bytes), never more than kMostResults. So a
-// damaged count can neither hide results that are there nor make us allocate gigabytes.
-size_t resultsPresent(int64_t size, int32_t count) {
-    const int64_t present = std::max<int64_t>(size - kPlayerHeaderBytes, 0);
-    const int64_t whole = present / kTestResultBytes;
-    const int64_t reached = (present + kTestResultBytes - 1) / kTestResultBytes;
-    const int64_t wanted = std::max(std::clamp<int64_t>(count, 0, reached), whole);
-    return size_t(std::min<int64_t>(wanted, kMostResults));
-}
-
-// Whether a file of `size` bytes with this header is one a save writes: its length matches its
-// count, the count is within bounds and the lesson is one of the course's (or the end of it).
-bool isSound(int64_t size, int32_t count, int32_t lesson) {
-    return count >= 0 && count <= kMostResults &&
-           size == kPlayerHeaderBytes + int64_t(count) * kTestResultBytes &&
-           lesson >= kCourseComplete && lesson < kCourseLessonCount;
-}
-
-// The newest kMostResults of `results`: a file that came in larger than any player file's (read
-// only as far as the bound) is written back within it.
-std::vector<TestResult> newest(std::vector<TestResult> results) {
-    if (results.size() > size_t(kMostResults))
-        results.erase(results.begin(), results.end() - kMostResults);
-    return results;
-}
-
-// `header` is the file's first 48 bytes and `results` the `count` records after them, with zeros
-// wherever the file ended. Throws bad_alloc.
-void decodeRecord(const uint8_t* header, const uint8_t* results, size_t count,
-                  StoredRecord& record) {
-    std::memcpy(record.name, header, kPlayerNameBytes);
-    record.score = int32_t(getInteger(header + 32));
-    record.lesson = int32_t(getInteger(header + 36));
-    record.activity = getInteger(header + 40);
-    record.results.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* at = results + i * kTestResultBytes;
-        record.results[i] = {getInteger(at),
-                             getInteger(at + 4),
-                             int32_t(getInteger(at + 8)),
-                             int32_t(getInteger(at + 12)),
-                             int32_t(getInteger(at + 16)),
-                             int32_t(getInteger(at + 20))};
-    }
-}
-
-// The results held by the whole content of a player file. Throws bad_alloc.
-std::vector<TestResult> resultsIn(std::vector<uint8_t> bytes) {
-    const int64_t size = int64_t(bytes.size());
-    bytes.resize(std::max(bytes.size(), size_t(kPlayerHeaderBytes)), 0);
-    const size_t count = resultsPresent(size, int32_t(getInteger(&bytes[44])));
-    bytes.resize(std::max(bytes.size(), kPlayerHeaderBytes + count * kTestResultBytes), 0);
-    StoredRecord record;
-    decodeRecord(bytes.data(), bytes.data() + kPlayerHeaderBytes, count, record);
-    return std::move(record.results);
-}
-
-bool sameResult(const TestResult& a, const TestResult& b) {
-    return a.activity == b.activity && a.finishedAt == b.finishedAt && a.list == b.list &&
-           a.correct == b.correct && a.attempted == b.attempted && a.elapsedMs == b.elapsedMs;
-}
-
-// The results to write when the file now holds `stored` and this record holds `mine`, of which
-// the first `known` were in the file when it was last read or written here. The same child may
-// be signed in on two machines, each with its own record in memory: what the other one saved
-// meanwhile stays, and this record's new results follow it. When the file no longer begins with
-// the known results (deleted and made anew, or damaged), nothing of either side is dropped: the
-// results of this record that the file lacks are added at its end.
-std::vector<TestResult> merged(std::vector<TestResult> stored, const std::vector<TestResult>& mine,
-                               size_t known) {
-    const bool extended =
-        stored.size() >= known &&
-        std::equal(mine.begin(), mine.begin() + std::ptrdiff_t(known), stored.begin(), sameResult);
-    std::vector<bool> matched(stored.size(), false);
-    for (size_t i = 0; i < mine.size(); ++i) {
-        bool found = false;
-        if (extended) {
-            found = i < known;
-        } else {
-            for (size_t j = 0; j < matched.size() && !found; ++j) {
-                if (!matched[j] && sameResult(stored[j], mine[i])) {
-                    matched[j] = found = true;
-                }
-            }
-        }
-        if (!found) {
-            stored.push_back(mine[i]);
-        }
-    }
-    return stored;
-}
-
-} // namespace
-
-bool Player::recordBytes(std::vector<uint8_t>& bytes) const {
-    return recordBytes(results_, bytes);
-}
-
-bool Player::recordBytes(const std::vector<TestResult>& results,
-                         std::vector<uint8_t>& bytes) const {
-    try {
-        bytes.assign(size_t(kPlayerHeaderBytes) + results.size() * kTestResultBytes, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    std::memcpy(bytes.data(), name_.text(), size_t(std::min(name_.length(), kPlayerNameBytes)));
-    putInteger(&bytes[32], uint32_t(score_));
-    putInteger(&bytes[36], uint32_t(lesson_));
-    putInteger(&bytes[40], activity_);
-    putInteger(&bytes[44], uint32_t(results.size()));
-    uint8_t* at = &bytes[kPlayerHeaderBytes];
-    for (const TestResult& result : results) {
-        putInteger(at, result.activity);
-        putInteger(at + 4, result.finishedAt);
-        putInteger(at + 8, uint32_t(result.list));
-        putInteger(at + 12, uint32_t(result.correct));
-        putInteger(at + 16, uint32_t(result.attempted));
-        putInteger(at + 20, uint32_t(result.elapsedMs));
-        at += kTestResultBytes;
-    }
-    return true;
-}
-
-bool Player::store(FileSpec& file) {
-    std::vector<TestResult> results;
-    bool written = false;
-    // A file larger than any player file (a damaged count over a sparse gigabyte) is not read
-    // again whole to be merged with: what was read of it at sign-in, with this session's results,
-    // replaces it.
-    struct stat info {};
-    if (::lstat(file.path().text(), &info) == 0 &&
-        info.st_size > kPlayerHeaderBytes + int64_t(kMostResults) * kTestResultBytes) {
-        try {
-            results = newest(results_);
-            std::vector<uint8_t> bytes;
-            written = recordBytes(results, bytes) &&
-                      file.replaceWith(bytes.data(), int32_t(bytes.size()));
-        } catch (const std::bad_alloc&) {
-            written = false;
-        }
-    } else {
-        written = file.rewriteWith(
-            [&](std::vector<uint8_t>& bytes) {
-                results = newest(merged(resultsIn(std::move(bytes)), results_, savedCount_));
-                return recordBytes(results, bytes);
-            },
-            // What a whole player file looks like to a network file system's late view; a
-            // damaged count only costs a few rereads there.
-            [](const std::vector<uint8_t>& bytes) {
-                return bytes.size() >= size_t(kPlayerHeaderBytes) &&
-                       bytes.size() ==
-                           kPlayerHeaderBytes + size_t(getInteger(&bytes[44])) * kTestResultBytes;
-            });
-    }
-    if (written) {
-        results_ = std::move(results);
-        savedCount_ = results_.size();
-    }
-    return written;
-}
-
-bool Player::storeNew(FileSpec& file) {
-    std::vector<uint8_t> bytes;
-    if (!recordBytes(bytes) || !file.createWith(bytes.data(), int32_t(bytes.size())))
-        return false;
-    savedCount_ = results_.size();
-    return true;
-}
-
-bool Player::load(FileSpec& file) {
-    if (!file.open(false, FileSpec::Links::Refuse))
-        return false;
-    const int32_t size = std::max(file.size(), 0);
-    uint8_t header[kPlayerHeaderBytes] = {};
-    file.readBytes(header, std::min(size, kPlayerHeaderBytes));
-    StoredRecord record;
-    try {
-        const size_t count = resultsPresent(size, int32_t(getInteger(header + 44)));
-        std::vector<uint8_t> results(count * kTestResultBytes, 0);
-        file.readBytes(results.data(),
-                       int32_t(std::min<int64_t>(std::max(size - kPlayerHeaderBytes, 0),
-                                                 int64_t(results.size()))));
-        decodeRecord(header, results.data(), count, record);
-    } catch (const std::bad_alloc&) {
-        decodeRecord(header, nullptr, 0, record);
-    }
-    file.close();
-    damaged_ = !isSound(size, int32_t(getInteger(header + 44)), record.lesson);
-
-    // The stored name wins over the one asked for (its letter case included), unless damage
-    // left it empty: the player keeps the name it was opened with and the next save mends it.
-    if (record.name[0] != '\0')
-        name_ = storedNameFrom(record.name);
-    score_ = record.score;
-    lesson_ = record.lesson;
-    activity_ = record.activity;
-    results_ = std::move(record.results);
-    savedCount_ = results_.size();
-    return true;
 }
 
 std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeacher) {
