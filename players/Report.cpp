@@ -33,8 +33,8 @@ String reportSummaryLine(const Player& player) {
     std::string name;
     appendEscaped(name, player.name().text(), true);
     String line;
-    line.format("%s%c%d%c%s%c%s", name.c_str(), kTab, player.score(), kTab, lesson.text(),
-                kTab, Player::activityName(player.activity()));
+    line.format("%s%c%d%c%s%c%s", name.c_str(), kTab, player.score(), kTab, lesson.text(), kTab,
+                Player::activityName(player.activity()));
     return line;
 }
 
