@@ -35,4 +35,15 @@ TEST(WarmUp, RunsItsFirstWorkThenLoadsTheDecodingLibraries) {
     EXPECT_FALSE(gFirstRan);
 }
 
+// The media layer's end waits for the whole warm-up: a process ending right after it never tears
+// down while the libraries are still loading.
+TEST(WarmUp, FinishingWaitsForTheLibrariesToo) {
+    if (platform::mediaLibrariesLoaded())
+        GTEST_SKIP() << "the libraries were loaded by an earlier test of this process";
+    platform::warmUp(nullptr);
+    platform::finishWarmUp();
+    EXPECT_TRUE(platform::mediaLibrariesLoaded());
+    platform::finishWarmUp(); // a second call finds nothing to wait for
+}
+
 } // namespace
