@@ -5,8 +5,8 @@
 
 #include "framework/ResourceLocator.h"
 #include "framework/SceneManager.h"
-#include "platform/MediaClock.h"
-#include "platform/MovieTask.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/sound/MediaClock.h"
 #include "players/Player.h"
 #include "scenes/AssessmentScene.h"
 #include "scenes/SceneFactory.h"

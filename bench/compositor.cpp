@@ -2,7 +2,7 @@
 // switch or a paint of the whole window costs), one moving sprite per frame, and an idle step
 // with nothing dirty (what a still screen costs every frame).
 
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include "media/CharacterSet.h"
 #include "media/ImageSet.h"
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "sprites/TextSprite.h"
 #include "tests/support/PictureFixtures.h"
 

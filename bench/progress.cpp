@@ -2,9 +2,9 @@
 // each. Reading the class from the data folder, building the window, and writing the PDF report.
 #include "players/Progress.h"
 #include "foundation/Clock.h"
-#include "platform/Application.h"
-#include "platform/ProgressPdf.h"
-#include "platform/ProgressWindow.h"
+#include "platform/teacher/ProgressPdf.h"
+#include "platform/teacher/ProgressWindow.h"
+#include "platform/window/Application.h"
 #include "players/Answers.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"

@@ -12,10 +12,10 @@
 
 #include "media/Sound.h"
 #include "foundation/FileSpec.h"
-#include "platform/AudioSystem.h"
-#include "platform/MediaClock.h"
-#include "platform/Movie.h"
-#include "platform/MovieTask.h"
+#include "platform/movie/Movie.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/sound/AudioSystem.h"
+#include "platform/sound/MediaClock.h"
 #include "tests/support/MediaFixtures.h"
 
 #include <benchmark/benchmark.h>

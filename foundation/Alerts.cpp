@@ -1,7 +1,7 @@
 #include "foundation/Alerts.h"
 
 #include "foundation/BoundedFormat.h"
-#include "platform/MessageBox.h"
+#include "platform/boxes/MessageBox.h"
 
 Alerts gAlerts;
 

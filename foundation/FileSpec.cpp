@@ -9,7 +9,7 @@
 #include "foundation/FileSpec.h"
 #include "foundation/FileSpecInternals.h"
 
-#include "platform/FileDialogs.h"
+#include "platform/boxes/FileDialogs.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,8 +1,8 @@
 #include "framework/ResourceLocator.h"
 
 #include "foundation/ErrorDescriptor.h"
-#include "platform/UserFolders.h"
-#include "platform/Volumes.h"
+#include "platform/system/UserFolders.h"
+#include "platform/system/Volumes.h"
 
 ResourceLocator gResourceLocator;
 

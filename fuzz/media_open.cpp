@@ -2,9 +2,9 @@
 // soundtrack, the first frame, the video header walk, then a looped playback stepped through by
 // a hand-driven clock so that later frames, rewinds and pass ends are decoded and drawn too.
 
-#include "platform/MediaClock.h"
-#include "platform/Movie.h"
-#include "platform/Pixmap.h"
+#include "platform/movie/Movie.h"
+#include "platform/pictures/Pixmap.h"
+#include "platform/sound/MediaClock.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "foundation/ErrorDescriptor.h"
 #include "media/CharacterSet.h"
 #include "media/ImageSet.h"
-#include "platform/PictureDecoder.h"
+#include "platform/pictures/PictureDecoder.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/String.h"
-#include "platform/PictureDecoder.h"
+#include "platform/pictures/PictureDecoder.h"
 
 #include <algorithm>
 #include <cerrno>

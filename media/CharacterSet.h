@@ -14,7 +14,7 @@
 // white.
 
 #include "media/ImageSet.h"
-#include "platform/Pixmap.h"
+#include "platform/pictures/Pixmap.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
-#include "platform/PictureDecoder.h"
+#include "platform/pictures/PictureDecoder.h"
 #include "shell/Stage.h"
 
 #include <algorithm>

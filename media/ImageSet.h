@@ -13,7 +13,7 @@
 // The decoded current image lives in `image()`, at the same address for as long as the set is
 // loaded: sprite-world entries point at it and are invalidated by their owner after `select`.
 
-#include "platform/Pixmap.h"
+#include "platform/pictures/Pixmap.h"
 
 #include <cstdint>
 #include <vector>

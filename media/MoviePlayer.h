@@ -4,7 +4,7 @@
 // The player plays its movie once or a given number of passes, pauses and stops it, and tells
 // its owner when a frame has been drawn (`setOnDrawn`) and when playback has ended
 // (`setOnEnd`). Both notifications are called only from `service`, which the stage runs for
-// every open player once per frame, on paint and on render (platform/MovieTask.h), always on
+// every open player once per frame, on paint and on render (platform/movie/MovieTask.h), always on
 // the message-loop thread; the operations below also service the movie once themselves so a
 // start, pause or stop shows at once. Operations on a player without a movie do nothing.
 //
@@ -17,9 +17,9 @@
 // is delivered, `stop`, `play`, `playLooped` and `close` (and so destruction) withdraw it: a
 // stopped or replaced playback is never reported as finished afterwards.
 
-#include "platform/Movie.h"
-#include "platform/MovieTask.h"
-#include "platform/Pixmap.h"
+#include "platform/movie/Movie.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/pictures/Pixmap.h"
 
 #include <cstdint>
 

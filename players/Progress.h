@@ -14,7 +14,7 @@
 //   keeps the last few ways it was typed. The class's words count children, then answers.
 
 #include "foundation/String.h"
-#include "platform/ProgressData.h"
+#include "platform/teacher/ProgressData.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
-#include "platform/UserFolders.h"
+#include "platform/system/UserFolders.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "players/TeacherPassword.h"
 
 #include "foundation/Alerts.h"
-#include "platform/PasswordBox.h"
-#include "platform/PasswordHash.h"
+#include "platform/boxes/PasswordBox.h"
+#include "platform/system/PasswordHash.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
 

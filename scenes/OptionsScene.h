@@ -4,21 +4,22 @@
 // selection) and the buttons Done, Create, Export, Delete, Password..., Answers... and
 // Progress... . Export writes the progress report of the selected players, Answers... every
 // answer they gave with the words each got wrong most often (players/AnswersExport.h), and
-// Progress... opens the progress window for them (platform/ProgressWindow.h), which saves a PDF
-// report. Exports are proposed in the folder of the last export (platform/ExportFolder.h).
-// Create opens the small "Create Player" dialog with a name field, OK and Cancel.
+// Progress... opens the progress window for them (platform/teacher/ProgressWindow.h), which saves a
+// PDF report. Exports are proposed in the folder of the last export
+// (platform/system/ExportFolder.h). Create opens the small "Create Player" dialog with a name
+// field, OK and Cancel.
 //
 // The main scene starts it when the teacher signs in. Done, Enter or Esc in the options dialog
 // close it and post a scene request (value 0) with this scene as sender; the main scene then
 // calls `stop`, which closes the create dialog if it is still open. The list is refilled after
 // every create, cancel and delete, so it matches the data folder at that moment.
 //
-// The dialogs live in platform/DialogWindow; this scene keeps their layout records and handles
-// their commands by control id. While either dialog is open the stage is out of play.
+// The dialogs live in platform/boxes/DialogWindow; this scene keeps their layout records and
+// handles their commands by control id. While either dialog is open the stage is out of play.
 
 #include "framework/BaseScene.h"
-#include "platform/DialogWindow.h"
-#include "platform/ProgressWindow.h"
+#include "platform/boxes/DialogWindow.h"
+#include "platform/teacher/ProgressWindow.h"
 
 #include <cstdint>
 #include <functional>

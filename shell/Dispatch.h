@@ -1,7 +1,7 @@
 #pragma once
 // The window procedure: how events reach the stage's active handler.
 //
-// Everything runs on the message-loop thread. The window (platform/StageWindow) hands each
+// Everything runs on the message-loop thread. The window (platform/window/StageWindow) hands each
 // event, translated, to the dispatch below, which
 //  - delivers input, frame ticks, the one-shot timer and notices only while the stage is active
 //    and has a handler (`activate` itself always goes through);
@@ -48,7 +48,7 @@
 // steps (starting at 0) and fires the window's frame with deliverFrameTimer when the armed
 // interval (StageWindow::armedFrameInterval) has passed.
 
-#include "platform/StageWindow.h"
+#include "platform/window/StageWindow.h"
 #include "shell/EventHandler.h"
 
 #include <cstddef>
@@ -122,7 +122,7 @@ void beginFrames();
 // When the armed frame is due on the frame clock (microseconds); -1 while the frames are held.
 int64_t armedFrameDue();
 // The clock the grid is kept by, in microseconds; null restores the media clock
-// (platform/MediaClock.h).
+// (platform/sound/MediaClock.h).
 void setFrameClockForTesting(int64_t (*source)());
 
 // ---- Offscreen stage for tests

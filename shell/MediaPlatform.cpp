@@ -1,7 +1,7 @@
 #include "shell/MediaPlatform.h"
 
 #include "foundation/ErrorDescriptor.h"
-#include "platform/MediaLayer.h"
+#include "platform/sound/MediaLayer.h"
 
 MediaPlatform gMediaPlatform;
 

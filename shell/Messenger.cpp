@@ -1,6 +1,6 @@
 #include "shell/Messenger.h"
 
-#include "platform/Application.h"
+#include "platform/window/Application.h"
 #include "shell/Dispatch.h"
 
 Messenger gMessenger;

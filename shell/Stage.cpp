@@ -2,11 +2,11 @@
 
 #include "foundation/Alerts.h"
 #include "foundation/ErrorDescriptor.h"
-#include "platform/Application.h"
-#include "platform/MovieTask.h"
-#include "platform/OwnerWindow.h"
-#include "platform/SpriteWorld.h"
-#include "platform/StageWindow.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/window/Application.h"
+#include "platform/window/OwnerWindow.h"
+#include "platform/window/SpriteWorld.h"
+#include "platform/window/StageWindow.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
 

@@ -15,7 +15,7 @@
 // first opens and comes back when the last closes (shell/Dispatch.h). The handler hears of each
 // change once, however often the window system reports it.
 
-#include "platform/StageWindow.h"
+#include "platform/window/StageWindow.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "foundation/Alerts.h"
 #include "foundation/ErrorDescriptor.h"
-#include "platform/Application.h"
+#include "platform/window/Application.h"
 #include "shell/Dispatch.h"
 #include "shell/MediaPlatform.h"
 #include "shell/Stage.h"

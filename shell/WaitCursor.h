@@ -3,7 +3,7 @@
 // the arrow again afterwards however the work ends. For work a user may notice: reading the data
 // folder, deleting or exporting players.
 
-#include "platform/DialogWindow.h"
+#include "platform/boxes/DialogWindow.h"
 #include "shell/Stage.h"
 
 class WaitCursor {

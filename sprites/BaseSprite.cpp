@@ -1,7 +1,7 @@
 #include "sprites/BaseSprite.h"
 
 #include "foundation/ErrorDescriptor.h"
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 
 #include <cerrno>
 

@@ -8,7 +8,7 @@
 // Sprites react to the mouse only when their owner passes events on. The base behaviour is
 // dragging: a press inside the sprite grabs it, a drag moves it, a release anywhere lets go.
 
-#include "platform/Pixmap.h"
+#include "platform/pictures/Pixmap.h"
 #include "shell/EventHandler.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "media/ImageSet.h"
-#include "platform/PictureDecoder.h"
+#include "platform/pictures/PictureDecoder.h"
 
 #include <cerrno>
 #include <new>

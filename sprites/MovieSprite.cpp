@@ -1,6 +1,6 @@
 #include "sprites/MovieSprite.h"
 
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "shell/Messenger.h"
 
 MovieSprite::~MovieSprite() {

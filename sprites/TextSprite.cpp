@@ -1,7 +1,7 @@
 #include "sprites/TextSprite.h"
 
 #include "media/CharacterSet.h"
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "shell/Stage.h"
 
 #include <algorithm>

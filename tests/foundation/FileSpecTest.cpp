@@ -1,5 +1,5 @@
 #include "foundation/FileSpec.h"
-#include "platform/FileDialogs.h"
+#include "platform/boxes/FileDialogs.h"
 #include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>

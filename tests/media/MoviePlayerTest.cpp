@@ -5,8 +5,8 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
-#include "platform/MediaLayer.h"
-#include "platform/MovieTask.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/sound/MediaLayer.h"
 #include "support/MediaFixtures.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
-#include "platform/Application.h"
-#include "platform/AudioSystem.h"
-#include "platform/MovieTask.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/sound/AudioSystem.h"
+#include "platform/window/Application.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
 #include "shell/Messenger.h"

@@ -1,8 +1,8 @@
 #include "players/Settings.h"
 
 #include "foundation/ErrorDescriptor.h"
-#include "platform/FileDialogs.h"
-#include "platform/UserFolders.h"
+#include "platform/boxes/FileDialogs.h"
+#include "platform/system/UserFolders.h"
 
 #include "TempFolder.h"
 

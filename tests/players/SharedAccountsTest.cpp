@@ -10,7 +10,7 @@
 #include "support/AlertRecorder.h"
 #include "support/ChildProcess.h"
 
-#include "platform/PasswordHash.h"
+#include "platform/system/PasswordHash.h"
 
 #include <gtest/gtest.h>
 

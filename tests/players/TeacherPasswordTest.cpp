@@ -1,7 +1,7 @@
 #include "players/TeacherPassword.h"
 
-#include "platform/PasswordBox.h"
-#include "platform/PasswordHash.h"
+#include "platform/boxes/PasswordBox.h"
+#include "platform/system/PasswordHash.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
 #include "support/AlertRecorder.h"

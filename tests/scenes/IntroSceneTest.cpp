@@ -4,7 +4,7 @@
 #include "scenes/MainScene.h"
 #include "support/SceneHarness.h"
 
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "support/SteppedFrames.h"
 
 #include <gtest/gtest.h>

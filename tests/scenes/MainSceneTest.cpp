@@ -7,8 +7,8 @@
 
 #include "../players/TempFolder.h"
 #include "media/ImageSet.h"
-#include "platform/Application.h"
-#include "platform/SpriteWorld.h"
+#include "platform/window/Application.h"
+#include "platform/window/SpriteWorld.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"

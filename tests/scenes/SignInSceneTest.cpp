@@ -3,8 +3,8 @@
 // data folder is a fresh temporary folder of player files.
 
 #include "scenes/SignInScene.h"
-#include "platform/PasswordBox.h"
-#include "platform/PasswordHash.h"
+#include "platform/boxes/PasswordBox.h"
+#include "platform/system/PasswordHash.h"
 #include "players/TeacherPassword.h"
 #include "support/SceneHarness.h"
 #include "support/SubSceneHost.h"

@@ -2,7 +2,7 @@
 
 #include "framework/ResourceLocator.h"
 #include "framework/SceneManager.h"
-#include "platform/Application.h"
+#include "platform/window/Application.h"
 #include "scenes/SceneFactory.h"
 #include "shell/Stage.h"
 #include "shell/StartUp.h"

@@ -7,7 +7,7 @@
 #include "support/SubSceneHost.h"
 
 #include "foundation/FileSpec.h"
-#include "platform/Movie.h"
+#include "platform/movie/Movie.h"
 #include "scenes/ResourceNames.h"
 #include "shell/Messenger.h"
 

@@ -8,7 +8,7 @@
 #include "support/SceneHarness.h"
 #include "support/SubSceneHost.h"
 
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "players/TempFolder.h"
 #include "shell/Messenger.h"
 #include "sprites/ImageSprite.h"

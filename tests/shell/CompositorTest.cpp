@@ -1,6 +1,6 @@
 // The sprite world composes into a small stage so that every pixel can be checked.
 
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 
 #include <gtest/gtest.h>
 

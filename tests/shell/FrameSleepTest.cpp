@@ -2,10 +2,10 @@
 // tick that acts on time. Driven by a frame clock the tests step and the window's frame fired
 // as the loop would fire it; one test runs the real loop with the real timer.
 
-#include "platform/Application.h"
-#include "platform/MediaClock.h"
-#include "platform/MovieTask.h"
-#include "platform/SpriteWorld.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/sound/MediaClock.h"
+#include "platform/window/Application.h"
+#include "platform/window/SpriteWorld.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
 #include "shell/Messenger.h"

@@ -3,7 +3,7 @@
 
 #include "shell/StartUp.h"
 #include "foundation/ErrorDescriptor.h"
-#include "platform/Application.h"
+#include "platform/window/Application.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
 #include "shell/MediaPlatform.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "shell/Dispatch.h"
 #include "shell/Stage.h"
 #include "support/PictureFixtures.h"

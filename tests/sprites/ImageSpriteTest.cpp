@@ -5,7 +5,7 @@
 
 #include "foundation/ErrorDescriptor.h"
 #include "media/ImageSet.h"
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>

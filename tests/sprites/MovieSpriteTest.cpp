@@ -5,8 +5,8 @@
 #include "sprites/MovieSprite.h"
 
 #include "foundation/FileSpec.h"
-#include "platform/MovieTask.h"
-#include "platform/SpriteWorld.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/window/SpriteWorld.h"
 #include "shell/Dispatch.h"
 #include "shell/EventHandler.h"
 #include "shell/Stage.h"

@@ -4,7 +4,7 @@
 #include "sprites/TextSprite.h"
 
 #include "media/CharacterSet.h"
-#include "platform/SpriteWorld.h"
+#include "platform/window/SpriteWorld.h"
 #include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 //     ASSERT_EQ(alerts.boxes().size(), 1u);
 //     EXPECT_EQ(alerts.boxes()[0].caption, "Question");
 
-#include "platform/MessageBox.h"
+#include "platform/boxes/MessageBox.h"
 
 #include <deque>
 #include <string>

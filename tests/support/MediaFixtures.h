@@ -4,7 +4,7 @@
 // script there for how each was made and what colours the movies hold), a media clock that
 // tests step by hand, and a scratch folder removed again at the end.
 
-#include "platform/MediaClock.h"
+#include "platform/sound/MediaClock.h"
 
 #include "LittleEndian.h"
 

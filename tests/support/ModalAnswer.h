@@ -7,7 +7,7 @@
 //     answerModal<QMessageBox>([&](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
 //     bool ok = platform::showMessageBox(...);
 
-#include "platform/MovieTask.h"
+#include "platform/movie/MovieTask.h"
 
 #include <QApplication>
 #include <QDialog>

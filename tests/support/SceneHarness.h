@@ -12,8 +12,8 @@
 
 #include "framework/ResourceLocator.h"
 #include "framework/SceneManager.h"
-#include "platform/MediaClock.h"
-#include "platform/MovieTask.h"
+#include "platform/movie/MovieTask.h"
+#include "platform/sound/MediaClock.h"
 #include "scenes/SceneFactory.h"
 #include "shell/Dispatch.h"
 #include "shell/Stage.h"

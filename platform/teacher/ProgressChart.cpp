@@ -1,0 +1,207 @@
+#include "platform/teacher/ProgressChart.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr double kMarkerRadius = 4;
+constexpr int kGridSteps = 4; // lines at 0, 25, 50, 75 and 100 %
+constexpr int kMostDateLabels = 5;
+// Above this many points the labels would run into each other; hovering still names each.
+constexpr size_t kMostLabelledPoints = 24;
+
+const QColor kLineColour(136, 136, 136);
+const QColor kGridColour(221, 221, 221);
+const QColor kTextColour(68, 68, 68);
+
+// A chart time (seconds since 1984-01-01) as its day, "2002-03-05", or where the tests span
+// only a few days as the day and time, "03-05 14:07".
+QString dateText(int64_t when, bool withTime) {
+    // Wall-clock seconds: counted as UTC, so no change of summer time shifts them.
+    const QDateTime time(QDate(1984, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime at = time.addSecs(when);
+    return at.toString(withTime ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yyyy-MM-dd"));
+}
+
+constexpr int64_t kDaysShownWithTime = 3;
+
+void drawMarker(QPainter& painter, const QPointF& at, ProgressPoint::Kind kind) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(chartColour(kind));
+    const double r = kMarkerRadius;
+    switch (kind) {
+    case ProgressPoint::Kind::Lesson:
+        painter.drawEllipse(at, r, r);
+        break;
+    case ProgressPoint::Kind::PreTest:
+        painter.drawRect(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r));
+        break;
+    case ProgressPoint::Kind::PostTest: {
+        const double d = r * 1.3;
+        const QPointF diamond[] = {
+            {at.x(), at.y() - d}, {at.x() + d, at.y()}, {at.x(), at.y() + d}, {at.x() - d, at.y()}};
+        painter.drawPolygon(diamond, 4);
+        break;
+    }
+    }
+}
+
+void drawLegend(QPainter& painter, const QRectF& area, double baseline) {
+    const QFontMetricsF metrics(painter.font());
+    const std::pair<ProgressPoint::Kind, QString> entries[] = {
+        {ProgressPoint::Kind::Lesson, QStringLiteral("Lesson test")},
+        {ProgressPoint::Kind::PreTest, QStringLiteral("Pre-test")},
+        {ProgressPoint::Kind::PostTest, QStringLiteral("Post-test")},
+    };
+    double x = area.left() + metrics.horizontalAdvance(QStringLiteral("100 %")) + 8;
+    for (const auto& [kind, text] : entries) {
+        drawMarker(painter, QPointF(x + kMarkerRadius, baseline - metrics.ascent() / 2 + 1), kind);
+        x += 2 * kMarkerRadius + 4;
+        painter.setPen(kTextColour);
+        painter.drawText(QPointF(x, baseline), text);
+        x += metrics.horizontalAdvance(text) + 16;
+    }
+}
+
+} // namespace
+
+QString textOf(const std::string& bytes) {
+    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
+}
+
+QColor chartColour(ProgressPoint::Kind kind) {
+    switch (kind) {
+    case ProgressPoint::Kind::PreTest:
+        return QColor(224, 123, 0);
+    case ProgressPoint::Kind::PostTest:
+        return QColor(42, 157, 58);
+    case ProgressPoint::Kind::Lesson:
+        break;
+    }
+    return QColor(31, 111, 180);
+}
+
+ChartLayout layoutChart(const ChildProgress& child, const QRectF& area, const QPainter& painter) {
+    const QFontMetricsF metrics(painter.font());
+    const double lineHeight = metrics.height();
+    ChartLayout layout;
+    const double left = area.left() + metrics.horizontalAdvance(QStringLiteral("100 %")) + 8;
+    // The legend above; a line of labels over the top point; the dates below.
+    const double top = area.top() + 2.5 * lineHeight;
+    const double bottom = area.bottom() - 1.5 * lineHeight;
+    const double right = area.right() - 8;
+    layout.plot =
+        QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
+    if (child.points.empty())
+        return layout;
+    const int64_t first = child.points.front().when;
+    const int64_t last = child.points.back().when;
+    const QRectF& plot = layout.plot;
+    const double usable = std::max(0.0, plot.width() - 2 * kChartInset);
+    for (const ProgressPoint& point : child.points) {
+        double x = plot.center().x();
+        if (last > first)
+            x = plot.left() + kChartInset +
+                double(point.when - first) / double(last - first) * usable;
+        const double percent = std::clamp(point.percent, 0.0, 100.0);
+        layout.points.emplace_back(x, plot.bottom() - percent / 100.0 * plot.height());
+    }
+    return layout;
+}
+
+QString chartMessage(const ChildProgress& child) {
+    const QString name = textOf(child.name);
+    switch (child.state) {
+    case ChildProgress::State::Unreadable:
+        return QStringLiteral("The player file of %1 could not be read.").arg(name);
+    case ChildProgress::State::Missing:
+        return QStringLiteral("%1 is no longer in the data folder.").arg(name);
+    case ChildProgress::State::Read:
+        break;
+    }
+    if (child.points.empty())
+        return child.testsTaken == 0
+                   ? QStringLiteral("%1 has not taken a test yet.").arg(name)
+                   : QStringLiteral("The results of %1 hold no words attempted.").arg(name);
+    return QString();
+}
+
+void paintChart(QPainter& painter, const QRectF& area, const ChildProgress& child, bool labels) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QString message = chartMessage(child);
+    if (!message.isEmpty()) {
+        painter.setPen(kTextColour);
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, message);
+        painter.restore();
+        return;
+    }
+    const QFontMetricsF metrics(painter.font());
+    const ChartLayout layout = layoutChart(child, area, painter);
+    const QRectF& plot = layout.plot;
+
+    drawLegend(painter, area, area.top() + metrics.ascent());
+
+    // The percentage grid and its scale.
+    for (int step = 0; step <= kGridSteps; ++step) {
+        const double y = plot.bottom() - plot.height() * step / kGridSteps;
+        painter.setPen(QPen(step == 0 ? kLineColour : kGridColour, 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        const QString text = QStringLiteral("%1 %").arg(step * 100 / kGridSteps);
+        painter.setPen(kTextColour);
+        painter.drawText(QPointF(plot.left() - 6 - metrics.horizontalAdvance(text),
+                                 y + metrics.ascent() / 2 - 1),
+                         text);
+    }
+    painter.setPen(QPen(kLineColour, 1));
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+
+    // Dates below, evenly in time from the first test to the last.
+    const int64_t first = child.points.front().when;
+    const int64_t last = child.points.back().when;
+    const int dates = last > first ? kMostDateLabels : 1;
+    double lastRight = -1e9;
+    for (int i = 0; i < dates; ++i) {
+        const int64_t when = dates == 1 ? first : first + (last - first) * i / (dates - 1);
+        const double x = dates == 1 ? plot.center().x()
+                                    : plot.left() + kChartInset +
+                                          (plot.width() - 2 * kChartInset) * i / (dates - 1);
+        const QString text = dateText(when, last - first < kDaysShownWithTime * 86400);
+        const double width = metrics.horizontalAdvance(text);
+        const double textLeft = std::clamp(x - width / 2, area.left(), area.right() - width);
+        if (textLeft < lastRight + 6)
+            continue; // a narrow chart shows fewer dates
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
+        painter.drawText(QPointF(textLeft, plot.bottom() + 4 + metrics.ascent()), text);
+        lastRight = textLeft + width;
+    }
+
+    // The line, then the points over it.
+    painter.setPen(QPen(kLineColour, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    if (layout.points.size() > 1)
+        painter.drawPolyline(layout.points.data(), int(layout.points.size()));
+    for (size_t i = 0; i < layout.points.size(); ++i)
+        drawMarker(painter, layout.points[i], child.points[i].kind);
+
+    if (labels && child.points.size() <= kMostLabelledPoints) {
+        painter.setPen(kTextColour);
+        for (size_t i = 0; i < layout.points.size(); ++i) {
+            const QString text = textOf(child.points[i].listName);
+            const double width = metrics.horizontalAdvance(text);
+            painter.drawText(QPointF(layout.points[i].x() - width / 2,
+                                     layout.points[i].y() - kMarkerRadius - 3 - metrics.descent()),
+                             text);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace platform
