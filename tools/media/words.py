@@ -87,7 +87,7 @@ cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F9CD|26BD	draw=dodge scene=46,66,86,24/88,32,30
+dodge	1F9CD|26BD	draw=dodge scene=44,66,86,24/88,30,30 shift=-2,0
 drink	1F60B|1F964	scene=44,66,80/92,70,64
 duck	1F986	single
 early	1F413	draw=early scene=62,66,58
@@ -106,8 +106,8 @@ fox	1F98A	single
 fudge		draw=fudge
 gate		draw=gate zoom=0.82
 gem	1F48E	single
-general	1F468|1F482	draw=general scene=0@60,44,38/1@28,90,28/1@92,90,28 zoom=0.92 shift=0,2
-giant	1F9CC|1F3E0	scene=46,58,100/96,96,34
+general	1F468|1F482	draw=general scene=0@60,44,38/1@28,88,34/1@92,88,34 zoom=0.86 shift=0,2
+giant	1F9CC|1F3E0	scene=44,58,100/96,94,44
 giraffe	1F992	single
 give	1FAF4|1F381	scene=60,88,70/60,42,54
 glass		draw=glass
@@ -128,7 +128,7 @@ hawk	1F985	single
 he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
 hello	1F44B	single
 hem	1FAA1	draw=hem scene=96,84,34
-hi	1F64B	single
+hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F94A|1F4A5	scene=40,62,78/88,50,46
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
 hotter		draw=hotter arrow=46,62,66 zoom=0.94
@@ -900,8 +900,9 @@ def _draw_fudge(c, phase, bg):
         for dx, dy in ((7, 13), (16, 12), (12, 17), (20, 16)):
             c.circle(x + dx, y + dy, 1, light)
         if bite:
-            for bx, by in ((x + 26, y + 2), (x + 20, y - 2)):
-                c.circle(bx, by, 6.5, bg)
+            for bx, by, a0, a1 in ((x + 25, y + 5, 95, 200), (x + 17, y, 20, 160)):
+                c.circle(bx, by, 7.5, (0, 0, 0, 0))  # bitten away
+                c.arc((bx - 7.5, by - 7.5, bx + 7.5, by + 7.5), a0, a1, (214, 160, 110), 2)
 
     for x in (21, 47, 73):
         piece(x, 72)
@@ -913,8 +914,8 @@ def _draw_fudge(c, phase, bg):
 def _draw_dodge(c, phase, bg):
     # The ball whizzes through where the head just was.
     if phase == "over":
-        for y, x0 in ((26, 36), (34, 30), (42, 40)):
-            c.line([(x0, y), (x0 + 30, y)], art.mix(bg, art.INK, 0.45), 2.5)
+        for y, x0 in ((20, 58), (28, 52), (36, 60)):
+            c.line([(x0, y), (x0 + 18, y)], art.mix(bg, art.INK, 0.45), 2.5)
 
 
 def _draw_lodge(c, phase, bg):
@@ -1124,6 +1125,17 @@ def _draw_got(c, phase, bg):
         for r in (18, 24):
             c.arc((60 - r - 4, 28 - r, 60 + r + 4, 28 + r), 230, 310, art.mix(bg, art.INK, 0.4),
                   2)
+
+
+def _draw_hi(c, phase, bg):
+    # A child waves hello, the hand going to and fro.
+    if phase == "under":
+        _body(c, 28, 78, 72, 104, art.BLUE)
+        c.line([(66, 86), (84, 70), (88, 56)], art.BLUE, 8)
+    elif phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        for r in (22, 28):
+            c.arc((88 - r, 40 - r, 88 + r, 40 + r), 300, 350, edge, 2.5)
 
 
 def _draw_no(c, phase, bg):
