@@ -162,7 +162,7 @@ muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
 music	1F3B6	single
 no	1F641	draw=no scene=60,60,70
 noise	1F941|1F649	scene=38,78,64/84,42,64
-not	1F36D|274C	scene=54,54,84/82,82,38
+not	1F36D|274C	scene=60,60,88/62,62,62
 notch	1FA93	draw=notch scene=92,52,46 shift=-4,-6
 olive	1FAD2	single
 page	1F4C4	single
@@ -1191,6 +1191,11 @@ def _draw_chief(c, phase, bg):
         c.rect((48, 96, 72, 102), (200, 200, 210), radius=1)
 
 
+def _half_disc(cx, cy, rx, ry):
+    """The upper half of an ellipse, as the points of a polygon."""
+    return [(cx + rx * np.cos(a), cy + ry * np.sin(a)) for a in np.linspace(np.pi, 2 * np.pi, 40)]
+
+
 def _draw_early(c, phase, bg):
     # The rooster crows as the sun comes up over the hill.
     if phase == "back":
@@ -1204,8 +1209,7 @@ def _draw_early(c, phase, bg):
         a = np.pi * (1 + i / 8)
         c.line([(60 + 30 * np.cos(a), 86 + 30 * np.sin(a)),
                 (60 + 42 * np.cos(a), 86 + 42 * np.sin(a))], art.ORANGE, 3.5)
-    c.polygon([(60 + 26 * np.cos(a), 86 + 26 * np.sin(a)) for a in np.linspace(np.pi, 2 * np.pi, 40)],
-              art.YELLOW, outline=art.ORANGE, width=2)
+    c.polygon(_half_disc(60, 86, 26, 26), art.YELLOW, outline=art.ORANGE, width=2)
 
 
 def _draw_bridge(c, phase, bg):
@@ -1220,8 +1224,7 @@ def _draw_bridge(c, phase, bg):
         return
     stone, dark = (214, 170, 120), (150, 104, 66)
     c.rect((12, 48, 108, 84), stone, radius=3, outline=dark, width=1.5)
-    c.polygon([(60 + 30 * np.cos(a), 90 + 28 * np.sin(a)) for a in np.linspace(np.pi, 2 * np.pi, 40)],
-              (60, 120, 180))
+    c.polygon(_half_disc(60, 90, 30, 28), (60, 120, 180))
     c.rect((14, 84, 106, 96), (90, 170, 230))
     c.rect((14, 84, 30, 96), stone, outline=dark, width=1.5)
     c.rect((90, 84, 106, 96), stone, outline=dark, width=1.5)
