@@ -87,7 +87,7 @@ cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F9CD|26BD	draw=dodge scene=44,66,86,24/88,30,30 shift=-2,0
+dodge	1F9CD|26BD	draw=dodge scene=40,66,86,24/74,34,30 shift=2,0
 drink	1F60B|1F964	scene=44,66,80/92,70,64
 duck	1F986	single
 early	1F413	draw=early scene=62,66,58
@@ -912,10 +912,10 @@ def _draw_fudge(c, phase, bg):
 
 
 def _draw_dodge(c, phase, bg):
-    # The ball whizzes through where the head just was.
+    # The ball flies at the child, who leans out of its way.
     if phase == "over":
-        for y, x0 in ((20, 58), (28, 52), (36, 60)):
-            c.line([(x0, y), (x0 + 18, y)], art.mix(bg, art.INK, 0.45), 2.5)
+        for y, x0 in ((26, 88), (34, 92), (42, 88)):
+            c.line([(x0, y), (x0 + 14, y)], art.mix(bg, art.INK, 0.45), 2.5)
 
 
 def _draw_lodge(c, phase, bg):
