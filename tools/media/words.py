@@ -1008,7 +1008,7 @@ def _draw_jam(c, phase, bg):
     # A full jar of strawberry jam: a cloth over the lid, a label, a spoon beside it.
     if phase != "under":
         return
-    jam, dark = (196, 24, 56), (120, 10, 30)
+    jam = (196, 24, 56)
     c.rect((34, 34, 80, 100), (230, 240, 246), radius=10, outline=(150, 170, 190), width=2)
     c.rect((37, 40, 77, 97), jam, radius=8)
     c.line([(42, 46), (42, 90)], art.mix(jam, art.WHITE, 0.45), 3)
