@@ -9,7 +9,7 @@ as GIF frames: disabled, normal, highlighted, pressed.
 import functools
 import math
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image
 
 import art
 from art import Canvas
