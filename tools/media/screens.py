@@ -9,7 +9,7 @@ as GIF frames: disabled, normal, highlighted, pressed.
 import functools
 import math
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image
 
 import art
 from art import Canvas
@@ -65,9 +65,11 @@ def _bar(im):
     c = Canvas(W, 100)
     c.rect((0, -20, W, BAR_HEIGHT), art.BAR, radius=18)
     c.rect((0, BAR_HEIGHT - 6, W, BAR_HEIGHT), art.BAR_LIGHT)
-    c.rect((300, 20, 500, 90), art.BAR, radius=18)
+    # The tab under the name holds the score; it ends well above the top lesson's button
+    # (y 83), its shadow included.
+    c.rect((300, 20, 500, 80), art.BAR, radius=14)
     c.rect((262, 5, 538, 41), art.WHITE, radius=12, outline=art.BAR_LIGHT, width=2)
-    c.rect((325, 49, 482, 82), art.WHITE, radius=12, outline=art.BAR_LIGHT, width=2)
+    c.rect((325, 47, 482, 77), art.WHITE, radius=11, outline=art.BAR_LIGHT, width=2)
     bar = c.image()
     im.alpha_composite(art.shadow(bar, (0, 3), 3, 60), (-9, -9))
     star = art.emoji("2B50", 24)
@@ -96,25 +98,23 @@ def _path_points():
     return out
 
 
-def _level_glows():
-    """A soft glow of each level's own colour behind its group of four lessons, light enough
-    to stay coral, orange, yellow, green and blue over the green hills."""
-    paint = Image.new("RGB", (W, H), art.WHITE)
-    # The shape is blurred anyway: drawn at its own size, without smoothing.
-    shape = Image.new("L", (W, H), 0)
-    draw = ImageDraw.Draw(shape)
-    levels = [[LESSONS[i][1] for i in range(4 * k, 4 * k + 4)] for k in range(5)]
-    # Where one level's colour gives way to the next one's, half-way between their lessons.
-    bounds = [H] + [(min(levels[k]) + max(levels[k + 1])) // 2 + 16 for k in range(4)] + [0]
-    for k, ys in enumerate(levels):
-        colour = art.mix(art.LEVEL_COLOURS[k], art.WHITE, 0.4 if k != 3 else 0.2)
-        # The colour reaches past the shape, so that the blurred edge fades into the hills
-        # without a grey seam.
-        paint.paste(colour, (280, bounds[k + 1], 540, bounds[k]))
-        draw.ellipse((306, min(ys) - 4, 514, max(ys) + 36), 225)
-    glow = paint.convert("RGBA")
-    glow.putalpha(shape.filter(ImageFilter.GaussianBlur(7)))
-    return glow
+def _stroke(c, pts, colour, width):
+    """A round brush drawn along the points a pixel at a time: unlike a wide polyline, it
+    leaves no seams where its pieces meet."""
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        n = max(1, math.ceil(math.hypot(x1 - x0, y1 - y0)))
+        for i in range(n):
+            t = i / n
+            c.circle(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2, colour)
+    c.circle(*pts[-1], width / 2, colour)
+
+
+def _level_spans(pts):
+    """For each level, the stretch of the path's points that runs past its four lessons: from
+    half-way after the level before to half-way before the next one."""
+    per = (len(pts) - 1) // (len(LESSONS) + 1)  # points from one lesson's centre to the next
+    cuts = [0] + [round((4 * k + 4.5) * per) for k in range(4)] + [len(pts) - 1]
+    return [(cuts[k], cuts[k + 1]) for k in range(5)]
 
 
 @functools.lru_cache(maxsize=None)
@@ -126,14 +126,19 @@ def main_background():
     c.ellipse((360, 100, 1020, 720), (170, 222, 140))
     c.ellipse((-120, 260, 560, 900), (150, 212, 120))
     c.ellipse((260, 300, 1000, 980), (140, 206, 110))
-    c.rect((0, 460, W, H), (132, 200, 100))
+    # The nearest hill: a long curve, so no straight edge crosses the grass.
+    c.ellipse((-340, 432, 1140, 1120), (132, 200, 100))
     im.alpha_composite(c.image())
-    im.alpha_composite(_level_glows())
     c = Canvas(W, H)
     pts = _path_points()
-    c.line(pts, (205, 160, 92), 40)
-    c.line(pts, art.SAND, 32)
-    c.line(pts, (252, 228, 172), 6)
+    # The path's verge takes each level's colour along its four lessons: a clean band, drawn
+    # as smoothly as the path itself.
+    _stroke(c, pts, (205, 160, 92), 50)
+    for k, (a, b) in enumerate(_level_spans(pts)):
+        _stroke(c, pts[a: b + 1], art.mix(art.LEVEL_COLOURS[k], art.WHITE, 0.15), 46)
+    _stroke(c, pts, (205, 160, 92), 35)
+    _stroke(c, pts, art.SAND, 31)
+    _stroke(c, pts, (252, 228, 172), 6)
     # A pond and flower beds in the margins, clear of every button.
     c.ellipse((26, 520, 132, 572), (110, 190, 240), outline=(80, 150, 210), width=3)
     c.ellipse((44, 530, 92, 546), (170, 225, 255))
@@ -357,8 +362,8 @@ def assessment_background():
     c2.text(400, 428, "Click the picture to hear the word again.", 18,
             art.mix(art.INK, art.WHITE, 0.25), bold=False)
     im.alpha_composite(c2.image())
-    for cp, x, y, s in (("2328 FE0F", 546, 314, 50),
-                        ("1F333", 80, 470, 90), ("1F33B", 160, 520, 40), ("1F333", 720, 480, 80),
+    # Nothing stands beside the answer field: a picture there looks like a button.
+    for cp, x, y, s in (("1F333", 80, 470, 90), ("1F33B", 160, 520, 40), ("1F333", 720, 480, 80),
                         ("1F98B", 640, 460, 34), ("1F33C", 600, 540, 30)):
         art.paste_centre(im, art.emoji(cp, s), x, y)
     _bar(im)

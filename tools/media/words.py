@@ -7,15 +7,23 @@ layout. No picture ever shows its word. Layouts:
   copies=N            N copies of the emoji (plurals)
   pale                a washed-out copy, then the full-colour one
   row                 the emoji side by side
-  scene=x,y,s/...     each emoji centred at x, y with longer side s; 'i@x,y,s' picks emoji i
+  scene=x,y,s/...     each emoji centred at x, y with longer side s; 'i@x,y,s' picks emoji i;
+                      'x,y,s,a' turns it by a degrees anticlockwise
+  mirror=i,...        the scene's emoji i (counted in the scene) faces the other way
 Emoji are never squeezed or stretched: what must look thin or fat is drawn.
   dots=N              N coloured dots, in rows of three (four for eight)
   draw=NAME           a drawing of ours under and over the emoji (see DRAWINGS)
   arrow=x0,y,x1       an arrow from the first picture to the second (comparatives all use the
                       same one, with the lesser picture left of it and the greater right)
   ground=i            the i-th pastel for the round background instead of the word's own
+  zoom=k, shift=dx,dy the whole subject (drawing and scene) k times its size about the middle,
+                      then moved by dx, dy (shift also moves a lone emoji)
+A drawing is called three times: 'back' for scenery that may fill the disc (sky, walls, the
+ground), then 'under' and 'over' for the subject before and after the emoji.
 A lone emoji is shrunk when its corners would stick out of the round background; so are the
 copies of a plural, all by the same amount.
+The generator stops on a picture whose subject the edge of the disc cuts, whose subject is off
+the middle, or with an emoji too small to name (see `faults`).
 """
 
 import functools
@@ -34,10 +42,10 @@ RECIPES = """
 annoy	1F624|1F99F	scene=44,72,74/92,30,44
 babies	1F476	copies=3
 baby	1F476	single
-backs	1F392|1F392	draw=backs scene=40,84,40/84,90,40
-big	1F418|1F42D	scene=54,56,100/104,104,18
-bigger	1F333	scene=0@26,84,24/0@92,71,50 arrow=46,62,66
-bib	1F37C	draw=bib scene=60,80,26
+backs	1F392|1F392	draw=backs scene=40,84,40/84,90,40 zoom=0.86 shift=0,-4
+big	1F418|1F42D	scene=52,52,96/100,98,28
+bigger	1F333	scene=0@24,78,30/0@88,64,60 arrow=44,62,64
+bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F34E	single bitten
 black	2B1B	single
@@ -47,26 +55,26 @@ boxes	1F4E6	copies=3
 boy	1F466	single
 branch	1F33F	single
 branches	1F33F	copies=3
-bridge	1F309	single
+bridge	1F697	draw=bridge scene=40,32,30
 brush	1F58C FE0F	single
 brushes	1F58C FE0F	copies=3
 cactus	1F335	single
-cage	1F426	draw=cage scene=60,76,46
+cage	1F426	draw=cage scene=60,76,46 zoom=0.86 shift=0,2
 cake	1F382	single
 can	1F96B	single
-cane	1F9AF	single
+cane		draw=cane
 cape	1F9B8	single
 catch	1F3A3	single
-cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@92,20,30
+cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
 ceiling	1F4A1	draw=ceiling scene=60,66,34
-cell	1F9A0	single
-cent	1F3F7 FE0F	draw=cent scene=60,60,104
+cell	1F61F	draw=cell scene=60,68,44
+cent	1F3F7 FE0F	draw=cent scene=60,60,104 zoom=0.88
 checks	2705	copies=3
-chief	1F9D1 200D 1F4BC|1F9CD	draw=chief scene=0@62,54,84/1@16,94,30/1@104,94,30
+chief	1F9D1 200D 1F692	draw=chief scene=0@60,54,72/0@24,68,34/0@96,68,34 mirror=2 zoom=0.9
 church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
-city	1F3D9 FE0F	single
+city	1F3E2|1F3EC|1F3E2	scene=0@34,62,62/1@84,64,56/2@60,54,74
 cliff	1F9D7	single
 clip	1F4CE	single
 cloud	2601 FE0F	single
@@ -78,61 +86,61 @@ cup	2615	single
 cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
-dive		draw=dive
-dodge	1F938|1F3D0|1F4A8	scene=46,70,80/98,30,34/76,30,28
+dive		draw=dive zoom=0.94 shift=-3,0
+dodge	1F9CD|26BD	draw=dodge scene=40,66,86,24/74,34,30 shift=2,0
 drink	1F60B|1F964	scene=44,66,80/92,70,64
 duck	1F986	single
-early	23F0|1F305	row
+early	1F413	draw=early scene=62,66,58
 eight		dots=8
 elk	1FACE	single
-employ	1F9D1 200D 1F4BC|1F477|1F91D	scene=28,62,56/92,62,56/60,96,40
+employ	1F9D1 200D 1F4BC|1F9CD|1F4BC	draw=employ scene=38,58,54/90,62,72/68,70,30 zoom=0.92
 fatter		draw=fatter arrow=46,62,66
 fern	1FAB4	single
-field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56
+field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56 zoom=0.88 shift=0,-14
 five		dots=5
 fix	1F6E0 FE0F	single
-fizz		draw=fizz
+fizz		draw=fizz zoom=0.92
 flies	1FAB0	copies=3
 fly	1FAB0	single
 fox	1F98A	single
 fudge		draw=fudge
-gate		draw=gate
+gate		draw=gate zoom=0.82
 gem	1F48E	single
-general	1FAE1|1F396 FE0F	scene=50,66,84/96,34,44
-giant	1F9CC|1F3E0	scene=48,60,104/100,100,26
+general	1F468|1F482	draw=general scene=0@60,44,38/1@28,88,34/1@92,88,34 zoom=0.86 shift=0,2
+giant	1F9CC|1F3E0	scene=44,58,100/96,94,44
 giraffe	1F992	single
 give	1FAF4|1F381	scene=60,88,70/60,42,54
-glass	1F95B	single
+glass		draw=glass
 glasses	1F453	single
-glove	1F9E4	single crop=0,0,0.5,1
+glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
 go	1F6A6|1F3C3	scene=30,60,80/80,64,76
 goat	1F410	single
-got	1F98B	draw=got scene=48,54,30
+got	1F9D2|26BD	draw=got scene=60,68,36/60,28,30
 grapes	1F347	single
 green	1F7E9	single ground=4
 grief	1F622|1F940	row
 guppy	1F420	single
-gypsy		draw=gypsy
+gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F607	single
 hatch	1F423	single
-have	1F9D2|1F388	draw=have scene=58,78,70/90,34,40
+have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk	1F985	single
-he	1F449|1F466	scene=22,64,36/72,62,76
+he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
 hello	1F44B	single
-hem	1F457|1FAA1	scene=52,56,92/94,96,40
-hi	1F64B	single
-hit	1F94A|1F4A5	scene=46,62,78/94,50,46
+hem	1FAA1	draw=hem scene=96,84,34
+hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
+hit	1F94A|1F4A5	scene=40,62,78/88,50,46
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
-hotter		draw=hotter arrow=46,62,66
-huge	1F995|1F9CD	scene=54,56,104/104,104,22
-jam	1FAD9|1F353	scene=54,66,84/94,30,40
-jazz	1F3B7	single
-join	1F517	single
+hotter		draw=hotter arrow=46,62,66 zoom=0.94
+huge	1F995|1F9CD	scene=48,54,98/98,94,42
+jam	1F353	draw=jam scene=57,71,22
+jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
+join		draw=join
 joy	1F602	single
 judge	1F9D1 200D 2696 FE0F	single
-kettle		draw=kettle
+kettle		draw=kettle zoom=0.8 shift=2,0
 king	1F451	single
-kiss	1F618	single
+kiss	1F48F	single
 kite	1FA81	single
 kitten	1F408|1F9F6	scene=50,60,82/92,88,34
 kitty	1F431	draw=kitty scene=60,56,92
@@ -146,23 +154,23 @@ leaves	1F341	copies=3
 loaf	1F35E	single
 loaves	1F35E	copies=3
 locks	1F512	copies=3
-lodge	1F3D4 FE0F|1F6D6|1F332	scene=60,40,96/58,86,52/100,88,40
+lodge		draw=lodge zoom=0.92 shift=0,6
 love	2764 FE0F	single
 lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
 mask	1F3AD	single
-muddy	1F97E	draw=muddy scene=60,58,84
+muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
 music	1F3B6	single
-no	1F645	single
+no	1F641	draw=no scene=60,60,70
 noise	1F941|1F649	scene=38,78,64/84,42,64
-not	1F431|1F436	draw=not scene=28,60,44/92,60,44
-notch		draw=notch
+not	1F36D|274C	scene=60,60,88/62,62,62
+notch	1FA93	draw=notch scene=92,52,46 shift=-4,-6
 olive	1FAD2	single
 page	1F4C4	single
 pearl	1F9AA	single
 pennies	1FA99	copies=3 tint=c87533
 penny	1FA99	draw=penny scene=60,24,34 tint=c87533
 pill	1F48A	single
-pillow	1F4A4	draw=pillow scene=90,26,26
+pillow	1F4A4	draw=pillow scene=88,28,46 zoom=0.76 shift=0,6
 pilot	1F9D1 200D 2708 FE0F	single
 pin	1F4CC	single
 pine	1F332	single
@@ -175,47 +183,47 @@ receive	1F4E6|1F932	scene=60,38,56/60,90,62
 receiver	1F4DE	single
 red	1F7E5	single
 redder	1F34E	pale arrow=46,62,66
-rob	1F3E6|1F4B8|1F6A8	scene=58,66,88/100,38,36/24,26,34
+rob	1F3E6|1F3C3|1F4B0	draw=rob scene=30,52,54/78,56,74/96,84,30 zoom=0.92
 robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
-robe	1F458	single
+robe		draw=robe
 robot	1F916	single
 sack	1F4B0	single
 sadder	1F641|1F62D	scene=24,62,38/92,62,42 arrow=46,62,66
-shelf	1F4DA|1FAB4	draw=shelf scene=42,50,44/84,50,38
-shelves	1F4DA|1FAB4|1F3FA|1F9F8	draw=shelves scene=40,30,28/80,32,26/42,68,28/80,68,30
+shelf	1F4DA|1FAB4	draw=shelf scene=40,54,40/82,52,40
+shelves	1F4DA|1FAB4	draw=shelves scene=0@46,26,28/1@76,26,28/0@46,56,28/1@76,56,28/0@46,86,28/1@76,86,28
 shirt	1F455	single
-sit		draw=sit
+sit		draw=sit zoom=0.88 shift=12,0
 six		dots=6
 socks	1F9E6	single
-stage	1F3A4	draw=stage scene=60,68,44
-starch		draw=starch
+stage	1F3A4	draw=stage scene=60,62,50
+starch	1F954|1F35A|1F35D	scene=34,42,50/86,42,50/60,84,48
 stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
 stitches	1FAA1	copies=3
-stove		draw=stove
+stove		draw=stove zoom=0.84 shift=0,2
 thief	1F977|1F48E	scene=50,62,94/98,92,38
-thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,94,32/2@20,94,26
+thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
 thin		draw=thin
-thinner		draw=thinner arrow=46,62,66
+thinner		draw=thinner arrow=46,62,66 shift=4,0
 torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8	single
 truck	1F69A	single
 turtle	1F422	single
-voice	1F5E3 FE0F	single
-wagon	1F6DE|1F6DE	draw=wagon scene=34,90,32/78,90,32
+voice	1F467|1F4AC	scene=44,68,64/88,34,44
+wagon	1F6DE|1F6DE	draw=wagon scene=34,90,32/78,90,32 zoom=0.94
 walk	1F6B6	single
 watch	231A	single
 wave	1F30A	single
 wax	1F56F FE0F	single
-we	1F467|1F9D2|1F466	draw=we scene=30,66,48/60,58,52/90,66,48
-weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28
+we	1F467|1F9D2|1F466	draw=we scene=29,52,34/60,50,36/91,52,34
+weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28 zoom=0.9 shift=0,-8
 wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
-whip		draw=whip
-white		draw=white
+whip		draw=whip zoom=0.86 shift=6,-6
+white		draw=white ground=4
 wing	1FABD	single
 wolf	1F43A	single
 wolves	1F43A	copies=3
@@ -320,7 +328,7 @@ def _draw_cave(c, phase, bg):
 
 def _draw_ceiling(c, phase, bg):
     # A room seen from inside: walls, floor and a bright ceiling with a lamp hanging from it.
-    if phase != "under":
+    if phase != "back":
         return
     wall, side, floor, top = (255, 236, 200), (240, 212, 170), (196, 140, 84), (255, 214, 90)
     c.rect((0, 0, 120, 120), wall)
@@ -344,7 +352,7 @@ def _draw_cent(c, phase, bg):
 
 
 def _draw_field(c, phase, bg):
-    if phase != "under":
+    if phase != "back":
         return
     c.rect((0, 0, 120, 120), (214, 240, 255))
     c.ellipse((-40, 46, 160, 160), (150, 214, 110))
@@ -353,10 +361,11 @@ def _draw_field(c, phase, bg):
 
 
 def _draw_gate(c, phase, bg):
+    if phase == "back":
+        c.rect((0, 104, 120, 120), art.GRASS)
     if phase != "under":
         return
     wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
-    c.rect((0, 104, 120, 120), art.GRASS)
     for x in (10, 96):
         c.rect((x, 16, x + 14, 110), dark, radius=3)
         c.circle(x + 7, 16, 8, dark)
@@ -382,52 +391,16 @@ def _draw_muddy(c, phase, bg):
             c.circle(x, y, r, mud)
 
 
-def _draw_notch(c, phase, bg):
-    if phase != "under":
-        return
-    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.4)
-    c.rect((8, 46, 112, 78), dark, radius=14)
-    c.rect((10, 48, 110, 76), wood, radius=12)
-    for y in (56, 64, 70):
-        c.line([(20, y), (48, y)], art.mix(wood, art.INK, 0.2), 1.2)
-        c.line([(74, y + 1), (100, y + 1)], art.mix(wood, art.INK, 0.2), 1.2)
-    c.polygon([(46, 44), (74, 44), (60, 66)], bg)
-    c.polygon([(50, 46), (70, 46), (60, 62)], art.mix(wood, art.WHITE, 0.45))
-    c.circle(104, 62, 7, art.mix(wood, art.WHITE, 0.3), outline=dark, width=1.5)
 
 
-def _draw_pillow(c, phase, bg):
-    if phase != "under":
-        return
-    fill, edge = (236, 228, 255), (160, 140, 210)
-    c.polygon([(8, 40), (28, 44), (92, 44), (112, 40), (108, 70), (112, 104), (92, 100),
-               (28, 100), (8, 104), (12, 70)], fill, outline=edge, width=2)
-    c.ellipse((26, 48, 94, 96), art.mix(fill, art.WHITE, 0.5))
-    c.line([(30, 72), (90, 72)], art.mix(fill, edge, 0.4), 1.2)
 
 
-def _draw_shelf(c, phase, bg):
-    if phase != "under":
-        return
-    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
-    c.polygon([(22, 80), (34, 80), (22, 100)], dark)
-    c.polygon([(98, 80), (86, 80), (98, 100)], dark)
-    c.rect((6, 72, 114, 82), wood, radius=3, outline=dark, width=1.5)
 
 
-def _draw_shelves(c, phase, bg):
-    if phase != "under":
-        return
-    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
-    c.rect((14, 6, 106, 116), dark, radius=4)
-    c.rect((20, 10, 100, 110), (250, 236, 214))
-    for y in (44, 82):
-        c.rect((18, y, 102, y + 6), wood)
-    c.rect((18, 104, 102, 112), wood)
 
 
 def _draw_stage(c, phase, bg):
-    if phase != "under":
+    if phase != "back":
         return
     red, dark = (214, 48, 62), (150, 24, 40)
     c.rect((0, 0, 120, 120), (70, 54, 84))
@@ -464,10 +437,6 @@ def _draw_wagon(c, phase, bg):
     c.line([(26, 60), (90, 60)], art.mix(red, art.WHITE, 0.35), 2)
 
 
-def _draw_have(c, phase, bg):
-    # The child holds the balloon's string.
-    if phase == "under":
-        c.line([(90, 52), (84, 70), (80, 90)], art.INK, 1.2)
 
 
 def _draw_hotter(c, phase, bg):
@@ -492,13 +461,6 @@ def _draw_kitty(c, phase, bg):
     c.line([(55, 108), (65, 108)], (200, 150, 20), 1.2)
 
 
-def _draw_not(c, phase, bg):
-    # A cat is not a dog: the sign for "not equal" between them.
-    if phase != "over":
-        return
-    for y in (54, 66):
-        c.line([(50, y), (70, y)], art.INK, 4)
-    c.line([(66, 44), (54, 76)], art.CORAL, 4)
 
 
 def _draw_penny(c, phase, bg):
@@ -520,11 +482,12 @@ def _draw_penny(c, phase, bg):
 
 def _draw_sit(c, phase, bg):
     # A child sitting on a chair, seen from the side.
+    if phase == "back":
+        c.rect((0, 108, 120, 120), art.mix(bg, art.INK, 0.15))
     if phase != "under":
         return
     wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
     shirt, trousers, hair = art.BLUE, (70, 80, 120), (92, 58, 33)
-    c.rect((0, 108, 120, 120), art.mix(bg, art.INK, 0.15))
     c.rect((64, 20, 72, 108), dark, radius=3)  # chair back
     c.rect((26, 66, 72, 74), wood, radius=2)  # seat
     c.rect((28, 70, 34, 108), dark, radius=2)
@@ -542,24 +505,20 @@ def _draw_sit(c, phase, bg):
     c.arc((40, 22, 50, 30), 20, 160, art.INK, 1.5)
 
 
-def _draw_we(c, phase, bg):
-    # The three of us: one arm round all of them.
-    if phase != "over":
-        return
-    c.arc((8, 54, 112, 116), 20, 160, art.CORAL, 6)
-    c.circle(60, 112, 4, art.CORAL)
 
 
 def _draw_dive(c, phase, bg):
     # Off the end of a diving board, head first into the pool.
     skin, suit = SKIN, (255, 120, 60)
-    if phase == "under":
-        board = (236, 236, 240)
+    if phase == "back":
         c.rect((0, 0, 120, 120), (200, 236, 255))
         c.rect((0, 88, 120, 120), (70, 160, 230))
         c.rect((0, 88, 120, 94), (150, 210, 250))
-        c.rect((4, 30, 40, 37), board, radius=3, outline=art.mix(board, art.INK, 0.4), width=1.5)
-        c.rect((8, 37, 16, 88), (180, 184, 196))
+        return
+    if phase == "under":
+        board = (236, 236, 240)
+        c.rect((12, 30, 40, 37), board, radius=3, outline=art.mix(board, art.INK, 0.4), width=1.5)
+        c.rect((16, 37, 24, 88), (180, 184, 196))
         c.line([(40, 30), (52, 44)], skin, 6)
         c.line([(44, 26), (54, 42)], skin, 6)
         c.line([(54, 44), (72, 66)], suit, 12)
@@ -636,26 +595,6 @@ def _draw_thinner(c, phase, bg):
         _candle(c, 88, 100, 9)
 
 
-def _draw_thin(c, phase, bg):
-    # A very thin man: narrow as a pole from his head to his feet.
-    if phase != "under":
-        return
-    shirt, trousers, hair = art.ORANGE, (90, 96, 130), (92, 58, 33)
-    c.line([(55, 76), (55, 110)], trousers, 5)
-    c.line([(65, 76), (65, 110)], trousers, 5)
-    c.ellipse((48, 106, 58, 113), art.INK)
-    c.ellipse((62, 106, 72, 113), art.INK)
-    c.rect((53, 38, 67, 80), shirt, radius=5)
-    c.line([(53, 42), (46, 74)], shirt, 4.5)
-    c.line([(67, 42), (74, 74)], shirt, 4.5)
-    c.circle(46, 76, 3, SKIN)
-    c.circle(74, 76, 3, SKIN)
-    c.rect((57, 30, 63, 40), SKIN)
-    c.ellipse((51, 8, 69, 34), SKIN)
-    c.ellipse((50, 5, 70, 18), hair)
-    c.circle(56.5, 21, 1.5, art.INK)
-    c.circle(63.5, 21, 1.5, art.INK)
-    c.arc((56, 23, 64, 29), 20, 160, art.INK, 1.2)
 
 
 def _draw_kettle(c, phase, bg):
@@ -700,55 +639,8 @@ def _draw_stove(c, phase, bg):
         c.arc((x - 5, 2, x + 5, 20), 100, 260, (180, 186, 200), 2)
 
 
-def _draw_fudge(c, phase, bg):
-    # Soft squares of fudge piled on a plate, sugary and shiny.
-    if phase != "under":
-        return
-    fudge, light, dark = (226, 168, 104), (246, 214, 164), (170, 110, 58)
-    c.ellipse((8, 90, 112, 114), art.WHITE, outline=(190, 190, 200), width=1.5)
-    c.ellipse((22, 95, 98, 110), (240, 240, 246))
-
-    def piece(x, y):
-        c.rect((x, y, x + 28, y + 24), dark, radius=4)
-        c.rect((x + 1, y, x + 27, y + 22), fudge, radius=4)
-        c.rect((x + 4, y + 2, x + 24, y + 7), light, radius=2)
-        for dx, dy in ((8, 14), (18, 12), (13, 18), (21, 18)):
-            c.circle(x + dx, y + dy, 1.1, light)
-
-    for x, y in ((16, 74), (46, 76), (76, 74)):
-        piece(x, y)
-    piece(30, 52)
-    piece(62, 52)
-    piece(46, 30)
-    for x, y in ((92, 62), (98, 68), (20, 66)):
-        c.circle(x, y, 1.8, fudge)
 
 
-def _draw_porch(c, phase, bg):
-    # The front of a house: a little roof on two posts over the door, steps up to it.
-    if phase != "under":
-        return
-    wall, roof, post = (252, 232, 196), (206, 70, 62), art.WHITE
-    c.rect((0, 0, 120, 120), (204, 236, 255))
-    c.rect((0, 26, 120, 120), wall)
-    for y in range(34, 110, 9):
-        c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.1), 1, rounded=False)
-    c.rect((4, 40, 22, 62), (150, 200, 240), radius=2, outline=art.WHITE, width=2)
-    c.rect((98, 40, 116, 62), (150, 200, 240), radius=2, outline=art.WHITE, width=2)
-    c.rect((44, 56, 76, 100), (70, 110, 190), radius=3, outline=art.mix(wall, art.INK, 0.4),
-           width=1.5)
-    c.rect((48, 62, 72, 76), art.mix((70, 110, 190), art.WHITE, 0.2), radius=2)
-    c.circle(70, 80, 2, art.YELLOW)
-    c.rect((36, 100, 84, 107), (200, 200, 206))
-    c.rect((30, 107, 90, 114), (176, 176, 186))
-    for x in (32, 82):
-        c.rect((x, 44, x + 6, 106), post, outline=(200, 200, 210), width=1)
-    c.polygon([(22, 48), (60, 20), (98, 48)], roof, outline=art.mix(roof, art.INK, 0.35),
-              width=2)
-    c.polygon([(34, 44), (60, 26), (86, 44)], art.mix(roof, art.WHITE, 0.25))
-    c.circle(60, 38, 3, art.YELLOW, outline=art.INK, width=1)
-    for x in (22, 98):
-        c.ellipse((x - 8, 98, x + 8, 112), art.mix(art.WOOD, art.INK, 0.2))
 
 
 def _draw_whip(c, phase, bg):
@@ -775,80 +667,11 @@ def _draw_whip(c, phase, bg):
     for dx, dy in ((8, 0), (6, 7), (0, 9), (7, -6)):
         c.line([(ex + dx * 0.6, ey + dy * 0.6), (ex + dx * 1.6, ey + dy * 1.6)], art.ORANGE, 2)
 
-def _draw_starch(c, phase, bg):
-    # A can of spray starch misting a shirt collar so that it stands up stiff.
-    if phase == "under":
-        shirt = (200, 228, 250)
-        c.polygon([(6, 84), (26, 74), (40, 84), (54, 74), (74, 84), (74, 114), (6, 114)], shirt,
-                  outline=art.mix(shirt, art.INK, 0.35), width=1.5)
-        c.polygon([(26, 74), (40, 98), (54, 74), (40, 84)], art.WHITE,
-                  outline=art.mix(shirt, art.INK, 0.35), width=1.5)
-        blue = (70, 120, 220)
-        c.rect((72, 30, 104, 112), blue, radius=6, outline=art.mix(blue, art.INK, 0.4), width=2)
-        c.rect((72, 56, 104, 84), art.WHITE)
-        c.polygon([(80, 64), (88, 76), (96, 64)], art.YELLOW)
-        c.rect((78, 18, 98, 32), (220, 220, 230), radius=3, outline=(150, 150, 170), width=1.5)
-        c.rect((70, 20, 80, 26), (150, 150, 170), radius=2)
-        return
-    for x, y, r in ((60, 24, 2), (54, 30, 2.2), (48, 22, 2), (44, 36, 2.4), (38, 28, 2.2),
-                    (34, 44, 2.6), (30, 34, 2.2), (24, 52, 2.4), (22, 40, 2), (40, 50, 2),
-                    (52, 40, 1.8), (18, 60, 2.2), (30, 60, 2)):
-        c.circle(x, y, r, (130, 190, 240))
 
 
-def _draw_got(c, phase, bg):
-    # The butterfly is in the net: got it!
-    rim = art.mix(art.WOOD, art.INK, 0.3)
-    bag = [(16, 28), (24, 66), (48, 84), (72, 66), (82, 28)]
-    if phase == "under":
-        c.line([(80, 30), (112, 98)], art.WOOD, 5)
-        c.polygon(bag, art.mix(bg, art.WHITE, 0.55), outline=art.mix(bg, art.INK, 0.3), width=1)
-        return
-    mesh = art.mix(bg, art.INK, 0.35) + (150,)
-    for x in (26, 38, 50, 62, 74):
-        c.line([(x, 24), (48 + (x - 48) * 0.3, 82)], mesh, 1, rounded=False)
-    for y, w in ((42, 30), (56, 26), (70, 18)):
-        c.line([(49 - w, y), (49 + w, y)], mesh, 1, rounded=False)
-    c.ellipse((14, 16, 84, 38), None, outline=rim, width=3.5)
-
-def _draw_chief(c, phase, bg):
-    # The one in charge: a big gold star on the chest, everyone else looking up.
-    if phase != "over":
-        return
-    cx, cy, r = 74, 78, 12
-    star = []
-    for i in range(10):
-        a = -3.14159 / 2 + i * 3.14159 / 5
-        rr = r if i % 2 == 0 else r * 0.45
-        star.append((cx + rr * np.cos(a), cy + rr * np.sin(a)))
-    c.polygon(star, art.YELLOW, outline=(190, 140, 20), width=1.2)
 
 
-def _draw_gypsy(c, phase, bg):
-    # A painted wooden caravan with a rounded roof, big wheels and a chimney.
-    if phase != "under":
-        return
-    red, green, gold = (200, 54, 58), (60, 150, 90), (240, 190, 60)
-    c.rect((0, 100, 120, 120), art.GRASS)
-    c.line([(70, 14), (70, 6)], (120, 120, 130), 3)
-    c.rect((66, 12, 76, 26), (90, 90, 100))
-    for x, y in ((78, 6), (86, 2)):
-        c.circle(x, y, 4, (220, 220, 230))
-    c.ellipse((8, 18, 92, 58), green, outline=art.mix(green, art.INK, 0.4), width=2)
-    c.rect((12, 38, 88, 86), red, radius=4, outline=art.mix(red, art.INK, 0.4), width=2)
-    c.line([(12, 42), (88, 42)], gold, 3)
-    c.line([(12, 82), (88, 82)], gold, 3)
-    c.rect((20, 50, 40, 70), (255, 236, 170), radius=3, outline=gold, width=2)
-    c.line([(30, 50), (30, 70)], gold, 1.5)
-    c.rect((54, 48, 74, 80), green, radius=3, outline=gold, width=2)
-    c.line([(88, 74), (116, 70)], art.WOOD, 3)
-    for x, y, r in ((28, 96, 15), (74, 98, 13)):
-        c.circle(x, y, r, gold, outline=art.mix(gold, art.INK, 0.45), width=2)
-        c.circle(x, y, r - 4, red)
-        for i in range(6):
-            a = i * 3.14159 / 3
-            c.line([(x, y), (x + (r - 3) * np.cos(a), y + (r - 3) * np.sin(a))], gold, 2)
-        c.circle(x, y, 3, gold)
+
 
 
 def _draw_weigh(c, phase, bg):
@@ -868,13 +691,599 @@ def _draw_weigh(c, phase, bg):
     c.ellipse((14, 50, 106, 66), (214, 218, 228), outline=(140, 146, 160), width=2)
 
 
-def _draw_white(c, phase, bg):
-    # A white swatch needs a dark ground, or it reads as grey.
+
+
+
+class _Moved:
+    """A canvas seen through a move and a zoom: a drawing made for the whole picture drawn k
+    times its size with its corner at ox, oy."""
+
+    def __init__(self, c, ox, oy, k):
+        self.c, self.ox, self.oy, self.k = c, ox, oy, k
+
+    def _pt(self, p):
+        return (self.ox + p[0] * self.k, self.oy + p[1] * self.k)
+
+    def _box(self, b):
+        return self._pt(b[:2]) + self._pt(b[2:])
+
+    def rect(self, box, fill, radius=0, outline=None, width=0):
+        self.c.rect(self._box(box), fill, radius * self.k, outline, width * self.k)
+
+    def ellipse(self, box, fill, outline=None, width=0):
+        self.c.ellipse(self._box(box), fill, outline, width * self.k)
+
+    def circle(self, cx, cy, r, fill, outline=None, width=0):
+        self.ellipse((cx - r, cy - r, cx + r, cy + r), fill, outline, width)
+
+    def polygon(self, points, fill, outline=None, width=0):
+        self.c.polygon([self._pt(p) for p in points], fill, outline, width * self.k)
+
+    def line(self, points, fill, width, rounded=True):
+        self.c.line([self._pt(p) for p in points], fill, width * self.k, rounded)
+
+    def arc(self, box, start, end, fill, width):
+        self.c.arc(self._box(box), start, end, fill, width * self.k)
+
+
+def _body(c, x0, y0, x1, y1, shirt):
+    """Shoulders and chest under an emoji head, rounded off at the bottom like a toy figure."""
+    c.rect((x0, y0, x1, y1), shirt, radius=min(x1 - x0, y1 - y0) * 0.45,
+           outline=art.mix(shirt, art.INK, 0.35), width=1.5)
+
+
+def _draw_robe(c, phase, bg):
+    # A fluffy bathrobe hanging by its loop from a hook, its belt tied in a bow.
     if phase != "under":
         return
-    c.circle(60, 60, 58, (58, 70, 110))
-    c.rect((28, 30, 96, 98), (30, 36, 60), radius=12)
-    c.rect((24, 24, 92, 92), art.WHITE, radius=12)
+    robe, edge, trim = (150, 206, 246), (80, 140, 200), (236, 246, 255)
+    c.rect((48, 8, 72, 16), art.mix(art.WOOD, art.INK, 0.3), radius=3)
+    c.arc((54, 10, 66, 26), 0, 180, (170, 170, 180), 2.5)
+    for side in (-1, 1):  # sleeves hanging down
+        c.polygon([(60 + side * 22, 28), (60 + side * 36, 40), (60 + side * 42, 84),
+                   (60 + side * 30, 86), (60 + side * 26, 52)], robe, outline=edge, width=1.5)
+        c.rect((60 + side * 36 - 6, 80, 60 + side * 36 + 6, 88), trim, radius=3,
+               outline=edge, width=1)
+    c.polygon([(40, 26), (80, 26), (84, 106), (36, 106)], robe, outline=edge, width=1.5)
+    c.line([(48, 24), (60, 62), (72, 24)], trim, 7)  # the shawl collar
+    c.line([(60, 62), (64, 104)], art.mix(robe, edge, 0.5), 1.5)
+    for x, y in ((46, 44), (74, 48), (44, 90), (52, 80), (74, 92), (78, 78), (68, 98)):
+        c.circle(x, y, 1.2, art.mix(robe, art.WHITE, 0.5))  # towelling
+    c.rect((37, 64, 83, 71), trim, radius=2, outline=edge, width=1)
+    c.ellipse((52, 62, 60, 72), trim, outline=edge, width=1)
+    c.ellipse((60, 62, 68, 72), trim, outline=edge, width=1)
+    c.line([(58, 70), (52, 92)], trim, 4)
+    c.line([(62, 70), (70, 90)], trim, 4)
+
+
+def _path(points, step=1.0):
+    """Points every `step` pixels along a polyline."""
+    out = [points[0]]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        n = max(1, int(np.hypot(x1 - x0, y1 - y0) / step))
+        out += [(x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n) for i in range(1, n + 1)]
+    return out
+
+
+def _draw_cane(c, phase, bg):
+    # A candy cane: a white stick with red stripes, hooked at the top, with a green bow.
+    if phase != "under":
+        return
+    hook = [(60 + 18 * np.cos(a), 40 - 18 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
+    pts = _path([(78, 100), (78, 40)] + hook[1:] + [(42, 52)])
+    c.line(pts, (190, 40, 50), 17)
+    c.line(pts, art.WHITE, 14)
+    # Slanting stripes, kept to the cane's own shape.
+    shape, stripes = Canvas(SIZE, SIZE), Canvas(SIZE, SIZE)
+    shape.line(pts, art.WHITE, 14)
+    for x in range(-120, 130, 12):
+        stripes.line([(x, 120), (x + 90, 0)], (226, 44, 60), 5, rounded=False)
+    stripes.im.putalpha(ImageChops.multiply(stripes.im.getchannel("A"), shape.im.getchannel("A")))
+    c.im.alpha_composite(stripes.im)
+    green = (60, 170, 90)
+    c.polygon([(78, 78), (92, 70), (92, 86)], green, outline=(30, 110, 60), width=1.5)
+    c.polygon([(78, 78), (64, 70), (64, 86)], green, outline=(30, 110, 60), width=1.5)
+    c.circle(78, 78, 4, (40, 140, 70))
+
+
+def _draw_rob(c, phase, bg):
+    # The robber's black mask.
+    if phase == "over":
+        c.rect((73, 26, 91, 33), (30, 30, 36), radius=3)
+        for x in (78, 86):
+            c.circle(x, 29.5, 1.6, art.WHITE)
+
+
+def _draw_cell(c, phase, bg):
+    # A prison cell: stone walls, a little barred window, bars in front of the sad prisoner.
+    stone, dark = (178, 176, 186), (96, 98, 116)
+    if phase == "under":
+        c.rect((22, 20, 98, 100), dark, radius=6)
+        c.rect((26, 24, 94, 96), stone, radius=4)
+        for y in (36, 52, 68, 84):
+            c.line([(26, y), (94, y)], art.mix(stone, art.INK, 0.2), 1, rounded=False)
+            for x in range(34 + (y % 32) // 2, 94, 16):
+                c.line([(x, y), (x, y + 16)], art.mix(stone, art.INK, 0.2), 1, rounded=False)
+        c.rect((48, 28, 72, 44), (120, 190, 250), radius=2)
+        for x in (54, 60, 66):
+            c.line([(x, 28), (x, 44)], dark, 1.5, rounded=False)
+        c.rect((26, 86, 94, 96), art.mix(stone, art.INK, 0.35), radius=2)
+        return
+    if phase == "over":
+        for x in range(30, 93, 10):
+            c.line([(x, 22), (x, 98)], (60, 64, 80), 3.5, rounded=False)
+            c.line([(x - 1, 22), (x - 1, 98)], (130, 134, 150), 1, rounded=False)
+        c.rect((22, 56, 98, 61), (60, 64, 80), radius=1)
+
+
+def _medal(c, x, y, ribbon):
+    c.rect((x - 3.5, y - 10, x + 3.5, y), ribbon)
+    c.line([(x, y - 10), (x, y)], art.WHITE, 1.5, rounded=False)
+    c.circle(x, y + 3, 4, art.YELLOW, outline=(180, 130, 20), width=1)
+
+
+def _star(c, cx, cy, r, fill, edge):
+    pts = []
+    for i in range(10):
+        a = -np.pi / 2 + i * np.pi / 5
+        rr = r if i % 2 == 0 else r * 0.45
+        pts.append((cx + rr * np.cos(a), cy + rr * np.sin(a)))
+    c.polygon(pts, fill, outline=edge, width=1)
+
+
+def _draw_general(c, phase, bg):
+    # The general: peaked cap, epaulettes and medals, his soldiers small before him.
+    green, dark, gold = (92, 118, 66), (52, 70, 36), (240, 196, 60)
+    if phase == "under":
+        c.polygon([(26, 70), (40, 60), (80, 60), (94, 70), (88, 106), (32, 106)], green,
+                  outline=dark, width=1.5)
+        c.polygon([(50, 60), (60, 74), (70, 60)], (226, 214, 180))
+        c.line([(54, 62), (60, 74), (66, 62)], (170, 40, 40), 3)
+        for x in (60,):
+            for y in (80, 90, 100):
+                c.circle(x, y, 1.8, gold)
+        for side in (-1, 1):
+            c.rect((60 + side * 26 - 8, 60, 60 + side * 26 + 8, 66), gold, radius=2)
+            _star(c, 60 + side * 26, 63, 3.2, art.WHITE, gold)
+        for i, ribbon in enumerate(((200, 50, 60), (60, 110, 200), (60, 160, 90))):
+            _medal(c, 38 + i * 7, 80, ribbon)
+        return
+    if phase == "over":  # the peaked cap
+        c.ellipse((40, 14, 80, 32), green, outline=dark, width=1.5)
+        c.rect((41, 24, 79, 31), dark, radius=2)
+        c.rect((41, 26, 79, 29), gold)
+        c.ellipse((44, 28, 76, 36), (30, 30, 36))
+        _star(c, 60, 21, 4.5, gold, (170, 120, 20))
+
+
+def _draw_gypsy(c, phase, bg):
+    # A horse pulls a painted wooden caravan with a rounded roof, big wheels and a chimney.
+    if phase == "back":
+        c.rect((0, 96, 120, 120), art.GRASS)
+        return
+    if phase != "under":
+        return
+    c = _Moved(c, 10, 28, 0.6)
+    red, green, gold = (200, 54, 58), (60, 150, 90), (240, 190, 60)
+    c.rect((66, 12, 76, 26), (90, 90, 100))
+    for x, y, r in ((80, 4, 5), (92, -4, 6)):
+        c.circle(x, y, r, (236, 236, 242), outline=(190, 190, 200), width=1.5)
+    c.ellipse((8, 18, 92, 58), green, outline=art.mix(green, art.INK, 0.4), width=2)
+    c.rect((12, 38, 88, 86), red, radius=4, outline=art.mix(red, art.INK, 0.4), width=2)
+    c.line([(12, 42), (88, 42)], gold, 3)
+    c.line([(12, 82), (88, 82)], gold, 3)
+    c.rect((20, 50, 40, 70), (255, 236, 170), radius=3, outline=gold, width=2)
+    c.line([(30, 50), (30, 70)], gold, 1.5)
+    c.rect((54, 48, 74, 80), green, radius=3, outline=gold, width=2)
+    c.line([(88, 78), (132, 72)], art.mix(art.WOOD, art.INK, 0.3), 4)
+    for x, y, r in ((28, 96, 15), (74, 98, 13)):
+        c.circle(x, y, r, gold, outline=art.mix(gold, art.INK, 0.45), width=2)
+        c.circle(x, y, r - 4, red)
+        for i in range(6):
+            a = i * np.pi / 3
+            c.line([(x, y), (x + (r - 3) * np.cos(a), y + (r - 3) * np.sin(a))], gold, 2)
+        c.circle(x, y, 3, gold)
+
+
+def _draw_fudge(c, phase, bg):
+    # Squares of chocolate fudge on a plate; the top one has a bite out of it.
+    if phase != "under":
+        return
+    fudge, light, dark = (150, 88, 46), (186, 122, 74), (96, 54, 26)
+    c.ellipse((20, 90, 100, 104), art.WHITE, outline=(180, 180, 196), width=1.5)
+    c.ellipse((30, 93, 90, 101), (238, 238, 246))
+
+    def piece(x, y, bite=False):
+        c.rect((x, y, x + 26, y + 22), dark, radius=4)
+        c.rect((x + 1, y, x + 25, y + 19), fudge, radius=4)
+        c.rect((x + 3, y + 2, x + 23, y + 8), light, radius=3)
+        for dx, dy in ((7, 13), (16, 12), (12, 17), (20, 16)):
+            c.circle(x + dx, y + dy, 1, light)
+        if bite:
+            for bx, by, a0, a1 in ((x + 25, y + 5, 95, 200), (x + 17, y, 20, 160)):
+                c.circle(bx, by, 7.5, (0, 0, 0, 0))  # bitten away
+                c.arc((bx - 7.5, by - 7.5, bx + 7.5, by + 7.5), a0, a1, (214, 160, 110), 2)
+
+    for x in (21, 47, 73):
+        piece(x, 72)
+    piece(34, 50)
+    piece(60, 50)
+    piece(47, 28, bite=True)
+
+
+def _draw_dodge(c, phase, bg):
+    # The ball flies at the child, who leans out of its way.
+    if phase == "over":
+        for y, x0 in ((26, 88), (34, 92), (42, 88)):
+            c.line([(x0, y), (x0 + 14, y)], art.mix(bg, art.INK, 0.45), 2.5)
+
+
+def _draw_lodge(c, phase, bg):
+    # A log cabin in the snow, smoke rising from its chimney.
+    if phase == "back":
+        c.rect((0, 0, 120, 120), (206, 230, 250))
+        c.ellipse((-30, 88, 150, 170), (250, 252, 255))
+        for x, y in ((20, 40), (34, 24), (96, 44), (104, 70), (16, 70), (84, 20)):
+            c.circle(x, y, 2, art.WHITE)
+        return
+    if phase != "under":
+        return
+    log, dark = (166, 106, 58), (104, 62, 30)
+    c.rect((74, 30, 86, 52), (130, 126, 130), radius=2, outline=(90, 88, 96), width=1)
+    for x, y, r in ((82, 22, 5), (88, 14, 6)):
+        c.circle(x, y, r, (236, 236, 242), outline=(196, 196, 206), width=1)
+    for i, y in enumerate(range(58, 98, 8)):
+        c.rect((24, y, 96, y + 8), log, radius=4, outline=dark, width=1)
+        for x in (24, 96):
+            c.circle(x, y + 4, 4.2, (226, 178, 120), outline=dark, width=1)
+    c.rect((52, 72, 68, 98), dark, radius=2)
+    c.circle(64, 86, 1.5, art.YELLOW)
+    c.rect((30, 68, 44, 82), (255, 214, 100), radius=1, outline=dark, width=2)
+    c.line([(37, 68), (37, 82)], dark, 1.5, rounded=False)
+    c.polygon([(16, 62), (60, 30), (104, 62)], (120, 72, 40), outline=dark, width=1.5)
+    c.polygon([(22, 56), (60, 28), (98, 56), (92, 58), (60, 36), (28, 58)], art.WHITE)
+
+
+def _draw_porch(c, phase, bg):
+    # An old man rocks in his chair on the porch: a roof on posts, a rail, the door behind.
+    if phase == "back":
+        wall = (252, 232, 196)
+        c.rect((0, 0, 120, 120), wall)
+        for y in range(10, 100, 9):
+            c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.1), 1, rounded=False)
+        c.rect((0, 98, 120, 120), (176, 136, 96))
+        return
+    if phase != "under":
+        return
+    roof, post, wood = (206, 70, 62), (250, 250, 252), art.WOOD
+    dark = art.mix(wood, art.INK, 0.35)
+    c.rect((70, 36, 92, 86), (70, 110, 190), radius=2, outline=art.mix(post, art.INK, 0.4),
+           width=1.5)
+    c.circle(88, 62, 1.8, art.YELLOW)
+    c.rect((14, 86, 106, 94), wood, radius=2, outline=dark, width=1)
+    for x in (20, 98):
+        c.rect((x - 3, 30, x + 3, 88), post, outline=(190, 190, 200), width=1)
+    c.polygon([(10, 32), (30, 16), (90, 16), (110, 32)], roof,
+              outline=art.mix(roof, art.INK, 0.35), width=1.5)
+    # The rocking chair, seen from the side, with its curved rockers.
+    c.line([(28, 44), (34, 80)], dark, 3.5)
+    c.line([(34, 72), (58, 72)], dark, 3.5)
+    c.line([(36, 72), (36, 84)], dark, 3)
+    c.line([(56, 72), (56, 84)], dark, 3)
+    c.arc((20, 62, 70, 88), 40, 150, dark, 3)
+    # The old man: grey hair, cardigan, slippers.
+    skin, cardigan, trousers = SKIN, (120, 160, 110), (110, 110, 130)
+    c.rect((34, 48, 48, 72), cardigan, radius=5)
+    c.line([(40, 70), (58, 70), (60, 84)], trousers, 7)
+    c.ellipse((56, 82, 68, 88), (150, 60, 60))
+    c.line([(42, 54), (50, 66), (56, 64)], cardigan, 5)
+    c.circle(57, 64, 3, skin)
+    c.circle(42, 40, 8.5, skin)
+    c.arc((33, 30, 51, 48), 150, 330, (220, 220, 226), 4)
+    c.circle(46, 39, 1.2, art.INK)
+    c.rect((44, 36, 51, 40), None, radius=1, outline=art.INK, width=0.8)
+
+
+def _draw_notch(c, phase, bg):
+    # A log with a fresh V cut into it, chips on the ground and the axe that cut it.
+    if phase != "under":
+        return
+    wood, dark, fresh = art.WOOD, art.mix(art.WOOD, art.INK, 0.4), (250, 222, 170)
+    c.rect((12, 58, 84, 88), dark, radius=14)
+    c.rect((14, 60, 82, 86), wood, radius=12)
+    for y in (68, 76, 82):
+        c.line([(20, y), (40, y)], art.mix(wood, art.INK, 0.2), 1.2)
+    c.ellipse((70, 58, 98, 88), fresh, outline=dark, width=2)
+    for r in (4, 8):
+        c.circle(84, 73, r, None, outline=art.mix(fresh, art.WOOD, 0.6), width=1)
+    c.polygon([(38, 56), (62, 56), (50, 76)], bg)
+    c.polygon([(40, 58), (50, 74), (50, 58)], fresh)
+    c.polygon([(60, 58), (50, 74), (50, 58)], art.mix(fresh, art.WOOD, 0.4))
+    for x, y, a in ((30, 96, 20), (44, 100, -10), (62, 97, 30), (72, 102, -25)):
+        dx, dy = 5 * np.cos(np.radians(a)), 5 * np.sin(np.radians(a))
+        c.line([(x - dx, y - dy), (x + dx, y + dy)], fresh, 3.5)
+
+
+def _draw_jam(c, phase, bg):
+    # A full jar of strawberry jam: a cloth over the lid, a label, a spoon beside it.
+    if phase != "under":
+        return
+    jam = (196, 24, 56)
+    c.rect((34, 34, 80, 100), (230, 240, 246), radius=10, outline=(150, 170, 190), width=2)
+    c.rect((37, 40, 77, 97), jam, radius=8)
+    c.line([(42, 46), (42, 90)], art.mix(jam, art.WHITE, 0.45), 3)
+    c.rect((40, 58, 74, 84), art.WHITE, radius=4, outline=(220, 200, 200), width=1)
+    c.polygon([(26, 34), (32, 20), (82, 20), (88, 34), (80, 38), (70, 34), (57, 38), (44, 34),
+               (34, 38)], art.WHITE, outline=(200, 60, 70), width=1)
+    for i, x in enumerate(range(32, 84, 7)):
+        for j, y in enumerate(range(21, 35, 7)):
+            if (i + j) % 2 == 0:
+                c.rect((x, y, x + 6, y + 6), (226, 60, 72))
+    c.line([(30, 35), (84, 35)], (200, 160, 60), 2.5)
+    steel = (190, 198, 214)
+    c.line([(92, 40), (92, 86)], steel, 5)
+    c.ellipse((86, 84, 98, 104), steel, outline=(130, 138, 160), width=1)
+    c.ellipse((88, 88, 96, 100), jam)
+
+
+def _draw_jazz(c, phase, bg):
+    # A cool saxophone player in a purple jacket, music rising from the horn.
+    if phase == "under":
+        _body(c, 30, 62, 82, 106, (130, 84, 190))
+        c.polygon([(48, 62), (56, 78), (64, 62)], art.WHITE)
+
+
+def _piece(c, x0, y0, colour, tab_right, tab_top):
+    """A jigsaw piece 36 pixels square with a tab on its right or top side."""
+    edge = art.mix(colour, art.INK, 0.4)
+    c.rect((x0, y0, x0 + 36, y0 + 36), colour, radius=3, outline=edge, width=1.5)
+    if tab_right:
+        c.circle(x0 + 41, y0 + 18, 7, colour, outline=edge, width=1.5)
+        c.rect((x0 + 34, y0 + 13, x0 + 38, y0 + 23), colour)
+    if tab_top:
+        c.circle(x0 + 18, y0 - 5, 7, colour, outline=edge, width=1.5)
+        c.rect((x0 + 13, y0 - 2, x0 + 23, y0 + 2), colour)
+    c.rect((x0 + 4, y0 + 4, x0 + 32, y0 + 10), art.mix(colour, art.WHITE, 0.3), radius=3)
+
+
+def _draw_join(c, phase, bg):
+    # Two jigsaw pieces clicking together.
+    if phase != "under":
+        return
+    _piece(c, 62, 44, art.ORANGE, False, True)
+    _piece(c, 20, 44, art.BLUE, True, False)
+    for x0, y0, x1, y1 in ((58, 28, 56, 20), (66, 28, 70, 21), (58, 90, 56, 98),
+                           (66, 90, 70, 97)):
+        c.line([(x0, y0), (x1, y1)], art.mix(bg, art.INK, 0.5), 2)
+
+
+def _draw_employ(c, phase, bg):
+    # The boss at her desk hands the new worker his briefcase: a job.
+    if phase == "over":
+        wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
+        c.rect((12, 78, 64, 84), dark, radius=2)
+        c.rect((16, 84, 60, 102), wood, radius=2, outline=dark, width=1.5)
+        c.rect((30, 88, 46, 96), art.mix(wood, art.WHITE, 0.3), radius=2)
+
+
+def _draw_have(c, phase, bg):
+    # A child hugs a teddy bear of their own.
+    shirt = art.CORAL
+    if phase == "under":
+        _body(c, 30, 56, 90, 108, shirt)
+    elif phase == "over":
+        for side in (-1, 1):
+            c.line([(60 + side * 26, 64), (60 + side * 26, 84), (60 + side * 10, 94)], shirt, 9)
+            c.circle(60 + side * 8, 94, 5, SKIN)
+
+
+def _draw_we(c, phase, bg):
+    # Three friends side by side, arms round each other's shoulders.
+    shirts = (art.PURPLE, art.ORANGE, art.TEAL)
+    if phase == "under":
+        for (x0, x1), shirt in zip(((14, 44), (45, 75), (76, 106)), shirts):
+            _body(c, x0, 68, x1, 100, shirt)
+    elif phase == "over":
+        c.line([(22, 76), (40, 72), (60, 74)], shirts[0], 6)
+        c.line([(98, 76), (80, 72), (60, 74)], shirts[2], 6)
+        c.circle(60, 74, 3.5, SKIN)
+
+
+def _draw_hem(c, phase, bg):
+    # A skirt being hemmed: the stitches run along its bottom edge to the needle.
+    if phase != "under":
+        return
+    pink, dark = (236, 110, 150), (180, 60, 100)
+    c.polygon([(40, 26), (80, 26), (102, 86), (60, 92), (18, 86)], pink, outline=dark, width=2)
+    c.rect((38, 20, 82, 30), dark, radius=3)
+    for x in (40, 52, 68, 80):
+        c.line([(x + 4, 32), (x + (x - 60) * 0.6, 82)], art.mix(pink, dark, 0.35), 1.2)
+    fold = [(18 + t * 84, 86 - 6 * np.sin(np.pi * t) * 2 + 2) for t in np.linspace(0, 1, 40)]
+    c.line(fold, art.mix(pink, art.WHITE, 0.3), 5)
+    for i in range(0, 26, 2):
+        c.line(fold[i + 1: i + 3], art.INK, 1.8, rounded=False)
+
+
+def _draw_he(c, phase, bg):
+    # The girl points at the boy: him.
+    if phase == "under":
+        _body(c, 12, 66, 46, 100, art.PURPLE)
+        _body(c, 68, 64, 106, 100, art.BLUE)
+
+
+def _draw_got(c, phase, bg):
+    # A child catches the ball in both hands: got it!
+    shirt = art.GREEN
+    if phase == "under":
+        _body(c, 36, 80, 84, 110, shirt)
+        for side in (-1, 1):
+            c.line([(60 + side * 18, 88), (60 + side * 24, 60), (60 + side * 17, 34)], shirt, 8)
+    elif phase == "over":
+        for side in (-1, 1):
+            c.circle(60 + side * 16, 32, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
+                     width=1)
+        for r in (18, 24):
+            c.arc((60 - r - 4, 28 - r, 60 + r + 4, 28 + r), 230, 310, art.mix(bg, art.INK, 0.4),
+                  2)
+
+
+def _draw_hi(c, phase, bg):
+    # A child waves hello, the hand going to and fro.
+    if phase == "under":
+        _body(c, 28, 78, 72, 104, art.BLUE)
+        c.line([(66, 86), (84, 70), (88, 56)], art.BLUE, 8)
+    elif phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        for r in (22, 28):
+            c.arc((88 - r, 40 - r, 88 + r, 40 + r), 300, 350, edge, 2.5)
+
+
+def _draw_no(c, phase, bg):
+    # The head shakes: no.
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        for r in (40, 48):
+            c.arc((60 - r, 60 - r, 60 + r, 60 + r), 150, 210, edge, 3)
+            c.arc((60 - r, 60 - r, 60 + r, 60 + r), 330, 30, edge, 3)
+
+
+def _man(c, cx, half, shirt, trousers, hair):
+    """A standing man 104 pixels tall whose body is 2 * half wide."""
+    leg = max(5, half * 0.45)
+    for side in (-1, 1):
+        x = cx + side * (half - leg / 2 - 1)
+        c.line([(x, 76), (x, 106)], trousers, leg)
+        c.ellipse((x - leg / 2 - 3, 104, x + leg / 2 + 2, 111), art.INK)
+    c.rect((cx - half, 38, cx + half, 80), shirt, radius=min(half, 12))
+    for side in (-1, 1):
+        c.line([(cx + side * half, 44), (cx + side * (half + 6), 74)], shirt, 4.5)
+        c.circle(cx + side * (half + 6), 76, 3, SKIN)
+    c.rect((cx - 3, 30, cx + 3, 40), SKIN)
+    hw = min(10 + half * 0.3, 14)
+    c.ellipse((cx - hw, 8, cx + hw, 34), SKIN)
+    c.ellipse((cx - hw - 1, 5, cx + hw + 1, 18), hair)
+    c.circle(cx - hw * 0.35, 21, 1.5, art.INK)
+    c.circle(cx + hw * 0.35, 21, 1.5, art.INK)
+    c.arc((cx - 4, 23, cx + 4, 29), 20, 160, art.INK, 1.2)
+
+
+def _draw_thin(c, phase, bg):
+    # A very thin man beside a wide one, both as tall.
+    if phase != "under":
+        return
+    m = _Moved(c, 9, 10, 0.85)
+    _man(m, 78, 24, art.mix(art.BLUE, bg, 0.45), art.mix((90, 96, 130), bg, 0.45),
+         art.mix((60, 50, 40), bg, 0.45))
+    _man(m, 30, 7, art.ORANGE, (90, 96, 130), (92, 58, 33))
+
+
+def _draw_chief(c, phase, bg):
+    # The fire chief in a white helmet, firefighters at his side, the fire engine before them.
+    if phase == "over":
+        c.ellipse((40, 10, 80, 38), (250, 250, 252), outline=(170, 176, 190), width=1.5)
+        c.ellipse((34, 30, 86, 40), (236, 238, 244), outline=(170, 176, 190), width=1.5)
+        _star(c, 60, 22, 6, art.YELLOW, (180, 130, 20))
+        red, dark = (214, 40, 44), (150, 20, 30)
+        c.rect((16, 84, 104, 104), red, radius=6, outline=dark, width=1.5)
+        c.rect((20, 90, 100, 94), art.WHITE)
+        for x in (26, 94):
+            c.circle(x, 99, 3.5, art.YELLOW, outline=dark, width=1)
+        c.rect((48, 96, 72, 102), (200, 200, 210), radius=1)
+
+
+def _half_disc(cx, cy, rx, ry):
+    """The upper half of an ellipse, as the points of a polygon."""
+    return [(cx + rx * np.cos(a), cy + ry * np.sin(a)) for a in np.linspace(np.pi, 2 * np.pi, 40)]
+
+
+def _draw_early(c, phase, bg):
+    # The rooster crows as the sun comes up over the hill.
+    if phase == "back":
+        c.rect((0, 0, 120, 120), (255, 226, 196))
+        c.rect((0, 0, 120, 40), (255, 206, 186))
+        c.ellipse((-40, 84, 160, 190), (124, 196, 92))
+        return
+    if phase != "under":
+        return
+    for i in range(9):
+        a = np.pi * (1 + i / 8)
+        c.line([(60 + 30 * np.cos(a), 86 + 30 * np.sin(a)),
+                (60 + 42 * np.cos(a), 86 + 42 * np.sin(a))], art.ORANGE, 3.5)
+    c.polygon(_half_disc(60, 86, 26, 26), art.YELLOW, outline=art.ORANGE, width=2)
+
+
+def _draw_bridge(c, phase, bg):
+    # A stone bridge arching over the river, a car crossing it.
+    if phase == "back":
+        c.rect((0, 0, 120, 120), (214, 240, 255))
+        c.rect((0, 80, 120, 120), (90, 170, 230))
+        for x, y in ((20, 96), (60, 104), (92, 92)):
+            c.line([(x, y), (x + 14, y)], (170, 220, 250), 2)
+        return
+    if phase != "under":
+        return
+    stone, dark = (214, 170, 120), (150, 104, 66)
+    c.rect((12, 48, 108, 84), stone, radius=3, outline=dark, width=1.5)
+    c.polygon(_half_disc(60, 90, 30, 28), (60, 120, 180))
+    c.rect((14, 84, 106, 96), (90, 170, 230))
+    c.rect((14, 84, 30, 96), stone, outline=dark, width=1.5)
+    c.rect((90, 84, 106, 96), stone, outline=dark, width=1.5)
+    c.line([(12, 56), (108, 56)], dark, 1.2)
+    for x in range(18, 106, 12):
+        c.line([(x, 48), (x, 56)], dark, 1, rounded=False)
+    c.rect((10, 42, 110, 48), dark, radius=2)
+
+
+def _shelf(c, x0, y, x1):
+    wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
+    for x in (x0 + 14, x1 - 14):
+        c.polygon([(x - 6, y + 6), (x + 6, y + 6), (x, y + 18)], dark)
+    c.rect((x0, y, x1, y + 7), wood, radius=2, outline=dark, width=1.2)
+
+
+def _draw_shelf(c, phase, bg):
+    if phase == "under":
+        _shelf(c, 8, 74, 112)
+
+
+def _draw_shelves(c, phase, bg):
+    if phase == "under":
+        for y in (38, 68, 98):
+            _shelf(c, 26, y - 3, 94)
+
+
+def _draw_white(c, phase, bg):
+    # A swatch of pure white like the other colours' swatches, its edge drawn so that it stays
+    # white and never reads as grey.
+    if phase == "under":
+        c.rect((23, 25, 97, 99), (190, 200, 218), radius=12)
+        c.rect((23, 21, 97, 95), art.WHITE, radius=12, outline=(176, 190, 214), width=1.5)
+
+
+def _draw_glass(c, phase, bg):
+    # An empty drinking glass, shining.
+    if phase != "under":
+        return
+    glass, edge = (224, 240, 250), (120, 160, 196)
+    c.polygon([(34, 20), (86, 20), (80, 102), (40, 102)], glass, outline=edge, width=2.5)
+    c.ellipse((34, 14, 86, 26), art.mix(glass, art.WHITE, 0.5), outline=edge, width=2.5)
+    c.ellipse((40, 96, 80, 106), art.mix(glass, edge, 0.3), outline=edge, width=2)
+    c.line([(42, 32), (46, 92)], art.WHITE, 5)
+    c.line([(52, 34), (54, 60)], art.WHITE, 2.5)
+    for cx, cy, r in ((92, 36, 9), (26, 74, 6)):
+        c.polygon([(cx, cy - r), (cx + r * 0.25, cy - r * 0.25), (cx + r, cy),
+                   (cx + r * 0.25, cy + r * 0.25), (cx, cy + r), (cx - r * 0.25, cy + r * 0.25),
+                   (cx - r, cy), (cx - r * 0.25, cy - r * 0.25)], art.YELLOW)
+
+
+def _draw_pillow(c, phase, bg):
+    if phase != "under":
+        return
+    fill, edge = (236, 228, 255), (160, 140, 210)
+    c.polygon([(8, 40), (28, 44), (92, 44), (112, 40), (108, 70), (112, 104), (92, 100),
+               (28, 100), (8, 104), (12, 70)], fill, outline=edge, width=2)
+    c.ellipse((26, 48, 94, 96), art.mix(fill, art.WHITE, 0.5))
+    c.line([(30, 72), (90, 72)], art.mix(fill, edge, 0.4), 1.2)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
@@ -983,23 +1392,60 @@ def _arrow(c, x0, y, x1):
     c.polygon([(x1 - 8, y - 8), (x1 + 2, y), (x1 - 8, y + 8)], art.INK)
 
 
-def word_picture(word, emoji, layout):
-    opts = _options(layout)
-    bg = PASTELS[int(opts["ground"])] if "ground" in opts else pastel(word)
-    draw = DRAWINGS.get(opts.get("draw"))
-    if draw:
-        base = Canvas(SIZE, SIZE, art.WHITE + (255,))
-        base.circle(60, 60, 58, bg)
-        draw(base, "under", bg)
-        # Drawn scenery stays inside the disc like every other picture's background.
-        white = Image.new("RGBA", (SIZE, SIZE), art.WHITE + (255,))
-        im = Image.composite(base.image(), white, _disc())
-    else:
-        im = _ground(bg).copy()
+class Picture:
+    """A word picture and what its checks look at: the subject layer (everything but the ground
+    and the drawn scenery, not yet clipped to the disc) and the opaque area of each emoji."""
+
+    def __init__(self, image, subject, emoji_areas):
+        self.image, self.subject, self.emoji_areas = image, subject, emoji_areas
+
+
+def _clipped(layer):
+    out = layer.copy()
+    out.putalpha(ImageChops.multiply(layer.getchannel("A"), _disc()))
+    return out
+
+
+def _dots(n):
+    dots = Canvas(SIZE, SIZE)
+    cols = 4 if n == 8 else 3
+    rows = (n + cols - 1) // cols
+    colours = [art.CORAL, art.ORANGE, art.YELLOW, art.GREEN, art.BLUE, art.PURPLE, art.TEAL,
+               (255, 120, 190)]
+    for i in range(n):
+        x = 60 + (i % cols - (cols - 1) / 2) * 26
+        y = 60 + (i // cols - (rows - 1) / 2) * 30
+        dots.circle(x, y, 11, colours[i], outline=art.mix(colours[i], art.INK, 0.3), width=1.5)
+    return dots.image()
+
+
+def _placed(opts):
+    """The zoom and shift of a layout: its subject drawn k times its size about the middle of
+    the disc, then moved by dx, dy."""
+    k = float(opts.get("zoom", 1))
+    dx, dy = _nums(opts["shift"]) if "shift" in opts else (0, 0)
+    return k, dx, dy
+
+
+def _zoomed(canvas, opts):
+    """A drawn layer at the layout's zoom and shift, scaled down from its fine drawing."""
+    k, dx, dy = _placed(opts)
+    if (k, dx, dy) == (1, 0, 0):
+        return canvas.image()
+    side = round(SIZE * k)
+    small = canvas.im.resize((side, side), Image.LANCZOS)
+    out = Image.new("RGBA", (SIZE, SIZE), (0, 0, 0, 0))
+    out.alpha_composite(small, (round(60 - side / 2 + dx), round(60 - side / 2 + dy)))
+    return out
+
+
+def _items(emoji, opts):
+    """The emoji of the layout, each with the point its middle goes to."""
     kind = opts["kind"]
     items = []  # (picture, cx, cy)
     if kind == "single":
-        items.append((_emoji(emoji[0], _single_size(emoji[0]), opts), 60, 60))
+        _, dx, dy = _placed(opts)
+        items.append((_emoji(emoji[0], _single_size(emoji[0]), opts), 60 + dx, 60 + dy))
     elif kind.startswith("copies="):
         n = int(opts["copies"])
         spots = {2: [(38, 58), (82, 64)], 3: [(36, 42), (84, 42), (60, 84)]}[n]
@@ -1023,18 +1469,6 @@ def word_picture(word, emoji, layout):
         s = min(100, 108 // n)
         for i, cp in enumerate(emoji):
             items.append((_emoji(cp, s, opts), 60 + (i - (n - 1) / 2) * (s + 4), 60))
-    elif kind.startswith("dots="):
-        n = int(opts["dots"])
-        cols = 4 if n == 8 else 3
-        rows = (n + cols - 1) // cols
-        dots = Canvas(SIZE, SIZE)
-        colours = [art.CORAL, art.ORANGE, art.YELLOW, art.GREEN, art.BLUE, art.PURPLE,
-                   art.TEAL, (255, 120, 190)]
-        for i in range(n):
-            x = 60 + (i % cols - (cols - 1) / 2) * 26
-            y = 60 + (i // cols - (rows - 1) / 2) * 30
-            dots.circle(x, y, 11, colours[i], outline=art.mix(colours[i], art.INK, 0.3), width=1.5)
-        im.alpha_composite(dots.image())
     if "scene" in opts:
         for i, part in enumerate(opts["scene"].split("/")):
             if "@" in part:
@@ -1042,31 +1476,92 @@ def word_picture(word, emoji, layout):
                 cp = emoji[int(idx)]
             else:
                 cp = emoji[i]
-            x, y, s = _nums(part)
-            items.append((_emoji(cp, round(s), opts), x, y))
+            v = _nums(part)
+            k, dx, dy = _placed(opts)
+            v[0], v[1], v[2] = 60 + (v[0] - 60) * k + dx, 60 + (v[1] - 60) * k + dy, v[2] * k
+            pic = _emoji(cp, round(v[2]), opts)
+            if len(v) > 3:  # turned by v[3] degrees, anticlockwise
+                pic = pic.rotate(v[3], Image.BICUBIC, expand=True)
+            if "mirror" in opts and str(i) in opts["mirror"].split(","):
+                pic = ImageOps.mirror(pic)
+            items.append((pic, v[0], v[1]))
+    return items
+
+
+def word_picture(word, emoji, layout):
+    """The picture in layers: the round ground and any drawn scenery behind (clipped to the
+    disc), then the subject: drawn things under the emoji, the emoji, drawn things over them."""
+    opts = _options(layout)
+    bg = PASTELS[int(opts["ground"])] if "ground" in opts else pastel(word)
+    draw = DRAWINGS.get(opts.get("draw"))
+
+    base = Canvas(SIZE, SIZE, art.WHITE + (255,))
+    base.circle(60, 60, 58, bg)
     if draw:
-        # Emoji that belong to a drawn scene stay inside the disc with it.
-        layer = Image.new("RGBA", im.size, (0, 0, 0, 0))
-        for pic, x, y in items:
-            art.paste_centre(layer, pic, x, y)
-        layer.putalpha(ImageChops.multiply(layer.getchannel("A"), _disc()))
-        im.alpha_composite(layer)
+        draw(base, "back", bg)
+    white = Image.new("RGBA", (SIZE, SIZE), art.WHITE + (255,))
+    im = Image.composite(base.image(), white, _disc())
+
+    subject = Canvas(SIZE, SIZE)
+    if draw:
+        draw(subject, "under", bg)
+    layer = _zoomed(subject, opts)
+    if opts["kind"].startswith("dots="):
+        layer.alpha_composite(_dots(int(opts["dots"])))
+    items = _items(emoji, opts)
+    if not draw and "arrow" not in opts:
+        items = _fitted(items)
+    for pic, x, y in items:
+        art.paste_centre(layer, pic, x, y)
+    over = Canvas(SIZE, SIZE)
+    if draw:
+        draw(over, "over", bg)
+    if "arrow" in opts:
+        _arrow(over, *_nums(opts["arrow"]))
+    if over.im.getbbox():  # most drawings add nothing over the emoji
+        layer.alpha_composite(_zoomed(over, opts))
+    im.alpha_composite(_clipped(layer))
+    areas = [int((np.asarray(pic.getchannel("A")) > 96).sum()) for pic, _, _ in items]
+    return Picture(im, layer, areas)
+
+
+# ---------------------------------------------------------------------------------------------
+# Checks: a child must see the whole subject, in the middle, and every thing in it big enough
+# to name.
+
+DISC_AREA = np.pi * 58 * 58
+EDGE = 57.5  # opaque subject pixels past this radius are cut by the edge of the disc
+CUT_PIXELS = 4  # a few smoothed corner pixels are not a cut
+MIN_SHARE = 0.025  # of the disc, for every emoji in a picture
+MAX_OFF_CENTRE = 6  # pixels between the middle of the subject and the middle of the disc
+
+
+@functools.lru_cache(maxsize=None)
+def _radius():
+    yy, xx = np.mgrid[0:SIZE, 0:SIZE]
+    return np.sqrt((xx + 0.5 - 60) ** 2 + (yy + 0.5 - 60) ** 2)
+
+
+def faults(picture):
+    """What is wrong with a picture, in words; empty when nothing is."""
+    out = []
+    alpha = np.asarray(picture.subject.getchannel("A")) > 96
+    cut = int((alpha & (_radius() > EDGE)).sum())
+    if cut > CUT_PIXELS:
+        out.append("the edge of the disc cuts its drawing (%d pixels)" % cut)
+    for i, area in enumerate(picture.emoji_areas):
+        if area < MIN_SHARE * DISC_AREA:
+            out.append("its emoji %d is too small: %.1f %% of the disc, under %.1f %%"
+                       % (i, 100 * area / DISC_AREA, 100 * MIN_SHARE))
+    ys, xs = np.nonzero(alpha)
+    if len(xs):
+        dx = (xs.min() + xs.max() + 1) / 2 - 60
+        dy = (ys.min() + ys.max() + 1) / 2 - 60
+        if max(abs(dx), abs(dy)) > MAX_OFF_CENTRE:
+            out.append("its subject sits %+.0f, %+.0f pixels off the middle" % (dx, dy))
     else:
-        if "arrow" not in opts:
-            items = _fitted(items)
-        for pic, x, y in items:
-            art.paste_centre(im, pic, x, y)
-    if draw or "arrow" in opts:
-        over = Canvas(SIZE, SIZE)
-        if draw:
-            draw(over, "over", bg)
-        if "arrow" in opts:
-            _arrow(over, *_nums(opts["arrow"]))
-        if over.im.getbbox():  # most drawings add nothing over the emoji
-            top = over.image()
-            top.putalpha(ImageChops.multiply(top.getchannel("A"), _disc()))
-            im.alpha_composite(top)
-    return im
+        out.append("it has no subject")
+    return out
 
 
 @functools.lru_cache(maxsize=None)
@@ -1077,7 +1572,11 @@ def _outside_disc():
 
 def make(word, out_path):
     emoji, layout = recipes()[word]
-    im = word_picture(word, emoji, layout)
+    picture = word_picture(word, emoji, layout)
+    found = faults(picture)
+    if found:
+        raise SystemExit("the picture of '%s': %s" % (word, "; ".join(found)))
+    im = picture.image
     rgb = np.asarray(im.convert("RGB")).astype(int)
     if ((255 - rgb).sum(axis=2) > 24)[_outside_disc()].any():
         raise SystemExit("the picture of '%s' sticks out of its round background" % word)
