@@ -87,6 +87,8 @@ class SaveLock {
 
     // The save may go on: the lock is ours, or this folder cannot have one.
     bool mayGoOn() const { return held_ || usable_; }
+    // A lock file of ours keeps other saves out (not flock alone).
+    bool holdsFile() const { return held_; }
     Problem problem() const { return problem_; }
     // The lock is still ours, nobody having judged it abandoned meanwhile.
     bool stillHeld() const;

@@ -227,7 +227,7 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
     // also brings a network file system's view of it up to date.
     removeAbandonedTemporaries(folder, name_.text());
     // Opening for writing asks the system whether this account may write the file at all.
-    const int fd = openRegularFile(path_.text(), true, false, problem_);
+    int fd = openRegularFile(path_.text(), true, false, problem_);
     if (fd < 0) {
         refresh();
         return false;
@@ -282,6 +282,13 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
         if (ours) {
             reachStep(path_, SaveStep::BeforeRename);
         }
+        // The old file is let go before its name goes to the new one, where the lock file keeps
+        // other saves out: a FUSE mount (sshfs) keeps a replaced file that is still open as a
+        // hidden ".fuse_hidden…" file until its close reaches the server, after the save.
+        if (ours && lock.holdsFile()) {
+            ::close(fd);
+            fd = -1;
+        }
         const bool renamed = ours && ::rename(temporary.name(), path_.text()) == 0;
         const int renameError = errno;
         if (renamed) {
@@ -295,11 +302,20 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
         } else if (temporary.refusedByFolder() || renameRefused) {
             // Only where the folder forbids the new file: in place, a save cut short by a crash
             // would leave a mixture of the two records behind.
-            if ((original.st_mode & 07111) != 0 && ::fchmod(fd, mode) != 0) {
+            struct stat again {};
+            if (fd < 0 && (fd = openRegularFile(path_.text(), true, false, problem_)) >= 0 &&
+                (::fstat(fd, &again) != 0 || again.st_ino != original.st_ino ||
+                 again.st_dev != original.st_dev || again.st_size != original.st_size)) {
+                ::close(fd); // replaced meanwhile: not ours to write over
+                fd = -1;
+                problem_ = Problem::Busy;
+            }
+            if (fd >= 0 && (original.st_mode & 07111) != 0 && ::fchmod(fd, mode) != 0) {
                 // Another account's file: its owner's bits stay as they are.
             }
-            replaced = rewriteInPlace(fd, original.st_size, content.data(), content.size());
-            problem_ = replaced ? Problem::None : problemOf(errno);
+            replaced =
+                fd >= 0 && rewriteInPlace(fd, original.st_size, content.data(), content.size());
+            problem_ = replaced ? Problem::None : fd < 0 ? problem_ : problemOf(errno);
         } else {
             replaced = false;
             problem_ = !written ? temporary.problem()
@@ -310,7 +326,9 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
             problem_ = Problem::None;
         }
     }
-    ::close(fd); // also releases the lock
+    if (fd >= 0) {
+        ::close(fd); // also releases the lock
+    }
     refresh();
     return replaced;
 }
