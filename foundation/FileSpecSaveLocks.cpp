@@ -14,7 +14,11 @@
 //     look old or a dead one look new. A save holds its lock for milliseconds.
 // Taking a lock away renames it aside first and checks it is the one judged abandoned, so two
 // machines that judge at once cannot both take the file; and a save checks that its lock is still
-// its own before its new content takes the file's name. A save that waits half a minute for a
+// its own before its new content takes the file's name. That check cannot stop a holder paused
+// between it and its rename: a lock taken from a holder that may live leaves a mark beside it
+// until that holder is done (lateSaveMayCome), so callers keep what such a rename could undo.
+// Whatever has the lock's name without being a lock of ours (a link, a FIFO, a folder, a file
+// holding no line of ours) is out of the way at once or within a second of waiting. A save that waits half a minute for a
 // lock that keeps changing hands gives up and says the file is busy. Where the folder does not
 // let this account make the lock file, or take an abandoned one away (a folder others own), the
 // save goes on under flock alone, as it rewrites in place there anyway.
