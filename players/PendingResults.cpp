@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,19 +79,41 @@ std::string randomPart() {
     return part;
 }
 
-template <typename Visit> void eachPendingFile(const FileSpec& playerFile, Visit visit) {
-    const std::string folder = folderOf(playerFile);
+// The names of the pending files of `folder`. A reader that looks at many players in a row (the
+// progress window, the report) lists the folder once, as long as the folder has not changed
+// (its modification time); a save always lists it anew.
+std::vector<std::string> pendingNamesIn(const std::string& folder, bool recentWillDo) {
+    static std::string cachedFolder;
+    static timespec cachedTime{};
+    static std::vector<std::string> cachedNames;
+    struct stat info {};
+    const bool known = ::stat(folder.c_str(), &info) == 0;
+    if (recentWillDo && known && folder == cachedFolder &&
+        info.st_mtim.tv_sec == cachedTime.tv_sec && info.st_mtim.tv_nsec == cachedTime.tv_nsec)
+        return cachedNames;
+    std::vector<std::string> names;
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr)
-        return;
-    std::vector<std::string> names;
+        return names;
     while (const dirent* entry = ::readdir(listing))
-        if (isPendingName(entry->d_name, playerFile.name()))
+        if (isPendingName(entry->d_name))
             names.emplace_back(entry->d_name);
     ::closedir(listing);
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
-        visit(folder + "/" + name);
+    if (known) {
+        cachedFolder = folder;
+        cachedTime = info.st_mtim;
+        cachedNames = names;
+    }
+    return names;
+}
+
+template <typename Visit>
+void eachPendingFile(const FileSpec& playerFile, bool recentWillDo, Visit visit) {
+    const std::string folder = folderOf(playerFile);
+    for (const std::string& name : pendingNamesIn(folder, recentWillDo))
+        if (isPendingName(name.c_str(), playerFile.name()))
+            visit(folder + "/" + name);
 }
 
 } // namespace
@@ -143,9 +166,9 @@ bool writePendingResult(const FileSpec& playerFile, const TestResult& result,
     return false;
 }
 
-std::vector<PendingResult> readPendingResults(const FileSpec& playerFile) {
+std::vector<PendingResult> readPendingResults(const FileSpec& playerFile, bool recentWillDo) {
     std::vector<PendingResult> pending;
-    eachPendingFile(playerFile, [&](const std::string& path) {
+    eachPendingFile(playerFile, recentWillDo, [&](const std::string& path) {
         std::string text;
         PendingResult read;
         if (FileSpec::readStart(path.c_str(), text, kMostBytes) == FileSpec::Problem::None &&
@@ -163,7 +186,7 @@ std::vector<PendingResult> readPendingResults(const FileSpec& playerFile) {
 }
 
 void removePendingResults(const FileSpec& playerFile) {
-    eachPendingFile(playerFile, [](const std::string& path) {
+    eachPendingFile(playerFile, false, [](const std::string& path) {
         FileSpec file;
         file.setFromPath(path.c_str());
         if (file.isFile())

@@ -39,7 +39,10 @@ bool writePendingResult(const FileSpec& playerFile, const TestResult& result,
                         const std::vector<Answer>& answers);
 
 // The whole pending results of the player file at `playerFile`, oldest first.
-std::vector<PendingResult> readPendingResults(const FileSpec& playerFile);
+// `recentWillDo`: a reader showing results may use the folder's listing of a moment ago when
+// the folder has not changed since.
+std::vector<PendingResult> readPendingResults(const FileSpec& playerFile,
+                                              bool recentWillDo = false);
 
 // Whether `entry` names a pending file of the player file `playerFileName`, or of any player
 // file when it is null.

@@ -257,7 +257,7 @@ bool Player::load(FileSpec& file) {
     // save (see PendingResults.h).
     try {
         std::vector<TestResult> pending;
-        for (const PendingResult& each : readPendingResults(file))
+        for (const PendingResult& each : readPendingResults(file, true))
             pending.push_back(each.result);
         addMissing(results_, pending);
     } catch (const std::bad_alloc&) {
