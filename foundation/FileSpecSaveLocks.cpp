@@ -18,10 +18,11 @@
 // between it and its rename: a lock taken from a holder that may live leaves a mark beside it
 // until that holder is done (lateSaveMayCome), so callers keep what such a rename could undo.
 // Whatever has the lock's name without being a lock of ours (a link, a FIFO, a folder, a file
-// holding no line of ours) is out of the way at once or within a second of waiting. A save that waits half a minute for a
-// lock that keeps changing hands gives up and says the file is busy. Where the folder does not
-// let this account make the lock file, or take an abandoned one away (a folder others own), the
-// save goes on under flock alone, as it rewrites in place there anyway.
+// holding no line of ours) is out of the way at once or within a second of waiting. A save that
+// waits half a minute for a lock that keeps changing hands gives up and says the file is busy.
+// Where the folder does not let this account make the lock file, or take an abandoned one away
+// or move a planted one aside (a folder others own), the save goes on under flock alone, as it
+// rewrites in place there anyway.
 
 #include "foundation/FileSpec.h"
 #include "foundation/FileSpecInternals.h"
