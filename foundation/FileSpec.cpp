@@ -12,6 +12,8 @@
 #include "platform/boxes/FileDialogs.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -207,6 +209,32 @@ bool FileSpec::remove() {
     return !exists_;
 }
 
+FileSpec::Problem FileSpec::problemAt(const char* path) {
+    struct stat info {};
+    if (path == nullptr || *path == 0) {
+        return Problem::Other;
+    }
+    if (::lstat(path, &info) == 0) {
+        return S_ISREG(info.st_mode)   ? Problem::None
+               : S_ISDIR(info.st_mode) ? Problem::Folder
+               : S_ISLNK(info.st_mode) ? Problem::Link
+                                       : Problem::NotAFile;
+    }
+    const int error = errno;
+    if (error != ENOENT) {
+        return problemOf(error) == Problem::Other ? Problem::Unreachable : problemOf(error);
+    }
+    // Nothing has the name, or nothing answers for the folder: a lost connection may say the
+    // one while it means the other.
+    const std::string text = path;
+    const size_t slash = text.rfind('/');
+    if (slash != std::string::npos &&
+        ::stat(slash == 0 ? "/" : text.substr(0, slash).c_str(), &info) != 0) {
+        return problemOf(errno) == Problem::Missing ? Problem::Missing : Problem::Unreachable;
+    }
+    return Problem::Missing;
+}
+
 // ---- Dialogs
 
 bool FileSpec::chooseFolder(const char* title) {
@@ -233,4 +261,8 @@ bool FileSpec::chooseSaveFile(uint32_t fileType, uint32_t creator, const char* t
 
 void FileSpec::setBusyPauseForTesting(std::function<void()> pause) {
     busyPauseForTesting() = std::move(pause);
+}
+
+void FileSpec::pauseBriefly(int32_t milliseconds) {
+    pauseFor(std::chrono::milliseconds(milliseconds));
 }

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class FileSpec {
@@ -110,22 +111,41 @@ class FileSpec {
     // file system a file another machine has just replaced can be read cut to the size it had
     // before, for about a second, and is then read again until it is whole (or for as long as
     // such a view lasts; then it is damage, and `edit` gets what is there).
+    // A file larger than `mostBytes` is not read at all (problem TooBig).
     bool rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit,
-                     const std::function<bool(const std::vector<uint8_t>&)>& whole = nullptr);
+                     const std::function<bool(const std::vector<uint8_t>&)>& whole = nullptr,
+                     int64_t mostBytes = INT64_MAX);
 
     // ---- Why the last open, whole-file write or removal failed
     enum class Problem {
         None,
-        Missing,    // nothing has the name (deleted meanwhile, perhaps on another machine)
-        Folder,     // a folder has the name
-        NotAFile,   // a FIFO, a device or a socket has the name
-        Link,       // a symbolic link has the name, and links are not followed here
-        NotAllowed, // this account may not read or write it, or the folder refuses
-        Busy,       // another copy of the program held it for longer than we wait
-        NoSpace,    // the disc is full, or a file size limit was reached
+        Missing,     // nothing has the name (deleted meanwhile, perhaps on another machine)
+        Folder,      // a folder has the name
+        NotAFile,    // a FIFO, a device or a socket has the name
+        Link,        // a symbolic link has the name, and links are not followed here
+        NotAllowed,  // this account may not read or write it, or the folder refuses
+        Busy,        // another copy of the program held it for longer than we wait
+        NoSpace,     // the disc is full, or a file size limit was reached
+        TooBig,      // larger than any file of its kind: not read
+        Unreachable, // the folder cannot be reached (a network connection lost)
         Other,
     };
     Problem problem() const { return problem_; }
+    // What has the name `path` now, as a problem for whoever expected a regular file there:
+    // None for a regular file, Missing only when the folder answers that nothing has the name,
+    // Unreachable when the folder itself cannot be reached.
+    static Problem problemAt(const char* path);
+    // Reads at most `most` bytes from the start of the file `name` of the folder at `path`
+    // (a full path when `name` is null), through the same door as every open: a regular file
+    // only, never through a link, never waiting on a FIFO. A file larger than `most` is TooBig
+    // unless `head` says only its start is wanted.
+    static Problem readStart(const char* path, std::string& bytes, size_t most, bool head = false);
+
+    // Whether a save of the file at `path` that lost its lock to another (its machine paused
+    // for longer than a lock is waited for) may still end and put older content under the
+    // name. Until it has, nothing that is also kept elsewhere may be removed on the strength of
+    // what the file holds.
+    static bool lateSaveMayCome(const char* path);
 
     // Removes from `folder` the temporaries and save locks that saves cut short left behind,
     // by the same rules as a save of their file does: a temporary nobody holds that has not
@@ -139,13 +159,23 @@ class FileSpec {
     // Tests take the place of the short pause between two tries on a busy file; null restores
     // the real pause.
     static void setBusyPauseForTesting(std::function<void()> pause);
+    // The pause a caller waits out a network file system's late view with (the tests' pause
+    // when they have set one).
+    static void pauseBriefly(int32_t milliseconds);
+    // Tests shorten the wait for another machine's lock to `pauses` pauses (0: the real ten
+    // seconds' worth), so a lock of a stopped process is taken over in a few tries.
+    static void setForeignLockPausesForTesting(int32_t pauses);
+    // Tests stop a whole-file save at each of its steps (a machine paused there); null: none.
+    enum class SaveStep { LockTaken, Read, TemporaryWritten, BeforeRename, AfterRename };
+    static void setSaveStepHookForTesting(std::function<void(const char*, SaveStep)> hook);
 
   private:
     void designate(const String& path);
     void refresh();
     bool listEntries(std::vector<String>& names) const;
     bool rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst,
-                 const std::function<bool(const std::vector<uint8_t>&)>* whole, Readers readers);
+                 const std::function<bool(const std::vector<uint8_t>&)>* whole, Readers readers,
+                 int64_t mostBytes);
 
     String path_;
     String name_;

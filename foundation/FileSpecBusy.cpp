@@ -37,6 +37,17 @@ Problem problemOf(int error) {
     case EDQUOT:
     case EFBIG:
         return Problem::NoSpace;
+    case ENXIO: // a FIFO nobody reads, opened to write without blocking
+        return Problem::NotAFile;
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ESTALE:
+        return Problem::Unreachable;
     default:
         return Problem::Other;
     }
@@ -115,9 +126,43 @@ bool freshStat(int fd, struct stat& info) {
     return ::fstat(fd, &info) == 0;
 }
 
-// Opens a regular file and takes its lock; -1 on any failure, with `problem` saying why.
+// The one door to the files of the data folder: opens `path` (relative to `folderFd`) with
+// `flags` as a regular file only, without ever blocking and (unless links are followed) never
+// through a symbolic link; -1 on any failure, with `problem` saying what is there instead.
 // O_NONBLOCK keeps a FIFO or a device that merely carries the name from holding the program up
-// for ever; O_NOFOLLOW (unless links are followed) refuses a symbolic link carrying the name.
+// in open() itself; it stays set on the descriptor returned. Nothing but a regular file is ever
+// read or written through the door, whatever extra flags (O_DIRECT) the caller adds.
+int openDataFile(int folderFd, const char* path, int flags, Problem& problem, bool followLinks) {
+    const int fd = ::openat(
+        folderFd, path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        return fd;
+    }
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    // What stands there, told truly: a folder, a link, or some other thing than a file.
+    struct stat there {};
+    if (fd >= 0 || ::fstatat(folderFd, path, &there, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fd < 0 && S_ISREG(there.st_mode)) {
+            problem = problemOf(error);
+        } else {
+            const mode_t kind = fd >= 0 ? info.st_mode : there.st_mode;
+            problem = S_ISDIR(kind)   ? Problem::Folder
+                      : S_ISLNK(kind) ? Problem::Link
+                                      : Problem::NotAFile;
+        }
+    } else {
+        problem = problemOf(error == ENOENT ? errno : error);
+    }
+    errno = error;
+    return -1;
+}
+
+// Opens a regular file through the door and takes its lock; -1 on any failure, with `problem`
+// saying why. The descriptor blocks again once it is known to be a regular file.
 //
 // A save elsewhere may put a new file under the name while we wait for the lock: the one we then
 // hold is the old content, no longer the file's. A reader may go on with it, as it would had it
@@ -126,15 +171,14 @@ bool freshStat(int fd, struct stat& info) {
 // long as others' saves go on getting in first (each one is progress, not a file held for good).
 int openRegularFile(const char* path, bool forWriting, bool followLinks, Problem& problem) {
     for (int tries = 1;; ++tries) {
-        const int fd = ::open(path, (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
-                                        O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+        const int fd =
+            openDataFile(AT_FDCWD, path, forWriting ? O_RDWR : O_RDONLY, problem, followLinks);
         if (fd < 0) {
-            problem = problemOf(errno);
             return -1;
         }
         struct stat info {};
-        if (!freshStat(fd, info) || !S_ISREG(info.st_mode)) {
-            problem = S_ISDIR(info.st_mode) ? Problem::Folder : Problem::NotAFile;
+        if (!freshStat(fd, info)) {
+            problem = problemOf(errno);
             ::close(fd);
             return -1;
         }

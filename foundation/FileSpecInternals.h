@@ -56,6 +56,8 @@ bool writeFullyAt(int fd, const uint8_t* bytes, size_t count, off_t offset);
 std::function<void()>& busyPauseForTesting();
 void pauseFor(std::chrono::milliseconds length);
 bool freshStat(int fd, struct stat& info);
+int openDataFile(int folderFd, const char* path, int flags, Problem& problem,
+                 bool followLinks = false);
 int openRegularFile(const char* path, bool forWriting, bool followLinks, Problem& problem);
 
 // ---- Whole files and reading past caches (FileSpecWholeFiles.cpp)
@@ -70,7 +72,8 @@ bool isTemporaryName(const char* entry, const std::string& fileName);
 void removeIfAbandoned(int folderFd, const char* name, time_t now);
 void removeAbandonedTemporaries(const std::string& folder, const std::string& fileName);
 bool onNetworkFileSystem(int fd);
-bool readPastTheCache(const char* path, std::vector<uint8_t>& content);
+// Reads at most `most` + 1 bytes: a longer content is too big for its caller.
+bool readPastTheCache(const char* path, std::vector<uint8_t>& content, size_t most = SIZE_MAX - 1);
 
 // ---- Save locks (FileSpecSaveLocks.cpp)
 
@@ -84,6 +87,8 @@ class SaveLock {
 
     // The save may go on: the lock is ours, or this folder cannot have one.
     bool mayGoOn() const { return held_ || usable_; }
+    // A lock file of ours keeps other saves out (not flock alone).
+    bool holdsFile() const { return held_; }
     Problem problem() const { return problem_; }
     // The lock is still ours, nobody having judged it abandoned meanwhile.
     bool stillHeld() const;
@@ -92,6 +97,7 @@ class SaveLock {
     void release();
 
     std::string path_;
+    std::string token_;
     std::string content_;
     bool held_ = false;
     bool usable_ = false;
@@ -99,5 +105,12 @@ class SaveLock {
 };
 
 void removeIfLockOfTheGone(const char* folder, const char* name);
+// Whether a save of the file at `path` whose lock was taken away may still end (see
+// FileSpecSaveLocks.cpp): until it has, what a save put in the file may be undone.
+bool lateSaveMayCome(const String& path);
+
+// What the tests stop a save at, when they have.
+std::function<void(const char*, FileSpec::SaveStep)>& saveStepHook();
+void reachStep(const String& path, FileSpec::SaveStep step);
 
 } // namespace filespec_internals

@@ -7,8 +7,12 @@
 #include "foundation/FileSpec.h"
 #include "foundation/FileSpecInternals.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,4 +140,33 @@ void FileSpec::close() {
     ::close(fd_); // also releases the lock
     fd_ = -1;
     writeMode_ = false;
+}
+
+FileSpec::Problem FileSpec::readStart(const char* path, std::string& bytes, size_t most,
+                                      bool head) {
+    bytes.clear();
+    Problem problem = Problem::None;
+    const int fd = path != nullptr ? openDataFile(AT_FDCWD, path, O_RDONLY, problem) : -1;
+    if (fd < 0) {
+        return path != nullptr ? problem : Problem::Other;
+    }
+    struct stat info {};
+    if (!head &&
+        (::fstat(fd, &info) != 0 || info.st_size > off_t(std::min<size_t>(most, INT64_MAX)))) {
+        ::close(fd);
+        return Problem::TooBig;
+    }
+    try {
+        bytes.resize(most + (head ? 0 : 1));
+        bytes.resize(readFully(fd, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        problem = Problem::TooBig;
+    }
+    ::close(fd);
+    if (!head && bytes.size() > most) {
+        bytes.clear();
+        return Problem::TooBig; // grew while we read
+    }
+    return problem;
 }

@@ -11,6 +11,7 @@
 #include "foundation/FileSpec.h"
 #include "foundation/FileSpecInternals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -118,14 +119,14 @@ bool isTemporaryName(const char* entry, const std::string& fileName) {
 
 // Removes the entry of `folderFd` named `name` when it is an abandoned temporary.
 void removeIfAbandoned(int folderFd, const char* name, time_t now) {
-    const int fd =
-        ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    Problem problem = Problem::None;
+    const int fd = openDataFile(folderFd, name, O_RDONLY, problem);
     if (fd < 0) {
         return;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        now - info.st_mtime >= kAbandonedAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::fstat(fd, &info) == 0 && now - info.st_mtime >= kAbandonedAfterSeconds &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // Only that very file goes: the name must still lead to what we hold.
         struct stat named {};
         if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -175,11 +176,14 @@ bool onNetworkFileSystem(int fd) {
 
 // Reads the file at `path` bypassing the page cache (O_DIRECT), which on a network file system
 // goes to the server for every byte, however old the size it last saw; false where the file
-// system does not read that way. Throws bad_alloc.
-bool readPastTheCache(const char* path, std::vector<uint8_t>& content) {
+// system does not read that way, or where something other than a regular file has the name.
+// It opens through the door like every other open: a FIFO planted under the name is never
+// waited on. Stops past `most` bytes. Throws bad_alloc.
+bool readPastTheCache(const char* path, std::vector<uint8_t>& content, size_t most) {
     constexpr size_t kAlign = 4096;
     constexpr size_t kPiece = 16 * kAlign;
-    const int fd = ::open(path, O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    Problem problem = Problem::None;
+    const int fd = openDataFile(AT_FDCWD, path, O_RDONLY | O_DIRECT, problem);
     if (fd < 0) {
         return false;
     }
@@ -187,7 +191,7 @@ bool readPastTheCache(const char* path, std::vector<uint8_t>& content) {
                                                        &std::free);
     content.clear();
     bool read = buffer != nullptr;
-    for (off_t at = 0; read;) {
+    for (off_t at = 0; read && content.size() <= most;) {
         const ssize_t got = ::pread(fd, buffer.get(), kPiece, at);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -197,7 +201,8 @@ bool readPastTheCache(const char* path, std::vector<uint8_t>& content) {
             break;
         }
         const auto* bytes = static_cast<const uint8_t*>(buffer.get());
-        content.insert(content.end(), bytes, bytes + got);
+        content.insert(content.end(), bytes,
+                       bytes + std::min<size_t>(size_t(got), most + 1 - content.size()));
         at += got;
     }
     ::close(fd);

@@ -32,8 +32,8 @@ constexpr int kStaleViewTries = 30;
 constexpr std::chrono::milliseconds kStaleViewPause{50};
 
 // Reads the whole file at `fd` from its start to its end (not to the size it claims: a view that
-// lags says the old one). Throws bad_alloc.
-bool readToEnd(int fd, std::vector<uint8_t>& content) {
+// lags says the old one), stopping past `most` bytes. Throws bad_alloc.
+bool readToEnd(int fd, std::vector<uint8_t>& content, size_t most) {
     content.clear();
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return false;
@@ -41,6 +41,10 @@ bool readToEnd(int fd, std::vector<uint8_t>& content) {
     struct stat info {};
     size_t step = ::fstat(fd, &info) == 0 ? size_t(std::max<off_t>(info.st_size, 0)) + 1 : 4096;
     for (;;) {
+        step = std::min(step, most + 1 - std::min(most, content.size()));
+        if (content.size() > most) {
+            return true;
+        }
         const size_t had = content.size();
         content.resize(had + step);
         const size_t got = readFully(fd, content.data() + had, step);
@@ -193,17 +197,18 @@ bool FileSpec::replaceWith(const void* bytes, int32_t count, Readers readers) {
             content.assign(from, from + count);
             return true;
         },
-        false, nullptr, readers);
+        false, nullptr, readers, INT64_MAX);
 }
 
 bool FileSpec::rewriteWith(const std::function<bool(std::vector<uint8_t>&)>& edit,
-                           const std::function<bool(const std::vector<uint8_t>&)>& whole) {
-    return rewrite(edit, true, whole ? &whole : nullptr, Readers::FolderWriters);
+                           const std::function<bool(const std::vector<uint8_t>&)>& whole,
+                           int64_t mostBytes) {
+    return rewrite(edit, true, whole ? &whole : nullptr, Readers::FolderWriters, mostBytes);
 }
 
 bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, bool readFirst,
                        const std::function<bool(const std::vector<uint8_t>&)>* whole,
-                       Readers readers) {
+                       Readers readers, int64_t mostBytes) {
     if (isOpen() || !isFile()) {
         problem_ = isOpen() ? Problem::Other : isFolder() ? Problem::Folder : Problem::Missing;
         return false;
@@ -217,11 +222,12 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
         refresh();
         return false;
     }
+    reachStep(path_, SaveStep::LockTaken);
     // Space held by saves that never finished goes before this one needs it; listing the folder
     // also brings a network file system's view of it up to date.
     removeAbandonedTemporaries(folder, name_.text());
     // Opening for writing asks the system whether this account may write the file at all.
-    const int fd = openRegularFile(path_.text(), true, false, problem_);
+    int fd = openRegularFile(path_.text(), true, false, problem_);
     if (fd < 0) {
         refresh();
         return false;
@@ -231,14 +237,19 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
     std::vector<uint8_t> content;
     problem_ = Problem::NotAllowed;
     // A file marked read-only stays as it is, even for an account that could replace it.
-    if (::fstat(fd, &original) == 0 && (original.st_mode & 0222) != 0) {
+    const bool known = ::fstat(fd, &original) == 0;
+    // A file larger than any of its kind (a sparse one of gigabytes) is not read at all.
+    const size_t most = size_t(std::min<int64_t>(mostBytes, int64_t(SIZE_MAX - 1)));
+    if (known && readFirst && original.st_size > mostBytes) {
+        problem_ = Problem::TooBig;
+    } else if (known && (original.st_mode & 0222) != 0) {
         problem_ = Problem::Other;
         try {
             // On a network file system the page cache may still hold what this machine last
             // read of the file, before another machine replaced it: read past it.
             const bool network = onNetworkFileSystem(fd);
-            bool read = !readFirst || (network && readPastTheCache(path_.text(), content)) ||
-                        readToEnd(fd, content);
+            bool read = !readFirst || (network && readPastTheCache(path_.text(), content, most)) ||
+                        readToEnd(fd, content, most);
             // Where even that may lag (a file system that reads no other way), a file that is
             // not whole is read again once the view has had time to catch up.
             for (int tries = 0; network && whole != nullptr && read && !(*whole)(content) &&
@@ -246,21 +257,43 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
                  ++tries) {
                 pauseFor(kStaleViewPause);
                 removeAbandonedTemporaries(folder, name_.text());
-                read = readPastTheCache(path_.text(), content) || readToEnd(fd, content);
+                read =
+                    readPastTheCache(path_.text(), content, most) || readToEnd(fd, content, most);
             }
+            if (read && content.size() > most) {
+                problem_ = Problem::TooBig;
+                read = false;
+            }
+            reachStep(path_, SaveStep::Read);
             replaced = read && edit(content);
         } catch (const std::bad_alloc&) {
             replaced = false;
         }
     }
     if (replaced) {
-        const mode_t mode = withoutOthersFor((original.st_mode & 07777) | shared, readers);
+        // Read and write bits only: a set-ID or execute bit someone gave the file never
+        // survives a save.
+        const mode_t mode = withoutOthersFor((original.st_mode & 0666) | shared, readers);
         Temporary temporary(path_);
         const bool written = temporary.write(content.data(), content.size(), mode, &original);
+        reachStep(path_, SaveStep::TemporaryWritten);
         // Taken away as abandoned while we wrote: someone else's save may be under way.
         const bool ours = written && lock.stillHeld();
+        if (ours) {
+            reachStep(path_, SaveStep::BeforeRename);
+        }
+        // The old file is let go before its name goes to the new one, where the lock file keeps
+        // other saves out: a FUSE mount (sshfs) keeps a replaced file that is still open as a
+        // hidden ".fuse_hidden…" file until its close reaches the server, after the save.
+        if (ours && lock.holdsFile()) {
+            ::close(fd);
+            fd = -1;
+        }
         const bool renamed = ours && ::rename(temporary.name(), path_.text()) == 0;
         const int renameError = errno;
+        if (renamed) {
+            reachStep(path_, SaveStep::AfterRename);
+        }
         const bool renameRefused =
             ours && !renamed && (renameError == EPERM || renameError == EACCES);
         if (renamed) {
@@ -269,8 +302,20 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
         } else if (temporary.refusedByFolder() || renameRefused) {
             // Only where the folder forbids the new file: in place, a save cut short by a crash
             // would leave a mixture of the two records behind.
-            replaced = rewriteInPlace(fd, original.st_size, content.data(), content.size());
-            problem_ = replaced ? Problem::None : problemOf(errno);
+            struct stat again {};
+            if (fd < 0 && (fd = openRegularFile(path_.text(), true, false, problem_)) >= 0 &&
+                (::fstat(fd, &again) != 0 || again.st_ino != original.st_ino ||
+                 again.st_dev != original.st_dev || again.st_size != original.st_size)) {
+                ::close(fd); // replaced meanwhile: not ours to write over
+                fd = -1;
+                problem_ = Problem::Busy;
+            }
+            if (fd >= 0 && (original.st_mode & 07111) != 0 && ::fchmod(fd, mode) != 0) {
+                // Another account's file: its owner's bits stay as they are.
+            }
+            replaced =
+                fd >= 0 && rewriteInPlace(fd, original.st_size, content.data(), content.size());
+            problem_ = replaced ? Problem::None : fd < 0 ? problem_ : problemOf(errno);
         } else {
             replaced = false;
             problem_ = !written ? temporary.problem()
@@ -281,9 +326,34 @@ bool FileSpec::rewrite(const std::function<bool(std::vector<uint8_t>&)>& edit, b
             problem_ = Problem::None;
         }
     }
-    ::close(fd); // also releases the lock
+    if (fd >= 0) {
+        ::close(fd); // also releases the lock
+    }
     refresh();
     return replaced;
+}
+
+bool FileSpec::lateSaveMayCome(const char* path) {
+    return path != nullptr && filespec_internals::lateSaveMayCome(String(path));
+}
+
+namespace filespec_internals {
+
+std::function<void(const char*, FileSpec::SaveStep)>& saveStepHook() {
+    static std::function<void(const char*, FileSpec::SaveStep)> hook;
+    return hook;
+}
+
+void reachStep(const String& path, FileSpec::SaveStep step) {
+    if (const auto& hook = saveStepHook()) {
+        hook(path.text(), step);
+    }
+}
+
+} // namespace filespec_internals
+
+void FileSpec::setSaveStepHookForTesting(std::function<void(const char*, SaveStep)> hook) {
+    saveStepHook() = std::move(hook);
 }
 
 void FileSpec::clearAbandoned(const char* folder) {

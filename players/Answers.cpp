@@ -1,9 +1,11 @@
 #include "players/Answers.h"
 
 #include "foundation/Alerts.h"
+#include "players/PendingResults.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -108,7 +110,9 @@ template <typename Number> bool parseNumber(std::string_view field, Number& valu
     return error == std::errc() && end == field.data() + field.size();
 }
 
-bool parseAnswer(std::string_view line, Answer& answer) {
+} // namespace
+
+bool parseAnswerLine(std::string_view line, Answer& answer) {
     std::string_view fields[kFieldCount];
     size_t count = 0;
     for (size_t from = 0;; ++count) {
@@ -126,6 +130,8 @@ bool parseAnswer(std::string_view line, Answer& answer) {
     return parseNumber(fields[0], answer.finishedAt) && parseNumber(fields[1], answer.list) &&
            unescape(fields[3], answer.word) && unescape(fields[4], answer.typed);
 }
+
+namespace {
 
 // The version a header line names; 0 when it is no header of ours.
 int32_t headerVersion(std::string_view line) {
@@ -177,7 +183,7 @@ AnswersRead parseAnswers(std::string_view text, std::vector<Answer>& answers) {
             return version == kVersion;
         }
         Answer answer;
-        if (parseAnswer(line, answer))
+        if (parseAnswerLine(line, answer))
             answers.push_back(std::move(answer));
         return true;
     });
@@ -214,24 +220,50 @@ AnswersRead readAnswers(FileSpec& file, std::vector<Answer>& answers) {
     }
 }
 
+void appendAnswerLine(std::string& text, const Answer& answer) {
+    text += std::to_string(answer.finishedAt);
+    text += '\t';
+    text += std::to_string(answer.list);
+    text += answer.right ? "\t1\t" : "\t0\t";
+    appendEscaped(text, answer.word);
+    text += '\t';
+    appendEscaped(text, answer.typed);
+    text += '\n';
+}
+
 std::string answersFileText(const std::vector<Answer>& answers) {
     std::string text(kHeaderStart);
     text += std::to_string(kVersion);
     text += '\n';
-    for (const Answer& answer : answers) {
-        text += std::to_string(answer.finishedAt);
-        text += '\t';
-        text += std::to_string(answer.list);
-        text += answer.right ? "\t1\t" : "\t0\t";
-        appendEscaped(text, answer.word);
-        text += '\t';
-        appendEscaped(text, answer.typed);
-        text += '\n';
-    }
+    for (const Answer& answer : answers)
+        appendAnswerLine(text, answer);
     return text;
 }
 
+namespace {
+
+bool sameTest(const Answer& a, const Answer& b) {
+    return a.finishedAt == b.finishedAt && a.list == b.list;
+}
+
+// `answers` without those of the tests `kept` already holds answers of.
+std::vector<Answer> notYetIn(const std::vector<Answer>& kept, const std::vector<Answer>& answers) {
+    std::vector<Answer> missing;
+    for (const Answer& answer : answers)
+        if (std::none_of(kept.begin(), kept.end(),
+                         [&](const Answer& k) { return sameTest(k, answer); }))
+            missing.push_back(answer);
+    return missing;
+}
+
+} // namespace
+
 bool appendAnswers(FileSpec& file, const std::vector<Answer>& answers) {
+    return mergeAnswers(file, answers, {});
+}
+
+bool mergeAnswers(FileSpec& file, const std::vector<Answer>& answers,
+                  const std::vector<Answer>& unlessThere) {
     try {
         // Twice at most: another copy of the program may make the file between our look and
         // our making it, and its answers are then kept too.
@@ -248,7 +280,9 @@ bool appendAnswers(FileSpec& file, const std::vector<Answer>& answers) {
                                if (bytes.size() > size_t(kMostFileBytes) ||
                                    parseAnswers(text, all) == AnswersRead::Unreadable)
                                    return false;
+                               const std::vector<Answer> added = notYetIn(all, unlessThere);
                                all.insert(all.end(), answers.begin(), answers.end());
+                               all.insert(all.end(), added.begin(), added.end());
                                const std::string written = answersFileText(all);
                                if (written.size() > size_t(kMostFileBytes))
                                    return false;
@@ -258,9 +292,13 @@ bool appendAnswers(FileSpec& file, const std::vector<Answer>& answers) {
                            // A file cut short in the middle of a line is a view that lags.
                            [](const std::vector<uint8_t>& bytes) {
                                return bytes.empty() || bytes.back() == '\n';
-                           });
+                           },
+                           // A larger file is not read at all, however sparse.
+                           kMostFileBytes);
             }
-            const std::string text = answersFileText(answers);
+            std::vector<Answer> all = answers;
+            all.insert(all.end(), unlessThere.begin(), unlessThere.end());
+            const std::string text = answersFileText(all);
             if (text.size() > size_t(kMostFileBytes))
                 return false;
             if (file.createWith(text.data(), int32_t(text.size())))
@@ -296,16 +334,26 @@ void Player::addAnswers(const std::vector<Answer>& answers) {
     answersFailureTold_ = false;
 }
 
-bool Player::saveAnswers(bool tell) {
-    if (answersSaved_ >= answers_.size())
+bool Player::saveAnswers(bool tell, const std::vector<Answer>& pending) {
+    if (answersSaved_ >= answers_.size() && pending.empty())
         return true;
     FileSpec file;
     bool saved = false;
     if (file_.isFile() && answersFile(file)) {
         try {
-            const std::vector<Answer> unsaved(answers_.begin() + ptrdiff_t(answersSaved_),
-                                              answers_.end());
-            saved = appendAnswers(file, unsaved);
+            // Answers that went pending with their result (this session's own among them) may
+            // be in the file already, merged by a save on another machine: each test's answers
+            // are there once. The rest are this session's and go in as they are.
+            std::vector<Answer> own, unlessThere = pending;
+            for (size_t i = answersSaved_; i < answers_.size(); ++i) {
+                const Answer& answer = answers_[i];
+                const bool pended =
+                    std::any_of(pending.begin(), pending.end(),
+                                [&](const Answer& p) { return sameTest(p, answer); });
+                if (!pended)
+                    own.push_back(answer);
+            }
+            saved = mergeAnswers(file, own, unlessThere);
         } catch (const std::bad_alloc&) {
         }
     }
@@ -317,9 +365,19 @@ bool Player::saveAnswers(bool tell) {
     // Without a player file the record's own warning has said that nothing is kept.
     if (tell && file_.isFile() && !answersFailureTold_) {
         answersFailureTold_ = true;
-        gAlerts.warning("The answers of \"%s\" could not be saved in the data folder. The result "
-                        "itself is kept.",
-                        name_.text());
+        if (file.problem() == FileSpec::Problem::TooBig)
+            gAlerts.warning("The answers of \"%s\" could not be saved: the answers file \"%s\" is "
+                            "larger than 64 MB, far more than any class fills, so it is not read. "
+                            "The result itself is kept.",
+                            name_.text(), file.path().text());
+        else if (file.problem() == FileSpec::Problem::Unreachable)
+            gAlerts.warning("The answers of \"%s\" could not be saved: the data folder cannot be "
+                            "reached. The result itself is kept.",
+                            name_.text());
+        else
+            gAlerts.warning("The answers of \"%s\" could not be saved in the data folder. The "
+                            "result itself is kept.",
+                            name_.text());
     }
     return false;
 }
@@ -328,4 +386,5 @@ void Player::removeLeftoverAnswers() {
     FileSpec file;
     if (answersFile(file) && file.isFile())
         file.remove();
+    removePendingResults(file_);
 }

@@ -63,6 +63,16 @@ void appendEscaped(std::string& out, std::string_view text, bool keepLatin1 = fa
 // The file's text for `answers`, header first.
 std::string answersFileText(const std::vector<Answer>& answers);
 
+// One answer as its line of the file (LF ended), and the answer such a line (without its LF)
+// stands for; false for a line no save writes.
+void appendAnswerLine(std::string& text, const Answer& answer);
+bool parseAnswerLine(std::string_view line, Answer& answer);
+
 // Adds `answers` at the end of the answers file `file` (made when missing), keeping the whole
-// answers it already holds. False, with the file as it was, when it could not be read or written.
+// answers it already holds. False, with the file as it was, when it could not be read or written
+// (a file over 64 MB is not read at all: problem TooBig).
 bool appendAnswers(FileSpec& file, const std::vector<Answer>& answers);
+// As appendAnswers, and then `unlessThere` without the answers of every test (finishedAt and
+// list) the file already holds answers of, so answers merged twice are there once.
+bool mergeAnswers(FileSpec& file, const std::vector<Answer>& answers,
+                  const std::vector<Answer>& unlessThere);

@@ -1,6 +1,7 @@
 #include "players/Player.h"
 
 #include "foundation/Alerts.h"
+#include "players/PendingResults.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
 
@@ -32,6 +33,11 @@ const char* reasonFor(FileSpec::Problem problem) {
                "another computer.";
     case FileSpec::Problem::NoSpace:
         return "the disc is full (or a limit on the size of files was reached).";
+    case FileSpec::Problem::TooBig:
+        return "the player file is far larger than any player file, so it is not read.";
+    case FileSpec::Problem::Unreachable:
+        return "the data folder cannot be reached (the connection to the computer that holds it "
+               "may have been lost). Please check the network and try again.";
     default:
         return "the data folder refused it. Please check that the folder can be written to.";
     }
@@ -51,6 +57,7 @@ void Player::reset() {
     savedCount_ = 0;
     unreadable_ = false;
     failureTold_ = false;
+    std::vector<TestResult>().swap(pended_);
     std::vector<Answer>().swap(answers_);
     answersSaved_ = 0;
     answersFailureTold_ = false;
@@ -106,6 +113,21 @@ bool Player::findFile(FileSpec& folder) {
 }
 
 PlayerOpened Player::open(const char* name, const char* fileName) {
+    // A network file system may show a file deleted on another computer for a moment after it
+    // went: the open then finds nothing there. That moment is waited out (the folder is looked
+    // at anew each time) before the child is told the results will not be saved.
+    constexpr int kVanishedTries = 30;
+    constexpr int32_t kVanishedPauseMs = 100;
+    for (int tries = 1;; ++tries) {
+        const PlayerOpened opened = openOnce(name, fileName);
+        if (opened != PlayerOpened::Unreadable || tries == kVanishedTries ||
+            file_.problem() != FileSpec::Problem::Missing)
+            return opened;
+        FileSpec::pauseBriefly(kVanishedPauseMs);
+    }
+}
+
+PlayerOpened Player::openOnce(const char* name, const char* fileName) {
     const bool fromFile = fileName != nullptr && *fileName != 0;
     if (beginOpen(name, fromFile))
         return PlayerOpened::Existing;
@@ -188,15 +210,35 @@ void Player::close() {
 bool Player::save() {
     if (isTeacher())
         return true;
+    // Each new result first goes into a pending file of its own, with its answers: whatever
+    // happens to the saves below (another machine's save that lost its lock landing over
+    // this one's), it is not lost (see PendingResults.h).
+    pendUnsaved();
     // The answers follow only a result that reached the player file, so an answers file never
     // holds a test its player file lacks; they go with the next save that gets through.
-    return saveRecord() && saveAnswers(true);
+    std::vector<PendingResult> pending;
+    if (file_.isFile() && (dirty_ || answersSaved_ < answers_.size()))
+        pending = readPendingResults(file_);
+    std::vector<TestResult> pendingResults;
+    std::vector<Answer> pendingAnswers;
+    for (const PendingResult& each : pending) {
+        pendingResults.push_back(each.result);
+        pendingAnswers.insert(pendingAnswers.end(), each.answers.begin(), each.answers.end());
+    }
+    const bool saved = saveRecord(pendingResults) && saveAnswers(true, pendingAnswers);
+    if (saved && !pending.empty())
+        settlePending();
+    return saved;
 }
 
-bool Player::saveRecord() {
+bool Player::saveRecord(const std::vector<TestResult>& pending) {
     if (!dirty_)
         return true;
-    if (!unreadable_ && file_.isFile() && store(file_)) {
+    // A save whose lock another machine took away (this one paused past the wait) tries once
+    // more: the lock is free again by then.
+    if (!unreadable_ && file_.isFile() &&
+        (store(file_, pending) ||
+         (file_.problem() == FileSpec::Problem::Busy && store(file_, pending)))) {
         dirty_ = false;
         failureTold_ = false;
         return true;
@@ -209,8 +251,13 @@ bool Player::saveRecord() {
                             name_.text());
         else
             gAlerts.warning(
-                "The results of \"%s\" could not be saved: %s", name_.text(),
-                reasonFor(file_.exists() ? file_.problem() : FileSpec::Problem::Missing));
+                "The results of \"%s\" could not be saved: %s%s", name_.text(),
+                reasonFor(file_.exists() && file_.problem() != FileSpec::Problem::Missing
+                              ? file_.problem()
+                              : FileSpec::problemAt(file_.path().text())),
+                pended_.empty() ? ""
+                                : " The new results are kept beside the player file and go into "
+                                  "it with the next save that can.");
     }
     return false;
 }
@@ -223,6 +270,8 @@ bool Player::remove() {
     bool removed = !file_.exists() || (file_.isFile() && file_.remove());
     if (removed && hasAnswers && answers.exists())
         removed = answers.isFile() && answers.remove();
+    if (removed)
+        removePendingResults(file_);
     file_.setFrom(nullptr);
     return removed;
 }

@@ -128,11 +128,14 @@ class Player {
     // of the program added to the file since it was read here are kept, ahead of this record's
     // new ones, and become part of this record. False when nothing was written; the old file is
     // then untouched.
-    bool store(FileSpec& file);
+    // Results of `pending` (written beside the file before it, see PendingResults.h) that the
+    // file lacks are added too.
+    bool store(FileSpec& file, const std::vector<TestResult>& pending = {});
     // Makes the new player file `file` holding the record; it never shows empty or half
     // written. False when it could not be made, or something already has the name.
     bool storeNew(FileSpec& file);
-    // Reads the record from `file`. False, with nothing changed, when it could not be read.
+    // Reads the record from `file`, with the pending results beside it that it lacks. False,
+    // with nothing changed, when it could not be read.
     bool load(FileSpec& file);
 
     // ---- The report (Report.cpp): the summary line and one line per result. False when not
@@ -143,11 +146,14 @@ class Player {
     void reset();
     bool recordBytes(std::vector<uint8_t>& bytes) const;
     bool recordBytes(const std::vector<TestResult>& results, std::vector<uint8_t>& bytes) const;
+    PlayerOpened openOnce(const char* name, const char* fileName);
     PlayerOpened loadExisting();
     bool beginOpen(const char* name, bool fromFile);
     bool findFile(FileSpec& folder);
-    bool saveRecord();
-    bool saveAnswers(bool tell);
+    bool saveRecord(const std::vector<TestResult>& pending);
+    bool saveAnswers(bool tell, const std::vector<Answer>& pending = {});
+    void pendUnsaved();
+    void settlePending();
     void removeLeftoverAnswers();
 
     FileSpec file_;
@@ -168,6 +174,8 @@ class Player {
     bool unreadable_ = false;
     // The last failed save has been told; the next new result may fail and be told again.
     bool failureTold_ = false;
+    // Results written as pending files by this session and not yet in the player file.
+    std::vector<TestResult> pended_;
     std::vector<Answer> answers_;
     size_t answersSaved_ = 0; // answers_ before this are in the answers file
     bool answersFailureTold_ = false;

@@ -5,12 +5,13 @@
 
 #include "players/PlayerFiles.h"
 
+#include "foundation/Alerts.h"
 #include "players/Settings.h"
 
 #include <algorithm>
-#include <cstring>
-
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,34 +41,35 @@ bool isPlayerExtension(const char* extension) {
 // Calls visit(entryName, extension, storedName) for every regular file of `folder` with the
 // player extension whose entry name `wanted` accepts. Each file costs one open, one read of its
 // 32 name bytes and one close, and no lock: a save never changes those bytes in place other
-// than in one write, and a file it replaces stays whole for whoever has it open. O_NONBLOCK
-// keeps a FIFO carrying a player file's name from holding the scan up; a symbolic link is never
-// followed, so no file outside the folder is ever read through one.
+// than in one write, and a file it replaces stays whole for whoever has it open. Files are read
+// through FileSpec's door: a FIFO carrying a player file's name never holds the scan up, and a
+// symbolic link is never followed. False when the folder could not be listed (to its end).
 template <typename Wanted, typename Visit>
-void scanPlayerFiles(const char* folder, Wanted wanted, Visit visit) {
+bool scanPlayerFiles(const char* folder, Wanted wanted, Visit visit) {
     DIR* listing = ::opendir(folder);
     if (listing == nullptr)
-        return;
-    const int folderFd = ::dirfd(listing);
-    while (const dirent* entry = ::readdir(listing)) {
+        return false;
+    std::string path = std::string(folder) + "/";
+    const size_t folderLength = path.size();
+    std::string name;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr)
+            break;
         const char* extension = extensionOf(entry->d_name);
         const bool mayBeFile = entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN;
         if (!mayBeFile || !isPlayerExtension(extension) || !wanted(entry->d_name))
             continue;
-        const int fd = ::openat(folderFd, entry->d_name,
-                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        const bool regular =
-            entry->d_type == DT_REG || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode));
-        char name[kPlayerNameBytes + 1] = {};
-        const ssize_t got = regular ? ::pread(fd, name, kPlayerNameBytes, 0) : 0;
-        ::close(fd);
-        if (regular && got >= 0)
-            visit(entry->d_name, extension, name);
+        path.resize(folderLength);
+        path += entry->d_name;
+        if (FileSpec::readStart(path.c_str(), name, size_t(kPlayerNameBytes), true) ==
+            FileSpec::Problem::None)
+            visit(entry->d_name, extension, name.c_str());
     }
+    const bool whole = errno == 0;
     ::closedir(listing);
+    return whole;
 }
 
 } // namespace
@@ -205,12 +207,12 @@ String readStoredName(FileSpec& file) {
     return storedNameFrom(name);
 }
 
-std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeacher) {
+std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeacher, bool* read) {
     // What saves cut short left behind goes whenever the folder is looked at, also for players
     // who never save again.
     FileSpec::clearAbandoned(folder);
     std::vector<PlayerEntry> entries;
-    scanPlayerFiles(
+    const bool listed = scanPlayerFiles(
         folder, [](const char*) { return true; },
         [&](const char* entryName, const char* extension, const char* storedName) {
             PlayerEntry& entry = entries.emplace_back();
@@ -224,6 +226,8 @@ std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeache
                 entry.name = nameFromFileName(stem.text());
             }
         });
+    if (read != nullptr)
+        *read = listed;
     if (withTeacher)
         entries.emplace_back().name.assign("Teacher");
     // Rows of equal names keep one order from one listing to the next.
@@ -234,9 +238,9 @@ std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeache
     return entries;
 }
 
-std::vector<String> listPlayersIn(const char* folder, bool withTeacher) {
+std::vector<String> listPlayersIn(const char* folder, bool withTeacher, bool* read) {
     std::vector<String> names;
-    for (PlayerEntry& entry : listPlayerEntriesIn(folder, withTeacher))
+    for (PlayerEntry& entry : listPlayerEntriesIn(folder, withTeacher, read))
         names.push_back(std::move(entry.name));
     return names;
 }
@@ -254,12 +258,24 @@ String fileNameStoring(const char* folder, const String& name) {
     return found;
 }
 
-std::vector<String> listPlayers(bool withTeacher) {
-    return listPlayersIn(gSettings.dataPath().text(), withTeacher);
+std::vector<String> listPlayers(bool withTeacher, bool* read) {
+    return listPlayersIn(gSettings.dataPath().text(), withTeacher, read);
 }
 
-std::vector<PlayerEntry> listPlayerEntries(bool withTeacher) {
-    return listPlayerEntriesIn(gSettings.dataPath().text(), withTeacher);
+std::vector<PlayerEntry> listPlayerEntries(bool withTeacher, bool* read) {
+    return listPlayerEntriesIn(gSettings.dataPath().text(), withTeacher, read);
+}
+
+void warnPlayerListUnread() {
+    const FileSpec::Problem problem = FileSpec::problemAt(gSettings.dataPath().text());
+    gAlerts.warning("The list of players could not be read: the data folder \"%s\" %s",
+                    gSettings.dataPath().text(),
+                    problem == FileSpec::Problem::Missing
+                        ? "is not there. Please check the folder named in the settings."
+                    : problem == FileSpec::Problem::NotAllowed
+                        ? "may not be read by this account."
+                        : "cannot be reached (the connection to the computer that holds it may "
+                          "have been lost). Please check the network and start again.");
 }
 
 bool designatePlayerFile(const FileSpec& folder, const char* fileName, FileSpec& file) {

@@ -67,9 +67,11 @@ String fileNameStoring(const char* folder, const String& name);
 
 // The names stored in the player files of the data folder, plus "Teacher" when asked, sorted by
 // compareNoCase. Folders, FIFOs and files with another extension are ignored. The folder is
-// listed once, and only the 32 name bytes of each file are read.
-std::vector<String> listPlayers(bool withTeacher);
-std::vector<String> listPlayersIn(const char* folder, bool withTeacher);
+// listed once, and only the 32 name bytes of each file are read. `read`, when given, tells
+// whether the folder could be listed at all (a folder that cannot be reached lists nobody; that
+// must be said, not shown as an empty class).
+std::vector<String> listPlayers(bool withTeacher, bool* read = nullptr);
+std::vector<String> listPlayersIn(const char* folder, bool withTeacher, bool* read = nullptr);
 
 // One row of the player list: the name shown and the player file it came from ("" for the
 // teacher), so picking the row opens that very file.
@@ -77,8 +79,11 @@ struct PlayerEntry {
     String name;
     String fileName;
 };
-std::vector<PlayerEntry> listPlayerEntries(bool withTeacher);
-std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeacher);
+std::vector<PlayerEntry> listPlayerEntries(bool withTeacher, bool* read = nullptr);
+// Says (a Warning box naming the data folder) that the player list could not be read.
+void warnPlayerListUnread();
+std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeacher,
+                                             bool* read = nullptr);
 
 // Designates in `file` the entry `fileName` of `folder` in exactly that letter case (no other
 // entry that matches ignoring case). False when `fileName` is not a plain entry name.

@@ -5,6 +5,7 @@
 
 #include "players/Player.h"
 
+#include "players/PendingResults.h"
 #include "players/PlayerFiles.h"
 
 #include <algorithm>
@@ -105,7 +106,9 @@ bool sameResult(const TestResult& a, const TestResult& b) {
 // be signed in on two machines, each with its own record in memory: what the other one saved
 // meanwhile stays, and this record's new results follow it. When the file no longer begins with
 // the known results (deleted and made anew, or damaged), nothing of either side is dropped: the
-// results of this record that the file lacks are added at its end.
+// results of this record that the file lacks are added at its end. A new result the file holds
+// already (merged from its pending file by another machine's save) is not added again: two
+// tests never end with all six values the same.
 std::vector<TestResult> merged(std::vector<TestResult> stored, const std::vector<TestResult>& mine,
                                size_t known) {
     const bool extended =
@@ -113,21 +116,31 @@ std::vector<TestResult> merged(std::vector<TestResult> stored, const std::vector
         std::equal(mine.begin(), mine.begin() + std::ptrdiff_t(known), stored.begin(), sameResult);
     std::vector<bool> matched(stored.size(), false);
     for (size_t i = 0; i < mine.size(); ++i) {
-        bool found = false;
-        if (extended) {
-            found = i < known;
-        } else {
-            for (size_t j = 0; j < matched.size() && !found; ++j) {
-                if (!matched[j] && sameResult(stored[j], mine[i])) {
-                    matched[j] = found = true;
-                }
+        bool found = extended && i < known;
+        if (found) {
+            matched[i] = true;
+        }
+        for (size_t j = 0; j < matched.size() && !found; ++j) {
+            if (!matched[j] && sameResult(stored[j], mine[i])) {
+                matched[j] = found = true;
             }
         }
         if (!found) {
             stored.push_back(mine[i]);
+            matched.push_back(true);
         }
     }
     return stored;
+}
+
+// `results` with each of `pending` it lacks added at its end.
+void addMissing(std::vector<TestResult>& results, const std::vector<TestResult>& pending) {
+    for (const TestResult& result : pending) {
+        if (std::none_of(results.begin(), results.end(),
+                         [&](const TestResult& r) { return sameResult(r, result); })) {
+            results.push_back(result);
+        }
+    }
 }
 
 } // namespace
@@ -161,7 +174,7 @@ bool Player::recordBytes(const std::vector<TestResult>& results,
     return true;
 }
 
-bool Player::store(FileSpec& file) {
+bool Player::store(FileSpec& file, const std::vector<TestResult>& pending) {
     std::vector<TestResult> results;
     bool written = false;
     // A file larger than any player file (a damaged count over a sparse gigabyte) is not read
@@ -171,7 +184,9 @@ bool Player::store(FileSpec& file) {
     if (::lstat(file.path().text(), &info) == 0 &&
         info.st_size > kPlayerHeaderBytes + int64_t(kMostResults) * kTestResultBytes) {
         try {
-            results = newest(results_);
+            results = results_;
+            addMissing(results, pending);
+            results = newest(std::move(results));
             std::vector<uint8_t> bytes;
             written = recordBytes(results, bytes) &&
                       file.replaceWith(bytes.data(), int32_t(bytes.size()));
@@ -181,7 +196,9 @@ bool Player::store(FileSpec& file) {
     } else {
         written = file.rewriteWith(
             [&](std::vector<uint8_t>& bytes) {
-                results = newest(merged(resultsIn(std::move(bytes)), results_, savedCount_));
+                results = merged(resultsIn(std::move(bytes)), results_, savedCount_);
+                addMissing(results, pending);
+                results = newest(std::move(results));
                 return recordBytes(results, bytes);
             },
             // What a whole player file looks like to a network file system's late view; a
@@ -236,5 +253,76 @@ bool Player::load(FileSpec& file) {
     activity_ = record.activity;
     results_ = std::move(record.results);
     savedCount_ = results_.size();
+    // Results on their way into the file are the child's too: shown now, written by the next
+    // save (see PendingResults.h).
+    try {
+        std::vector<TestResult> pending;
+        for (const PendingResult& each : readPendingResults(file, true))
+            pending.push_back(each.result);
+        addMissing(results_, pending);
+    } catch (const std::bad_alloc&) {
+    }
     return true;
+}
+
+void Player::pendUnsaved() {
+    if (!dirty_ || unreadable_ || !file_.isFile())
+        return;
+    try {
+        for (size_t i = savedCount_; i < results_.size(); ++i) {
+            const TestResult& result = results_[i];
+            if (std::any_of(pended_.begin(), pended_.end(),
+                            [&](const TestResult& r) { return sameResult(r, result); }))
+                continue;
+            std::vector<Answer> its;
+            for (const Answer& answer : answers_)
+                if (answer.finishedAt == result.finishedAt && answer.list == result.list)
+                    its.push_back(answer);
+            if (writePendingResult(file_, result, its))
+                pended_.push_back(result);
+        }
+    } catch (const std::bad_alloc&) {
+        // The save below still carries the results; only the safety net is missing.
+    }
+}
+
+// Removes the pending files whose result the player file holds now and whose answers the answers
+// file holds, unless a save that lost its lock may still undo that.
+void Player::settlePending() {
+    try {
+        const std::vector<PendingResult> pending = readPendingResults(file_);
+        FileSpec answersSpec;
+        const bool hasAnswers = answersFile(answersSpec);
+        if (pending.empty() || FileSpec::lateSaveMayCome(file_.path().text()) ||
+            (hasAnswers && FileSpec::lateSaveMayCome(answersSpec.path().text())))
+            return;
+        std::string bytes;
+        if (FileSpec::readStart(file_.path().text(), bytes,
+                                size_t(kPlayerHeaderBytes) +
+                                    size_t(kMostResults) * kTestResultBytes) !=
+            FileSpec::Problem::None)
+            return;
+        const std::vector<TestResult> stored =
+            resultsIn(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        std::vector<Answer> answers;
+        const AnswersRead read =
+            hasAnswers ? readAnswers(answersSpec, answers) : AnswersRead::Missing;
+        for (const PendingResult& each : pending) {
+            const bool resultKept =
+                std::any_of(stored.begin(), stored.end(),
+                            [&](const TestResult& r) { return sameResult(r, each.result); });
+            const bool answersKept =
+                each.answers.empty() ||
+                (read == AnswersRead::Read &&
+                 std::any_of(answers.begin(), answers.end(), [&](const Answer& a) {
+                     return a.finishedAt == each.answers.front().finishedAt &&
+                            a.list == each.answers.front().list;
+                 }));
+            FileSpec file;
+            if (resultKept && answersKept && file.setFromPath(each.path.text()) && file.isFile())
+                file.remove();
+        }
+        pended_.clear();
+    } catch (const std::bad_alloc&) {
+    }
 }

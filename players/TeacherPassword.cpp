@@ -18,31 +18,13 @@ namespace {
 constexpr size_t kMostHashBytes = 256;
 
 // The stored hash, trimmed of a final line end; none when the file cannot be read. Read without
-// a lock, so machines that share the folder never keep each other out. Only a regular file is
-// read, never through a link: a FIFO carrying the name would otherwise hold the program up for
-// ever, and a link could show the hash of some other file.
+// a lock, so machines that share the folder never keep each other out. It is read through
+// FileSpec's door: a regular file only, never through a link, never waiting on a FIFO.
 std::optional<std::string> readHash() {
-    const int fd = ::open(teacherPasswordPath().text(),
-                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
+    std::string hash;
+    if (FileSpec::readStart(teacherPasswordPath().text(), hash, kMostHashBytes + 1, true) !=
+        FileSpec::Problem::None)
         return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string hash(kMostHashBytes + 1, '\0');
-    size_t got = 0;
-    while (got < hash.size()) {
-        const ssize_t n = ::read(fd, hash.data() + got, hash.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    hash.resize(got);
     while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
         hash.pop_back();
     return hash;

@@ -197,8 +197,11 @@ void OptionsScene::fillPlayerList() {
         return;
     WaitCursor wait;
     std::vector<std::string> items;
-    for (const String& name : listPlayers(false))
+    bool read = true;
+    for (const String& name : listPlayers(false, &read))
         items.emplace_back(name.text());
+    if (!read)
+        warnPlayerListUnread();
     optionsDialog_->setItems(PlayerList, items);
     listCount_ = int32_t(items.size());
 }

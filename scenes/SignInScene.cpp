@@ -1,5 +1,6 @@
 #include "scenes/SignInScene.h"
 
+#include "foundation/Alerts.h"
 #include "framework/SceneManager.h"
 #include "media/ImageSet.h"
 #include "players/Player.h"
@@ -66,7 +67,11 @@ void SignInScene::start() {
     loadButton(goButton_, kFolder, kGoButton);
     {
         WaitCursor wait;
-        std::vector<PlayerEntry> entries = listPlayerEntries(true);
+        bool read = true;
+        std::vector<PlayerEntry> entries = listPlayerEntries(true, &read);
+        // A folder that cannot be reached is said, never shown as a class with nobody in it.
+        if (!read)
+            warnPlayerListUnread();
         names_.clear();
         files_.clear();
         for (PlayerEntry& entry : entries) {

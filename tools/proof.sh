@@ -8,7 +8,9 @@
 #   disc    saving and exporting on a full disc          (file size limit and a small tmpfs)
 #   shared  two machines and an export on one folder     (VT_SHARED_ROUNDS, default 3000), first
 #           on one local folder, then each machine on its own sshfs mount of one folder served
-#           by a private SSH server on 127.0.0.1 (skipped with the reason where FUSE is missing)
+#           by a private SSH server on 127.0.0.1 (skipped with the reason where FUSE is missing);
+#           either machine is stopped (SIGSTOP) at random moments for up to 15 s, longer than a
+#           lock is waited for (VT_SHARED_PAUSES, default 1; set it empty for none)
 #   fuzz    every fuzz target, one at a time in one process, to VT_FUZZ_RUNS inputs (default
 #           1000000), then the corpus is
 #           merged down to a minimal set in fuzz/corpus/<target>/ and crash inputs are copied
@@ -74,7 +76,11 @@ for what in "$@"; do
   case $what in
     kill) VT_KILL_ROUNDS=${VT_KILL_ROUNDS:-1000} run_players 'KillDuringSaveTest.*' ;;
     disc) run_players 'FullDiscTest.*' ;;
-    shared) VT_SHARED_ROUNDS=${VT_SHARED_ROUNDS:-3000} run_players 'SharedFolderTest.*' ;;
+    shared)
+      pauses=${VT_SHARED_PAUSES-1}
+      if [ -n "$pauses" ]; then export VT_SHARED_PAUSES=$pauses; else unset VT_SHARED_PAUSES; fi
+      VT_SHARED_ROUNDS=${VT_SHARED_ROUNDS:-3000} run_players 'SharedFolderTest.*'
+      ;;
     fuzz) fuzz_all ;;
     soak)
       cmake --build "$build" -j2 --target test_scenes >/dev/null

@@ -11,7 +11,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,8 +48,10 @@ class SaveLockTest : public ::testing::Test {
     }
     // A lock as another machine's copy of the program leaves it.
     void plantForeignLock(int save) {
+        char token[17];
+        std::snprintf(token, sizeof token, "%016x", save);
         std::ofstream(root / ".Kim.vtp.lock")
-            << "classroom-7 0b5e3c1a-0000-4000-8000-000000000000 4242 1000 token" << save << "\n";
+            << "classroom-7 0b5e3c1a-0000-4000-8000-000000000000 4242 1000 " << token << "\n";
     }
 
     fs::path root;
@@ -94,6 +98,48 @@ TEST_F(SaveLockTest, AnotherMachinesLockIsTakenOnlyOnceItHasStayedTheSameForLong
     EXPECT_GT(pauses, 500);
     EXPECT_EQ(contentOf(root / "Kim.vtp"), "new");
     EXPECT_FALSE(fs::exists(root / ".Kim.vtp.lock"));
+    // Its holder may be a machine paused in the middle of its save: until it is done, a mark
+    // says a save of the file may still come late.
+    EXPECT_TRUE(FileSpec::lateSaveMayCome((root / "Kim.vtp").c_str()));
+}
+
+// Anything under a lock's name that no save made there is out of the way at once (a file that
+// holds no line of ours within a second of waiting), also when the player list is made; what is
+// planted is removed, a folder with something in it only moved aside.
+TEST_F(SaveLockTest, SomethingPlantedAsALockNeverHoldsASaveUp) {
+    const fs::path lock = root / ".Kim.vtp.lock";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link", [&] { fs::create_symlink(root / "Kim.vtp", lock); }},
+        {"a link to nowhere", [&] { fs::create_symlink(root / "nowhere", lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }},
+        {"an empty folder", [&] { fs::create_directory(lock); }},
+        {"a folder with a file", [&] { std::ofstream(lock / "x") << "x"; }},
+        {"a file of garbage", [&] { std::ofstream(lock) << "not a lock at all"; }},
+        {"an empty file", [&] { std::ofstream(lock) << ""; }},
+    };
+    for (const bool byTheList : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (byTheList ? ", cleared by the list" : ""));
+            if (std::string(c.what) == "a folder with a file")
+                fs::create_directory(lock);
+            c.plant();
+            int pauses = 0;
+            FileSpec::setBusyPauseForTesting([&] { ++pauses; });
+            if (byTheList)
+                FileSpec::clearAbandoned(root.c_str());
+            EXPECT_TRUE(replace(c.what));
+            EXPECT_LE(pauses, byTheList && std::string(c.what) != "an empty file" ? 0 : 101);
+            EXPECT_EQ(contentOf(root / "Kim.vtp"), c.what);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+            EXPECT_FALSE(FileSpec::lateSaveMayCome((root / "Kim.vtp").c_str()));
+            for (const auto& entry : fs::directory_iterator(root))
+                if (entry.path().filename() != "Kim.vtp")
+                    fs::remove_all(entry.path()); // a full folder moved aside
+        }
+    }
 }
 
 TEST_F(SaveLockTest, AMachineThatKeepsSavingIsNeverRobbedAndTheSaveSaysBusy) {

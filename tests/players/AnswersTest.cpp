@@ -161,6 +161,7 @@ TEST_F(Answers, ADamagedFileIsReadAsFarAsItIsWholeAndNeverTouchesThePlayerFile) 
     const std::string head = "VT Answers 1\n";
     const std::string line = "7\t2\t1\tdog\tdog\n";
     const Answer dog = {7, 2, "dog", "dog", true};
+    const Answer nextTest = {8, 2, "dog", "dog", true};
     std::vector<Answer> allButLast = lessonOne(kMarch5);
     allButLast.pop_back();
     struct Case {
@@ -191,12 +192,12 @@ TEST_F(Answers, ADamagedFileIsReadAsFarAsItIsWholeAndNeverTouchesThePlayerFile) 
         // The player's next test keeps what was whole and drops the damage; a later version's
         // file is left as it is.
         AlertRecorder alerts;
-        EXPECT_EQ(takeTest("Anna", {dog}), c.read != AnswersRead::Unreadable) << c.what;
+        EXPECT_EQ(takeTest("Anna", {nextTest}), c.read != AnswersRead::Unreadable) << c.what;
         if (c.read == AnswersRead::Unreadable) {
             EXPECT_EQ(readBytes(data / "Anna.answers"), c.bytes) << c.what;
             EXPECT_EQ(alerts.boxes().size(), 1u) << c.what;
         } else {
-            EXPECT_EQ(read("Anna.answers"), joined(c.answers, {dog})) << c.what;
+            EXPECT_EQ(read("Anna.answers"), joined(c.answers, {nextTest})) << c.what;
             EXPECT_TRUE(alerts.boxes().empty()) << c.what;
         }
         // Put the player file back as it was, so each case starts alike.

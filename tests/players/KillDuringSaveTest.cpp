@@ -1,9 +1,10 @@
 // A save cut off at any moment by SIGKILL: a child signs one player in, adds a result and saves,
 // over and over, each time from what the file holds, and is killed at a random moment. After
 // every kill the file must hold exactly the record before the save in flight or the one after
-// it, and never less than the child had been told was saved. A killed save may leave its
-// temporary behind; every temporary is then aged past the point where it counts as abandoned,
-// so the next save that gets that far must clear it away.
+// it (with the tests whose saves were killed earlier, which stay pending beside the file until a
+// save writes them in), and never less than the child had been told was saved. A killed save may
+// leave its temporary behind; every temporary is then aged past the point where it counts as
+// abandoned, so the next save that gets that far must clear it away.
 //
 // The suite kills a few dozen times; VT_KILL_ROUNDS=1000 (tools/proof.sh) runs the long version.
 #include "players/Player.h"
@@ -70,6 +71,11 @@ std::optional<uint32_t> historyLength(const std::string& bytes) {
     }
 }
 
+long pendingOf(const std::string& folder) {
+    return long(std::count_if(std::filesystem::directory_iterator(folder), {},
+                              [](const auto& e) { return e.path().extension() == ".pending"; }));
+}
+
 void ageIntoAbandonment(const std::string& path) {
     const timespec times[2] = {{::time(nullptr) - 11 * 60, 0}, {::time(nullptr) - 11 * 60, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -92,6 +98,9 @@ TEST(KillDuringSaveTest, EveryKillLeavesTheRecordBeforeOrAfterTheSaveInFlight) {
     std::vector<std::string> aged;
     const auto started = std::chrono::steady_clock::now();
     for (long round = 0; round < rounds; ++round) {
+        // A test that ended before its save was killed stays pending beside the file; the next
+        // save writes it in with its own.
+        const long pendingBefore = pendingOf(data.path());
         int toldFds[2];
         ASSERT_EQ(::pipe(toldFds), 0);
         const pid_t pid = ::fork();
@@ -122,8 +131,9 @@ TEST(KillDuringSaveTest, EveryKillLeavesTheRecordBeforeOrAfterTheSaveInFlight) {
             ASSERT_TRUE(now.has_value()) << "the file holds neither record";
             ASSERT_GE(*now, onDisk) << "results that were on the disc are gone";
             ASSERT_GE(*now, told) << "a result reported as saved is gone";
-            ASSERT_LE(*now, std::max(told, onDisk) + 1) << "more than the save in flight";
-            midSave += *now == std::max(told, onDisk) + 1 ? 1 : 0;
+            ASSERT_LE(*now, std::max(told, onDisk) + 1 + uint32_t(pendingBefore))
+                << "more than the save in flight and the tests pending";
+            midSave += *now > std::max(told, onDisk) ? 1 : 0;
             onDisk = *now;
             made = true;
         }
@@ -152,6 +162,7 @@ TEST(KillDuringSaveTest, EveryKillLeavesTheRecordBeforeOrAfterTheSaveInFlight) {
         AlertRecorder alerts;
         Player player;
         ASSERT_EQ(player.open("Kim"), made ? PlayerOpened::Existing : PlayerOpened::Created);
+        onDisk = uint32_t(player.results().size()); // with the tests still pending
         addResult(player, resultNumber(onDisk));
         EXPECT_TRUE(player.save());
         player.close();
@@ -160,6 +171,7 @@ TEST(KillDuringSaveTest, EveryKillLeavesTheRecordBeforeOrAfterTheSaveInFlight) {
     gSettings.setPathsForTesting("", "");
     EXPECT_EQ(readBytes(path), historyOf(onDisk + 1));
     EXPECT_TRUE(temporariesOf(data.path(), "Kim.vtp").empty());
+    EXPECT_EQ(pendingOf(data.path()), 0);
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

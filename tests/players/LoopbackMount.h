@@ -92,6 +92,26 @@ class LoopbackMount {
     const std::string& why() const { return why_; }
     // The folder as the first or second machine sees it (0 or 1).
     const std::string& mount(int machine) const { return mounts_[size_t(machine)]; }
+    // Cuts the connection of a machine's mount as a network that drops would: its sshfs client
+    // is killed, and the mount answers every call with "not connected" from then on.
+    bool dropConnection(int machine) const {
+        bool dropped = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            std::string line((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+            std::vector<std::string> words;
+            for (size_t at = 0; at < line.size(); at = line.find('\0', at) + 1)
+                words.emplace_back(line.c_str() + at);
+            if (!words.empty() && words.front() == "/usr/bin/sshfs" &&
+                words.back() == mounts_[size_t(machine)])
+                dropped = ::kill(pid_t(std::stol(pid)), SIGKILL) == 0;
+        }
+        return dropped;
+    }
 
   private:
     static pid_t spawn(const std::vector<std::string>& command, const std::string& output) {

@@ -45,6 +45,15 @@ std::set<std::string> entriesOf(const std::string& folder) {
     return names;
 }
 
+// The entries, with the pending file a failed save leaves (its test, kept for the next save
+// that can) named "pending".
+std::set<std::string> entriesWithPending(const std::string& folder) {
+    std::set<std::string> names;
+    for (const std::string& name : entriesOf(folder))
+        names.insert(fs::path(name).extension() == ".pending" ? "pending" : name);
+    return names;
+}
+
 bool mentions(const RecordedBox& box, const std::string& name) {
     return box.caption == "Warning" && box.text.find(name) != std::string::npos;
 }
@@ -270,7 +279,8 @@ TEST_F(PlayerFileSafetyTest, InASharedStickyFolderASaveGetsInOrSaysItDidNot) {
         EXPECT_EQ(seen, c.saved ? "saved" : "not saved, warned");
         EXPECT_EQ(readBytes(path), c.saved ? after : before);
         EXPECT_EQ(fs::status(path).permissions(), c.mode);
-        EXPECT_EQ(entriesOf(shared), std::set<std::string>{"Lu.vtp"});
+        const std::set<std::string> saved{"Lu.vtp"}, kept{"Lu.vtp", "pending"};
+        EXPECT_EQ(entriesWithPending(shared), c.saved ? saved : kept);
     }
 }
 
@@ -494,7 +504,7 @@ TEST_F(PlayerFileSafetyTest, AWritePastTheFileSizeLimitIsAFailedSaveNotTheEnd) {
     });
     EXPECT_EQ(seen, "not saved, said");
     EXPECT_EQ(readBytes(data / "Kim.vtp"), history("Kim"));
-    EXPECT_EQ(entriesOf(data.path()), std::set<std::string>{"Kim.vtp"});
+    EXPECT_EQ(entriesWithPending(data.path()), (std::set<std::string>{"Kim.vtp", "pending"}));
 }
 
 // Temporaries that saves cut short left behind go when the folder is listed, also for a player
