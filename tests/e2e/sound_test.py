@@ -327,12 +327,14 @@ class SoundRun(e2e_test.Run):
             sentence_s = len(self.sentences[word]) / RATE
             between = [shown[0] - ALIGN, self.asked[number + 1][1][0] if number + 1 < len(
                 self.asked) else self.events[-1][0]]
-            heard = [t(s) for s in sounddetect.find(rec, self.clips[word], pieces=3,
-                                                    slack=int(HOLD * RATE))]
-            heard = [h for h in heard if between[0] <= h < between[1]]
-            said = [t(s) for s in sounddetect.find(rec, self.sentences[word], pieces=3,
-                                                   slack=int(HOLD * RATE))]
-            said = [h for h in said if between[0] <= h < between[1]]
+            # Looked for from this picture to the next only: the whole recording of two tests
+            # is too long to search thirty times on a busy machine.
+            a, b = self.recorder.sample_at(between[0]), self.recorder.sample_at(between[1])
+            a, b = max(a, 0), min(b, len(rec))
+            heard = [t(a + s) for s in sounddetect.find(rec[a:b], self.clips[word], pieces=3,
+                                                        slack=int(HOLD * RATE))]
+            said = [t(a + s) for s in sounddetect.find(rec[a:b], self.sentences[word],
+                                                       pieces=3, slack=int(HOLD * RATE))]
             self.found[label] = heard
             self.found[label + " sentence"] = said
             times = 1 if returned else 2 if sentences else 1
