@@ -28,6 +28,8 @@ class Sound : private MoviePlayer {
     void play();
     using MoviePlayer::isPlaying;
     using MoviePlayer::pause;
+    // Ends the playback where it is; its end is never announced.
+    using MoviePlayer::stop;
 
   private:
     static void ended(MoviePlayer* player, void* context);

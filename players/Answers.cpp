@@ -4,6 +4,7 @@
 #include "players/PendingResults.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
+#include "players/TextFileSave.h"
 
 #include <algorithm>
 #include <charconv>
@@ -264,51 +265,22 @@ bool appendAnswers(FileSpec& file, const std::vector<Answer>& answers) {
 
 bool mergeAnswers(FileSpec& file, const std::vector<Answer>& answers,
                   const std::vector<Answer>& unlessThere) {
-    try {
-        // Twice at most: another copy of the program may make the file between our look and
-        // our making it, and its answers are then kept too.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (file.exists()) {
-                // Read while the file is held alone, so answers another machine saved a moment
-                // ago are kept, not overwritten.
-                return file.isFile() &&
-                       file.rewriteWith(
-                           [&](std::vector<uint8_t>& bytes) {
-                               std::vector<Answer> all;
-                               const std::string_view text(
-                                   reinterpret_cast<const char*>(bytes.data()), bytes.size());
-                               if (bytes.size() > size_t(kMostFileBytes) ||
-                                   parseAnswers(text, all) == AnswersRead::Unreadable)
-                                   return false;
-                               const std::vector<Answer> added = notYetIn(all, unlessThere);
-                               all.insert(all.end(), answers.begin(), answers.end());
-                               all.insert(all.end(), added.begin(), added.end());
-                               const std::string written = answersFileText(all);
-                               if (written.size() > size_t(kMostFileBytes))
-                                   return false;
-                               bytes.assign(written.begin(), written.end());
-                               return true;
-                           },
-                           // A file cut short in the middle of a line is a view that lags.
-                           [](const std::vector<uint8_t>& bytes) {
-                               return bytes.empty() || bytes.back() == '\n';
-                           },
-                           // A larger file is not read at all, however sparse.
-                           kMostFileBytes);
-            }
-            std::vector<Answer> all = answers;
-            all.insert(all.end(), unlessThere.begin(), unlessThere.end());
-            const std::string text = answersFileText(all);
-            if (text.size() > size_t(kMostFileBytes))
+    // The answers another machine saved a moment ago are kept too.
+    return saveTextFile(
+        file,
+        [&](const std::string_view* current, std::string& next) {
+            std::vector<Answer> all;
+            if (current != nullptr && (current->size() > size_t(kMostFileBytes) ||
+                                       parseAnswers(*current, all) == AnswersRead::Unreadable))
                 return false;
-            if (file.createWith(text.data(), int32_t(text.size())))
-                return true;
-            if (!file.exists())
-                return false;
-        }
-    } catch (const std::bad_alloc&) {
-    }
-    return false;
+            const std::vector<Answer> added = notYetIn(all, unlessThere);
+            all.insert(all.end(), answers.begin(), answers.end());
+            all.insert(all.end(), added.begin(), added.end());
+            next = answersFileText(all);
+            return next.size() <= size_t(kMostFileBytes);
+        },
+        // A larger file is not read at all, however sparse.
+        kMostFileBytes);
 }
 
 // ---- The player's answers

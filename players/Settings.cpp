@@ -40,6 +40,15 @@ KeyLine splitKeyLine(const char* line) {
     return result;
 }
 
+// "0" or "1"; anything else is no choice.
+std::optional<bool> readSwitch(const String& value) {
+    if (value.compareNoCase("0") == 0)
+        return false;
+    if (value.compareNoCase("1") == 0)
+        return true;
+    return std::nullopt;
+}
+
 bool isSectionHeader(const char* line) {
     size_t length = std::strlen(line);
     return length > 0 && line[0] == '[' && line[length - 1] == ']';
@@ -75,6 +84,8 @@ void Settings::readFile(const char* path) {
             resourcePath_ = entry.value;
         else if (entry.key.compareNoCase("FullScreen") == 0)
             fullScreen_ = std::atoi(entry.value.text()) != 0;
+        else if (entry.key.compareNoCase("SayInSentence") == 0)
+            sayInSentence_ = readSwitch(entry.value);
     }
     file.close();
 }

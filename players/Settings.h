@@ -12,8 +12,13 @@
 // user with the folder chooser, for this run only (the file is never written).
 //
 // `FullScreen=1` under [general] starts the program full screen, for classroom machines.
+// `SayInSentence=0` or `=1` under [general] overrides, for this machine only, the class's choice
+// of saying each word in a sentence (players/ClassSettings.h); any other value, or none, leaves
+// the class's choice.
 
 #include "foundation/String.h"
+
+#include <optional>
 
 class Settings {
   public:
@@ -25,6 +30,7 @@ class Settings {
     const String& dataPath() const { return dataPath_; }
     const String& resourcePath() const { return resourcePath_; }
     bool fullScreen() const { return fullScreen_; }
+    std::optional<bool> sayInSentence() const { return sayInSentence_; }
 
     // Reads the keys of a settings file into the paths, without any of load's follow-up
     // (no folders made, no chooser). A file that cannot be opened changes nothing.
@@ -41,6 +47,7 @@ class Settings {
     String dataPath_;
     String resourcePath_;
     bool fullScreen_ = false;
+    std::optional<bool> sayInSentence_;
 };
 
 extern Settings gSettings;

@@ -4,6 +4,7 @@
 #include "framework/SceneManager.h"
 #include "media/CharacterSet.h"
 #include "media/ImageSet.h"
+#include "players/ClassSettings.h"
 #include "players/Player.h"
 #include "players/Progress.h"
 #include "scenes/ResourceNames.h"
@@ -157,6 +158,7 @@ void AssessmentScene::beginTest() {
     answers_.clear();
     finishedAt_ = 0;
     startTick_ = ticks();
+    saysSentences_ = sayEachWordInSentence();
 }
 
 // Uniformly among the words left; taking the field removes the word and one comma beside it,
@@ -167,7 +169,7 @@ void AssessmentScene::drawWord() {
 }
 
 void AssessmentScene::presentWord() {
-    wordList_.loadWord(word_.text());
+    wordList_.loadWord(word_.text(), saysSentences_);
     wordList_.showPicture(picture_);
 }
 
@@ -319,10 +321,20 @@ void AssessmentScene::finished(Sender sender) {
 }
 
 // Stop signs out in any state and hands back to the map, once. Help (and the bar's own help
-// after a minute without input) has nothing to offer during a test.
+// after a minute without input) has nothing to offer during a test but quiet: it cuts the saying
+// off, and a word cut before it was said once opens the answer all the same.
 void AssessmentScene::command(Sender sender, int32_t code) {
-    if (sender != &interfaceBar_ || code != InterfaceScene::StopCommand || state_ == Leaving)
+    if (sender != &interfaceBar_ || state_ == Leaving)
         return;
+    if (code == InterfaceScene::HelpCommand) {
+        wordList_.stopSaying();
+        if (state_ == Saying)
+            state_ = OpenAnswer;
+        return;
+    }
+    if (code != InterfaceScene::StopCommand)
+        return;
+    wordList_.stopSaying();
     recordResult();
     currentPlayer.close();
     gMessenger.postSceneRequest(this, MainSceneId);

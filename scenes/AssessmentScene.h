@@ -1,8 +1,13 @@
 #pragma once
 // The spelling test. Every word of the chosen list is asked once, in random order (a word listed
 // twice is asked twice): after a second of empty picture the word's picture shows and the word
-// is spoken, and only when it has been said does the answer field open. Return judges the whole
-// typed text against the word, letters compared without regard to case. When the list is
+// is spoken, and only when it has been said does the answer field open. With the class's choice
+// of sentences on (players/ClassSettings.h, read as each test begins) the word is said, then a
+// sentence that uses it, then the word again (scenes/WordSaying.h); the field still opens when
+// the word has been said the first time, and the rest of the saying goes on while the child
+// types. A click on the picture says it all again. Return, Stop and Help cut the saying off at
+// once. Return judges the whole typed text against the word, letters compared without regard
+// to case. When the list is
 // exhausted the result panel shows "Test Complete" and the percentage of correct answers, and a
 // second panel, over the typing hint that no longer applies, tells the child to press Stop.
 //
@@ -33,7 +38,7 @@ class AssessmentScene : public BaseScene {
         BeginTest,      // the next frame starts the test
         AwaitWord,      // a second's pause before the next word
         NextWord,       // the next frame asks the next word or ends the test
-        Saying,         // the word is being said; no typing
+        Saying,         // the word is being said the first time; no typing
         OpenAnswer,     // the next frame opens the answer field
         Answering,      // the child types the answer
         Finish,         // the next frame shows the result
@@ -72,6 +77,8 @@ class AssessmentScene : public BaseScene {
     const String& remaining() const { return remaining_; }
     int32_t correct() const { return correct_; }
     int32_t attempted() const { return attempted_; }
+    bool saysSentences() const { return saysSentences_; }
+    const WordListScene& wordList() const { return wordList_; }
 
     // ---- The screen
     const InterfaceScene& interfaceBar() const { return interfaceBar_; }
@@ -111,5 +118,6 @@ class AssessmentScene : public BaseScene {
     std::vector<Answer> answers_; // this test's, in the order given
     uint32_t finishedAt_ = 0;     // packed; 0 while no finished test waits to be recorded
     uint32_t startTick_ = 0;      // ticks at the start; the elapsed milliseconds once finished
+    bool saysSentences_ = false;  // this test says word, sentence, word
     int32_t state_ = Unset;
 };

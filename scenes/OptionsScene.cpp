@@ -10,6 +10,7 @@
 #include "platform/teacher/ProgressPdf.h"
 #include "platform/teacher/ProgressWindow.h"
 #include "players/AnswersExport.h"
+#include "players/ClassSettings.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Progress.h"
@@ -28,7 +29,7 @@ namespace {
 using platform::ControlRecord;
 using platform::DialogRecord;
 
-constexpr DialogRecord kOptionsDialog = {"Player Options", 340, 260};
+constexpr DialogRecord kOptionsDialog = {"Player Options", 340, 288};
 constexpr DialogRecord kCreateDialog = {"Create Player", 200, 80};
 
 constexpr ControlRecord kDoneButton = {"Done", 258, 228, 70, 20};
@@ -40,6 +41,8 @@ constexpr ControlRecord kPasswordButton = {"Password...", 258, 108, 70, 20};
 constexpr ControlRecord kAnswersButton = {"Answers...", 258, 140, 70, 20};
 constexpr ControlRecord kProgressButton = {"Progress...", 258, 172, 70, 20};
 constexpr ControlRecord kPlayerList = {nullptr, 12, 12, 234, 236};
+// Under the list, across the dialog: a choice for the whole class, not for the selected players.
+constexpr ControlRecord kSentenceBox = {"Say each word in a sentence", 12, 258, 316, 20};
 constexpr ControlRecord kOkButton = {"OK", 118, 48, 70, 20};
 constexpr ControlRecord kCancelButton = {"Cancel", 36, 48, 70, 20};
 constexpr ControlRecord kNameField = {nullptr, 12, 12, 176, 20};
@@ -120,6 +123,8 @@ void OptionsScene::start() {
     optionsDialog_->addButton(AnswersButton, kAnswersButton, false);
     optionsDialog_->addButton(ProgressButton, kProgressButton, false);
     optionsDialog_->addListBox(PlayerList, kPlayerList);
+    optionsDialog_->addCheckBox(SentenceBox, kSentenceBox);
+    showSentenceChoice();
     fillPlayerList();
     updateListButtons();
     optionsDialog_->show();
@@ -162,6 +167,9 @@ void OptionsScene::handleCommand(const platform::DialogWindow& dialog, int32_t i
         break;
     case PasswordButton:
         changePassword();
+        break;
+    case SentenceBox:
+        storeSentenceChoice();
         break;
     case OkButton:
         createPlayer();
@@ -224,6 +232,33 @@ std::vector<String> OptionsScene::selectedNames() const {
             names.emplace_back(optionsDialog_->itemText(PlayerList, i).c_str());
     }
     return names;
+}
+
+// The class's choice as the data folder holds it (on when it holds none), whatever this
+// machine's settings file may say for itself.
+void OptionsScene::showSentenceChoice() {
+    if (!optionsDialog_)
+        return;
+    FileSpec file;
+    ClassSettings settings;
+    if (classSettingsFile(file))
+        readClassSettings(file, settings);
+    optionsDialog_->setChecked(SentenceBox, settings.sayInSentence);
+}
+
+// A choice that could not be stored is said, and the box shows again what the folder holds.
+void OptionsScene::storeSentenceChoice() {
+    if (!optionsDialog_)
+        return;
+    const bool on = optionsDialog_->isChecked(SentenceBox);
+    FileSpec file;
+    if (!classSettingsFile(file) || !writeSayInSentence(file, on)) {
+        gAlerts.warning("The class's choice of sentences could not be stored in \"%s\". If that "
+                        "file is damaged, remove it: every word is then said in a sentence.",
+                        file.path().text());
+        showSentenceChoice();
+        bringOptionsToFront();
+    }
 }
 
 void OptionsScene::bringOptionsToFront() {

@@ -2,12 +2,13 @@
 // The teacher's screen for managing players. It draws nothing into the stage: it opens the
 // modeless "Player Options" dialog over it, with the list of players (extended multiple
 // selection) and the buttons Done, Create, Export, Delete, Password..., Answers... and
-// Progress... . Export writes the progress report of the selected players, Answers... every
-// answer they gave with the words each got wrong most often (players/AnswersExport.h), and
-// Progress... opens the progress window for them (platform/teacher/ProgressWindow.h), which saves a
-// PDF report. Exports are proposed in the folder of the last export
-// (platform/system/ExportFolder.h). Create opens the small "Create Player" dialog with a name
-// field, OK and Cancel.
+// Progress..., and under the list the class's switch "Say each word in a sentence"
+// (players/ClassSettings.h), stored in the data folder the moment it is clicked. Export writes
+// the progress report of the selected players, Answers... every answer they gave with the words
+// each got wrong most often (players/AnswersExport.h), and Progress... opens the progress window
+// for them (platform/teacher/ProgressWindow.h), which saves a PDF report. Exports are proposed in
+// the folder of the last export (platform/system/ExportFolder.h). Create opens the small "Create
+// Player" dialog with a name field, OK and Cancel.
 //
 // The main scene starts it when the teacher signs in. Done, Enter or Esc in the options dialog
 // close it and post a scene request (value 0) with this scene as sender; the main scene then
@@ -41,6 +42,7 @@ class OptionsScene : public BaseScene {
         PasswordButton = 1005,
         AnswersButton = 1006,
         ProgressButton = 1007,
+        SentenceBox = 1008,
         OkButton = 1100,
         CancelButton = 1101,
         NameField = 1102,
@@ -87,6 +89,8 @@ class OptionsScene : public BaseScene {
     void saveProgressPdf();
     void closeProgress();
     void changePassword();
+    void showSentenceChoice();
+    void storeSentenceChoice();
 
     Commands commands_{*this};
     std::unique_ptr<platform::DialogWindow> optionsDialog_;

@@ -2,7 +2,8 @@
 // Every media resource the screens ask for by folder and name, in one place: the scenes' layout
 // tables name the same files, and the media-set test checks that the generated set holds each
 // of them. Word pictures and sounds are not listed here: every word of the spelling lists
-// (scenes/WordLists.h) has both, in folder "Word List", under the word itself.
+// (scenes/WordLists.h) has both, in folder "Word List", under the word itself, and a spoken
+// sentence that uses it in folder "Sentences", under the same name.
 
 namespace resources {
 
@@ -21,6 +22,7 @@ inline constexpr const char* assessmentFolder = "Assessment";
 inline constexpr const char* interfaceFolder = "Interface";
 inline constexpr const char* signInFolder = "Sign In";
 inline constexpr const char* wordListFolder = "Word List";
+inline constexpr const char* sentenceFolder = "Sentences";
 inline constexpr const char* dialogueFolder = "Tappit and Midi";
 
 inline constexpr Resource required[] = {

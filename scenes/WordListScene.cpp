@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kFolder = resources::wordListFolder;
 }
 
-void WordListScene::loadWord(const char* text) {
+void WordListScene::loadWord(const char* text, bool withSentence) {
     unload();
     word_.assign(text ? text : "");
     FileSpec file;
@@ -21,6 +21,9 @@ void WordListScene::loadWord(const char* text) {
     const bool hasSound = gResourceLocator.findAudio(file, kFolder, word_.text());
     if (hasSound)
         voice_.load(file);
+    if (withSentence && hasSound &&
+        gResourceLocator.findAudio(file, resources::sentenceFolder, word_.text()))
+        sentence_.load(file);
 
     // One box naming everything that is missing.
     if (!hasPicture && !hasSound)
@@ -41,29 +44,30 @@ void WordListScene::clearPicture(ImageSprite& sprite) {
     sprite.invalidate();
 }
 
+// An end passed on but not yet delivered belongs to the saying before: the assessment must not
+// let the child type before the word now shown has been heard.
 void WordListScene::playWord() {
-    if (!voice_.isLoaded())
-        return;
-    voice_.play();
-    speaking_ = true;
+    gMessenger.withdrawFinished(this);
+    saying_.say(voice_, &sentence_);
 }
 
 void WordListScene::unload() {
+    gMessenger.withdrawFinished(this);
+    saying_.cut();
     voice_.unload();
+    sentence_.unload();
     picture_.clear();
-    speaking_ = false;
 }
 
-// An end already on its way when the word was unloaded or played again arrives while nothing
-// is spoken, or while the new playback still runs, and is not passed on: the assessment must
-// not let the child type before the word now shown has been heard.
+// The saying's own notice is the end of the word's first saying: passed on as the holder's.
+// Every other notice may be the end of one of the saying's sounds.
 void WordListScene::finished(Sender sender) {
-    if (sender != &voice_ || !speaking_ || voice_.isPlaying())
-        return;
-    speaking_ = false;
-    gMessenger.postFinished(this);
+    if (sender == &saying_)
+        gMessenger.postFinished(this);
+    else
+        saying_.finished(sender);
 }
 
 void WordListScene::activate(bool active) {
-    voice_.pause(!active);
+    saying_.activate(active);
 }

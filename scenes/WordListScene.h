@@ -1,17 +1,20 @@
 #pragma once
 // The media of the word being tested: its picture and its spoken sound, both found in "Word
-// List" under the word's own text. A word missing either still gets tested; the teacher is told
-// once per word, in a warning box, what is missing.
+// List" under the word's own text, and when asked for, the sentence that uses the word, in
+// "Sentences" under the same name. A word missing its picture or sound still gets tested; the
+// teacher is told once per word, in a warning box, what is missing. A missing sentence is not
+// told: the word is then said alone (a resource folder made before sentences has none).
 //
 // The holder draws nothing of its own: the assessment gives it the picture sprite to paint
 // into, forwards every finished notice (the holder passes on, as its own, only the end of the
-// word it is speaking) and every activation change (the word halts while the window is
-// inactive and goes on from the same point afterwards).
+// word's first saying; see scenes/WordSaying.h) and every activation change (the saying halts
+// while the window is inactive and goes on from the same point afterwards).
 
 #include "foundation/String.h"
 #include "framework/BaseScene.h"
 #include "media/ImageSet.h"
 #include "media/Sound.h"
+#include "scenes/WordSaying.h"
 
 #include <cstdint>
 
@@ -25,13 +28,17 @@ class WordListScene : public BaseScene {
     static constexpr int32_t pictureWidth() { return 120; }
     static constexpr int32_t pictureHeight() { return 120; }
 
-    // Releases the previous word, then loads what exists of this one and warns about the rest.
-    void loadWord(const char* text);
+    // Releases the previous word, then loads what exists of this one and warns about the rest;
+    // its sentence too when `withSentence`.
+    void loadWord(const char* text, bool withSentence = false);
     // The picture's current image at the sprite's top-left corner; the sprite redraws.
     void showPicture(ImageSprite& sprite) const;
     static void clearPicture(ImageSprite& sprite);
-    // Speaks the word from its start; a word without a sound stays silent and never finishes.
+    // Says the word from its start: word, sentence, word when the sentence was loaded. A word
+    // without a sound stays silent and never finishes.
     void playWord();
+    // Ends the saying at once, wherever it is.
+    void stopSaying() { saying_.cut(); }
     void unload();
 
     void start() override {}
@@ -44,11 +51,13 @@ class WordListScene : public BaseScene {
     const String& word() const { return word_; }
     const ImageSet& picture() const { return picture_; }
     const Sound& voice() const { return voice_; }
+    const Sound& sentence() const { return sentence_; }
+    const WordSaying& saying() const { return saying_; }
 
   private:
     String word_;
     ImageSet picture_;
     Sound voice_;
-    // The word is being spoken: its end is to be passed on.
-    bool speaking_ = false;
+    Sound sentence_;
+    WordSaying saying_; // after the sounds it borrows, so it goes before them
 };

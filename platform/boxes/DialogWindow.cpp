@@ -4,6 +4,7 @@
 #include "platform/window/OwnerWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -123,6 +124,15 @@ void DialogWindow::addButton(int32_t id, const ControlRecord& record, bool isDef
     QObject::connect(button, &QPushButton::clicked, widget, [widget, id] { widget->send(id); });
 }
 
+void DialogWindow::addCheckBox(int32_t id, const ControlRecord& record) {
+    DialogWidget* widget = impl_->widget;
+    if (widget == nullptr)
+        return;
+    auto* box = new QCheckBox(QString::fromLocal8Bit(record.caption), widget);
+    impl_->add(id, box, record);
+    QObject::connect(box, &QCheckBox::clicked, widget, [widget, id] { widget->send(id); });
+}
+
 void DialogWindow::addListBox(int32_t id, const ControlRecord& record) {
     DialogWidget* widget = impl_->widget;
     if (widget == nullptr)
@@ -176,6 +186,16 @@ void DialogWindow::setEnabled(int32_t id, bool enabled) {
 bool DialogWindow::isEnabled(int32_t id) const {
     QWidget* control = impl_->control<QWidget>(id);
     return control && control->isEnabled();
+}
+
+void DialogWindow::setChecked(int32_t id, bool checked) {
+    if (auto* box = impl_->control<QCheckBox>(id))
+        box->setChecked(checked);
+}
+
+bool DialogWindow::isChecked(int32_t id) const {
+    auto* box = impl_->control<QCheckBox>(id);
+    return box && box->isChecked();
 }
 
 void DialogWindow::setItems(int32_t id, const std::vector<std::string>& items) {

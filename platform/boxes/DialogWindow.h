@@ -1,7 +1,7 @@
 #pragma once
 // Modeless dialogs built at run time from layout records: an empty frame whose client area has
 // the wanted size, centred over the owner window (platform/window/OwnerWindow.h), with push
-// buttons, a list and a one-line field placed at fixed pixel positions inside it.
+// buttons, check boxes, a list and a one-line field placed at fixed pixel positions inside it.
 //
 // The dialog decides nothing. Every click of a button, every change of the list's selection and
 // the keyboard's dialog commands go to a DialogListener by control id, as a dialog procedure
@@ -63,6 +63,8 @@ class DialogWindow {
 
     // ---- Controls (ids are the listener's; each id once per dialog)
     void addButton(int32_t id, const ControlRecord& record, bool isDefault);
+    // A check box with its caption beside it; a click by the user toggles it and sends its id.
+    void addCheckBox(int32_t id, const ControlRecord& record);
     // A bordered list with a vertical scroll bar that is always there, and extended multiple
     // selection (click, Shift and Ctrl clicks, keyboard). Items keep the order they are given.
     void addListBox(int32_t id, const ControlRecord& record);
@@ -77,6 +79,9 @@ class DialogWindow {
     void focus(int32_t id);
     void setEnabled(int32_t id, bool enabled);
     bool isEnabled(int32_t id) const;
+    // Setting a check box sends nothing.
+    void setChecked(int32_t id, bool checked);
+    bool isChecked(int32_t id) const;
 
     // ---- The list (item texts come back exactly as given, byte for byte)
     void setItems(int32_t id, const std::vector<std::string>& items);

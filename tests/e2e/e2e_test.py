@@ -97,13 +97,15 @@ def make_fixture_resources(root):
 
 
 def make_application_folder(bin_dir, root, full_screen=False):
-    """A copy of the built program with its media, less the word pictures and sounds, which come
-    from the fixture folder named in the settings file."""
+    """A copy of the built program with its media, less the word pictures, sounds and sentences,
+    which come from the fixture folder named in the settings file (a word without a sentence
+    there is said alone)."""
     app = os.path.join(root, "app")
     os.makedirs(app)
     shutil.copy2(os.path.join(bin_dir, "vocky-tappit"), app)
     shutil.copytree(os.path.join(bin_dir, "resource"), os.path.join(app, "resource"),
-                    ignore=lambda folder, names: [n for n in names if n == "Word List"])
+                    ignore=lambda folder, names: [n for n in names
+                                                  if n in ("Word List", "Sentences")])
     data = os.path.join(root, "data")
     os.makedirs(data)
     fixtures = os.path.join(root, "fixtures")

@@ -6,19 +6,24 @@
 Starts a private PulseAudio server whose only sink is a null sink, records that sink's monitor,
 and runs the program on it through OpenAL's PulseAudio output, on a private X server with a
 window manager, driven by real keys and clicks. Each word of the fixture list has a sound of its
-own shape (a chirp), so the recording says which word was heard and when. Then:
+own shape (a chirp), and a sentence of its own (a run of notes), so the recording says which
+word or sentence was heard and when. Then:
 
   on the map, Help plays the map's help clip, and Space stops it;
-  a child takes lesson 1: each word's clip is heard once, in the asked order, after its picture
-  shows and before the answer field opens, and once more on a click on the picture; every key
-  typed is heard as a click;
+  a child takes lesson 1 with the class's sentences on (the default): for each word, its clip,
+  then its sentence, then its clip again are heard, in the asked order, after its picture shows;
+  the answer field opens when the word has been said once, before the sentence ends; a click on
+  the picture says all three again; a Return while one sentence plays cuts the saying off (the
+  word is not said again, and nothing more is heard); every key typed is heard as a click;
   Stop: nothing more is heard;
+  the teacher's switch is turned off in the data folder: the child takes the lesson again and
+  each word is heard once, before the answer field opens, and never its sentence; Stop;
   the child takes the lesson again and the sound server is killed after the second word: the
   program says once that it runs silent, the test goes on to "Test Complete", and the result is
   recorded in the player file.
 
-Prints the figures: picture shown to the word's first sample at the sink (median and worst), key
-press to its click. The recording and a picture of its waveform with the events marked are
+Prints the figures: picture shown to the word's first sample at the sink (median and worst, with
+sentences and without), key press to its click. The recording and a picture of its waveform with the events marked are
 written to KEEP_DIR when given. Exits 77 (skipped) where no PulseAudio server can start.
 """
 
@@ -49,6 +54,9 @@ CLIP_RATE = 22050
 # program up for a moment: a key pressed while the click before still sounds restarts it.
 KEY_GAP = 0.25
 REPEATED = 1           # the word (by asking) whose picture is clicked to hear it again
+CUT = 4                # the word (by asking) answered with Return while its sentence plays
+INTO_SENTENCE = 0.2    # how long after the answer field opened that Return comes
+SAYING = 1.9           # long enough for word, sentence and word to be said on a busy machine
 KILL_AFTER = 2         # words of the second test heard before the server is killed
 SILENCE = 0.002        # loudness of a quiet sink (it holds exact zeros)
 ALIGN = 0.005          # how far the recording's time line may be off the monotonic clock
@@ -73,14 +81,30 @@ def chirp(i):
     return (9000 * np.sin(phase) * fade).astype("<i2")
 
 
+def notes(i):
+    """Word i's sentence: six steady notes of 100 ms, 600 ms in all. A steady note matches no
+    stretch of a sweep, and no two sentences hold the same two notes at the same place."""
+    n = CLIP_RATE // 10
+    t = np.arange(n) / CLIP_RATE
+    fade = np.minimum(1, np.minimum(t, t[-1] - t) / 0.005)
+    return np.concatenate([
+        (9000 * np.sin(2 * np.pi * (330 + 70 * ((7 * i + 5 * k + k * k) % 23)) * t) * fade)
+        for k in range(6)]).astype("<i2")
+
+
+def write_clip(path, samples):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as sound:
+        sound.setnchannels(1)
+        sound.setsampwidth(2)
+        sound.setframerate(CLIP_RATE)
+        sound.writeframes(samples.tobytes())
+
+
 def write_word_sounds(fixtures):
-    folder = os.path.join(fixtures, "resource", "Word List")
     for i, word in enumerate(LESSON_1):
-        with wave.open(os.path.join(folder, word + ".wav"), "wb") as sound:
-            sound.setnchannels(1)
-            sound.setsampwidth(2)
-            sound.setframerate(CLIP_RATE)
-            sound.writeframes(chirp(i).tobytes())
+        write_clip(os.path.join(fixtures, "resource", "Word List", word + ".wav"), chirp(i))
+        write_clip(os.path.join(fixtures, "resource", "Sentences", word + ".wav"), notes(i))
 
 
 def find_resource(folder, name):
@@ -107,12 +131,16 @@ class SoundRun(e2e_test.Run):
         self.clips = {w: sounddetect.load_clip(os.path.join(root, "fixtures", "resource",
                                                             "Word List", w + ".wav"), RATE)
                       for w in LESSON_1}
+        self.sentences = {w: sounddetect.load_clip(os.path.join(
+            root, "fixtures", "resource", "Sentences", w + ".wav"), RATE) for w in LESSON_1}
         self.key_click = sounddetect.load_clip(
             find_resource(os.path.join(res, "General"), "Key Click"), RATE)
         self.help_clip = sounddetect.load_clip(
             find_resource(os.path.join(res, "Tappit and Midi"), "OC T5"), RATE)
         self.events = []   # (monotonic time, kind, label)
-        self.asked = []    # (word, picture shown, answer field open) of the first test
+        # [word, picture shown, answer field open, picture clicked, Return pressed, sentences]
+        # of the first two tests
+        self.asked = []
         self.keys = []     # monotonic times of the keys typed into the answer field
         self.origin = None
 
@@ -181,15 +209,26 @@ class SoundRun(e2e_test.Run):
         self.x.key("space")
         time.sleep(1.5)
 
-    def answer_word(self, n, word, record):
+    def answer_word(self, n, word, record, sentences):
         opened = self.poll("the answer field to open for %s" % word, self.answer_open, 20)[1]
+        # Keys wait for the whole saying, so that no click sounds over a word or sentence,
+        # except where a Return is to cut the sentence.
+        saying = SAYING if sentences else 0.8
         if record:
             self.asked[-1][2] = opened
+            if sentences and n == CUT:
+                time.sleep(INTO_SENTENCE)
+                self.asked[-1][4] = self.x.key("Return")
+                self.mark("return", "cuts " + word)
+                self.poll("the picture of %s to clear" % word,
+                          lambda: self.word_on_screen() != word, 10)
+                return
+            time.sleep(saying)
             if n == REPEATED:
                 self.asked[-1][3] = time.monotonic()
                 self.mark("click", "picture")
                 self.session.click(self.window, PICTURE[0] + 60, PICTURE[1] + 60)
-                time.sleep(0.8)
+                time.sleep(saying)
         for letter in ANSWERS[word]:
             pressed = self.x.key(letter)
             if record:
@@ -200,7 +239,7 @@ class SoundRun(e2e_test.Run):
         self.x.key("Return")
         self.poll("the picture of %s to clear" % word, lambda: self.word_on_screen() != word, 10)
 
-    def take_lesson(self, record, kill_after=None):
+    def take_lesson(self, record, kill_after=None, sentences=True):
         self.click_stage(432 + 21, 568 + 14)
         seen = []
         for n in range(len(LESSON_1)):
@@ -211,9 +250,9 @@ class SoundRun(e2e_test.Run):
             assert word not in seen, "%s was asked twice" % word
             seen.append(word)
             if record:
-                self.asked.append([word, shown, None, None])
+                self.asked.append([word, shown, None, None, None, sentences])
                 self.events.append((sum(shown) / 2, "picture", word))
-            self.answer_word(n, word, record)
+            self.answer_word(n, word, record, sentences)
         self.wait_screen('"Test Complete"',
                          lambda s: self.large.read(s, e2e_test.COMPLETE_TEXT) == "Test Complete",
                          20)
@@ -226,11 +265,21 @@ class SoundRun(e2e_test.Run):
         time.sleep(1.5)
         self.mark("end")
 
+    def switch_sentences(self, on):
+        """What the teacher's switch writes into the data folder."""
+        with open(os.path.join(self.data, "Class Settings.txt"), "w") as f:
+            f.write("VT Class 1\nSayInSentence=%d\n" % on)
+
     def run(self):
         self.start_with_sound()
         self.sign_in()
         self.help_on_the_map()
         self.take_lesson(record=True)
+        self.stop()
+        # The switch is read as each test begins: this program follows it without a restart.
+        self.switch_sentences(False)
+        self.sign_in()
+        self.take_lesson(record=True, sentences=False)
         self.stop()
         self.check_what_was_heard()
         # Again, and the sound server goes away halfway.
@@ -265,32 +314,65 @@ class SoundRun(e2e_test.Run):
                                      self.recorder.sample_at(space_at + 1.4))
         assert quiet < SILENCE, "the help went on after Space (loudness %.4f)" % quiet
 
-        # Each word once, after its picture and before its answer field; the repeated one
-        # once more after the click on its picture.
+        # Each word after its picture; with sentences, word, sentence and word, the answer
+        # field open after the first word and before the sentence ends; without, the word once
+        # and before the answer field opens. A click on the picture says it all again; a Return
+        # during the sentence leaves the word unsaid again and the rest silent.
         onsets = []
-        self.latencies = []
+        self.latencies = {True: [], False: []}
         self.screen_steps = []
-        for word, shown, opened, clicked in self.asked:
+        for number, (word, shown, opened, clicked, returned, sentences) in enumerate(self.asked):
+            label = "%s (%s sentences)" % (word, "with" if sentences else "without")
             clip_s = len(self.clips[word]) / RATE
-            heard = [t(s) for s in sounddetect.find(rec, self.clips[word], pieces=3,
-                                                    slack=int(HOLD * RATE))]
-            self.found[word] = heard
-            want = 2 if clicked else 1
+            sentence_s = len(self.sentences[word]) / RATE
+            between = [shown[0] - ALIGN, self.asked[number + 1][1][0] if number + 1 < len(
+                self.asked) else self.events[-1][0]]
+            # Looked for from this picture to the next only: the whole recording of two tests
+            # is too long to search thirty times on a busy machine.
+            a, b = self.recorder.sample_at(between[0]), self.recorder.sample_at(between[1])
+            a, b = max(a, 0), min(b, len(rec))
+            heard = [t(a + s) for s in sounddetect.find(rec[a:b], self.clips[word], pieces=3,
+                                                        slack=int(HOLD * RATE))]
+            said = [t(a + s) for s in sounddetect.find(rec[a:b], self.sentences[word],
+                                                       pieces=3, slack=int(HOLD * RATE))]
+            self.found[label] = heard
+            self.found[label + " sentence"] = said
+            times = 1 if returned else 2 if sentences else 1
+            want = times * (2 if clicked else 1)
             assert len(heard) == want, "%s heard %d times, not %d: %s" % (
-                word, len(heard), want, heard)
+                label, len(heard), want, heard)
             first = heard[0]
             # The picture came between two reads of the screen, the field opened between two
             # others: each check gives the program the benefit of that doubt.
             assert first >= shown[0] - ALIGN, "%s heard %.0f ms before its picture" % (
-                word, (shown[0] - first) * 1000)
+                label, (shown[0] - first) * 1000)
             assert first + clip_s <= opened[1] + ALIGN, \
                 "%s still sounding %.0f ms after the answer field opened" % (
-                    word, (first + clip_s - opened[1]) * 1000)
+                    label, (first + clip_s - opened[1]) * 1000)
+            if not sentences:
+                assert not said, "%s: its sentence heard at %s" % (label, said)
+            elif returned:
+                quiet = sounddetect.loudness(rec, self.recorder.sample_at(returned + 0.3),
+                                             self.recorder.sample_at(between[1] - 0.05))
+                assert quiet < SILENCE, "%s: heard after the Return that cut its sentence " \
+                    "(loudness %.4f)" % (label, quiet)
+            else:
+                assert len(said) == want // 2, "%s: its sentence heard %d times, not %d: %s" % (
+                    label, len(said), want // 2, said)
+                # Word, sentence, word, each after the one before has ended.
+                for k, sentence_at in enumerate(said):
+                    before, after = heard[2 * k], heard[2 * k + 1]
+                    assert before + clip_s - ALIGN <= sentence_at, \
+                        "%s: sentence at %.3f before the word's end" % (label, sentence_at)
+                    assert sentence_at + sentence_s - ALIGN <= after, \
+                        "%s: word again at %.3f before the sentence's end" % (label, after)
+                assert opened[0] <= said[0] + sentence_s, \
+                    "%s: the answer field opened only after the sentence" % label
             if clicked:
-                assert clicked - ALIGN <= heard[1] <= clicked + 1.0, \
-                    "%s again at %.3f, the click on its picture at %.3f" % (word, heard[1],
-                                                                          clicked)
-            self.latencies.append((first - sum(shown) / 2) * 1000)
+                again = heard[times]
+                assert clicked - ALIGN <= again <= clicked + 1.0, \
+                    "%s again at %.3f, the click on its picture at %.3f" % (label, again, clicked)
+            self.latencies[sentences].append((first - sum(shown) / 2) * 1000)
             self.screen_steps.append((shown[1] - shown[0]) * 1000)
             onsets.append(first)
         assert onsets == sorted(onsets), "the words were heard out of order"
@@ -304,17 +386,22 @@ class SoundRun(e2e_test.Run):
             assert near, "no click for the key pressed at %.3f" % pressed
             self.key_gaps.append((near[0] - pressed) * 1000)
 
-        # Nothing after Stop.
-        stop_at = [e[0] for e in self.events if e[1] == "stop"][-1]
-        end_at = [e[0] for e in self.events if e[1] == "end"][-1]
-        after = sounddetect.loudness(rec, self.recorder.sample_at(stop_at + 0.3),
-                                     self.recorder.sample_at(end_at))
-        assert after < SILENCE, "heard after Stop (loudness %.4f)" % after
+        # Nothing after either Stop.
+        stops = [e[0] for e in self.events if e[1] == "stop"]
+        ends = [e[0] for e in self.events if e[1] == "end"]
+        for stop_at, end_at in zip(stops, ends):
+            after = sounddetect.loudness(rec, self.recorder.sample_at(stop_at + 0.3),
+                                         self.recorder.sample_at(end_at))
+            assert after < SILENCE, "heard after Stop (loudness %.4f)" % after
 
+        every = self.latencies[True] + self.latencies[False]
         print("picture shown to the word's first sample at the sink: median %.0f ms, worst "
-              "%.0f ms (%s; the screen read every %.0f ms at the median)" % (
-                  statistics.median(self.latencies), max(self.latencies),
-                  ", ".join("%.0f" % v for v in self.latencies),
+              "%.0f ms (with sentences: median %.0f ms, %s; without: median %.0f ms, %s; the "
+              "screen read every %.0f ms at the median)" % (
+                  statistics.median(every), max(every), statistics.median(self.latencies[True]),
+                  ", ".join("%.0f" % v for v in self.latencies[True]),
+                  statistics.median(self.latencies[False]),
+                  ", ".join("%.0f" % v for v in self.latencies[False]),
                   statistics.median(self.screen_steps)))
         print("key press to its click: median %.0f ms, worst %.0f ms over %d keys" % (
             statistics.median(self.key_gaps), max(self.key_gaps), len(self.key_gaps)))
@@ -323,7 +410,7 @@ class SoundRun(e2e_test.Run):
         with open(os.path.join(self.data, e2e_test.CHILD + ".vtp"), "rb") as f:
             stored = f.read()
         tests = struct.unpack_from("<i", stored, 44)[0]
-        assert tests == 2, "the player file holds %d results, not 2" % tests
+        assert tests == 3, "the player file holds %d results, not 3" % tests
         with open(os.path.join(self.root, "program.log"), errors="replace") as f:
             log = f.read()
         said = [line for line in log.splitlines() if "running silent" in line]
@@ -378,7 +465,7 @@ def draw_recording(rec, recorder, start, end, events, found, asked, path):
         if kind == "picture":
             d.line([(at(t), 40), (at(t), height - 80)], fill=(40, 90, 255), width=2)
             d.text((at(t) + 3, 40), "pic " + label, fill=(40, 90, 255))
-        elif kind in ("help", "space", "stop", "kill"):
+        elif kind in ("help", "space", "stop", "kill", "return"):
             d.line([(at(t), 20), (at(t), height - 60)], fill=(220, 30, 30), width=2)
             d.text((at(t) + 3, 20), kind, fill=(220, 30, 30))
     for word, times in found.items():

@@ -14,6 +14,7 @@
 #include "platform/boxes/MessageBox.h"
 #include "platform/window/SpriteWorld.h"
 #include "players/Answers.h"
+#include "players/ClassSettings.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
@@ -61,15 +62,17 @@ std::vector<std::string> sorted(std::vector<std::string> words) {
     return words;
 }
 
-// A resource root whose "Word List" holds only what a test puts there; every other folder is
-// the generated media set's.
+// A resource root whose "Word List" and "Sentences" hold only what a test puts there; every
+// other folder is the generated media set's.
 class WordFolder {
   public:
     WordFolder() {
         const fs::path generated = std::getenv("VT_RESOURCE_DIR");
         fs::create_directories(wordList());
+        fs::create_directories(resource() / "Sentences");
         for (const fs::directory_entry& entry : fs::directory_iterator(generated))
-            if (entry.is_directory() && entry.path().filename() != "Word List")
+            if (entry.is_directory() && entry.path().filename() != "Word List" &&
+                entry.path().filename() != "Sentences")
                 fs::create_directory_symlink(entry.path(), resource() / entry.path().filename());
     }
     std::string root() const { return fs::path(scratch_.file("resource")).parent_path(); }
@@ -89,9 +92,13 @@ class WordFolder {
         if (sound)
             fixtures::writeBytes(wordList() / (word + ".wav"), fixtures::toneWav(40));
     }
-    void addList(int32_t chosenList) const {
-        for (const std::string& word : wordsOf(chosenList))
+    void addList(int32_t chosenList, int32_t sentenceMs = 0) const {
+        for (const std::string& word : wordsOf(chosenList)) {
             add(word);
+            if (sentenceMs > 0)
+                fixtures::writeBytes(resource() / "Sentences" / (word + ".wav"),
+                                     fixtures::toneWav(sentenceMs));
+        }
     }
     void remove(const std::string& word, const char* extension) const {
         fs::remove(wordList() / (word + extension));
@@ -727,4 +734,154 @@ TEST_F(Assessment, ThePauseBetweenWordsStartsAgainInFullAfterTheWindowWasInactiv
     EXPECT_EQ(scene()->state(), AssessmentScene::AwaitWord);
     askNext();
     EXPECT_EQ(scene()->state(), AssessmentScene::Saying);
+}
+
+// ---- Word, sentence, word
+
+namespace {
+
+constexpr int32_t kSentenceMs = 600;
+
+void writeText(const fs::path& path, const std::string& text) {
+    fixtures::writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+constexpr int32_t kHelpX = 563 + 8, kHelpY = 3 + 8;
+
+class AssessmentSentences : public Assessment {
+  protected:
+    void SetUp() override {
+        Assessment::SetUp();
+        words.addList(0, kSentenceMs);
+    }
+    const WordListScene& held() { return scene()->wordList(); }
+    WordSaying::Step step() { return held().saying().step(); }
+    // Asks the next word and says it to its first end: the answer is open, the sentence plays.
+    std::string askAndSayOnce() {
+        const std::string word = askNext();
+        EXPECT_EQ(step(), WordSaying::Step::FirstWord);
+        sayIt();
+        EXPECT_EQ(scene()->state(), AssessmentScene::Answering);
+        EXPECT_TRUE(scene()->answerField().isEnabled()) << "typing opens after the first word";
+        return word;
+    }
+    bool anythingSaid() { return held().voice().isPlaying() || held().sentence().isPlaying(); }
+    // Media time in small steps, as a playing sound sees it, without delivering anything.
+    void play(int32_t ms) {
+        for (; ms > 0; ms -= 20)
+            h.advanceMedia(20);
+    }
+};
+
+} // namespace
+
+TEST_F(AssessmentSentences, TheClassChoiceOrThisMachinesOverrideDecidesAtTheStartOfEachTest) {
+    struct Case {
+        const char* classFile; // null: none
+        const char* override;  // null: no settings file
+        bool sentences;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true},
+        {"VT Class 1\nSayInSentence=0\n", nullptr, false},
+        {"VT Class 1\nSayInSentence=0\n", "1", true},
+        {"VT Class 1\nSayInSentence=1\n", "0", false},
+    };
+    fixtures::ScratchFolder ini;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.classFile ? c.classFile : "(no class file)") + " / " +
+                     (c.override ? c.override : "(no override)"));
+        fs::remove(fs::path(words.data()) / kClassSettingsFileName);
+        if (c.classFile)
+            writeText(fs::path(words.data()) / kClassSettingsFileName, c.classFile);
+        writeText(ini.file("Vocky Tappit.ini"),
+                  std::string("[general]\nSayInSentence=") + (c.override ? c.override : "") + "\n");
+        gSettings.readFile(ini.file("Vocky Tappit.ini").c_str());
+        startTest(0);
+        askAndSayOnce();
+        EXPECT_EQ(scene()->saysSentences(), c.sentences);
+        EXPECT_EQ(step(), c.sentences ? WordSaying::Step::Sentence : WordSaying::Step::Idle);
+        EXPECT_EQ(held().sentence().isPlaying(), c.sentences);
+        if (c.sentences) {
+            // The child types while the sentence goes on, then the word again.
+            type("b");
+            EXPECT_EQ(scene()->answerField().length(), 1);
+            h.advanceMedia(kSentenceMs + 20);
+            h.drain();
+            EXPECT_EQ(step(), WordSaying::Step::SecondWord);
+            EXPECT_TRUE(held().voice().isPlaying());
+            h.advanceMedia(100);
+            h.drain();
+        }
+        EXPECT_EQ(step(), WordSaying::Step::Idle);
+        EXPECT_FALSE(anythingSaid());
+        currentPlayer.close();
+    }
+    writeText(ini.file("Vocky Tappit.ini"), "[general]\nSayInSentence=\n"); // no override
+    gSettings.readFile(ini.file("Vocky Tappit.ini").c_str());
+}
+
+TEST_F(AssessmentSentences, ReturnDuringTheSentenceIsJudgedAndCutsIt) {
+    startTest(0);
+    const std::string word = askAndSayOnce();
+    play(200);
+    ASSERT_TRUE(held().sentence().isPlaying());
+    type(word);
+    dispatch::deliverKey(kReturn);
+    EXPECT_EQ(scene()->correct(), 1);
+    EXPECT_EQ(scene()->attempted(), 1);
+    EXPECT_FALSE(held().saying().isSaying());
+    h.advanceMedia(2000);
+    h.drain();
+    EXPECT_EQ(scene()->state(), AssessmentScene::AwaitWord) << "the cut sentence asks nothing";
+    EXPECT_EQ(scene()->attempted(), 1);
+}
+
+TEST_F(AssessmentSentences, ClickingThePictureSaysAllThreeAgain) {
+    startTest(0);
+    const std::string word = askAndSayOnce();
+    type(word.substr(0, 1));
+    play(200);
+    dispatch::deliverMouseDown(kPictureCentreX, kPictureCentreY);
+    dispatch::deliverMouseUp(kPictureCentreX, kPictureCentreY);
+    EXPECT_EQ(step(), WordSaying::Step::FirstWord);
+    EXPECT_FALSE(held().sentence().isPlaying());
+    EXPECT_EQ(scene()->state(), AssessmentScene::Saying);
+    sayIt();
+    EXPECT_EQ(scene()->state(), AssessmentScene::Answering);
+    EXPECT_EQ(step(), WordSaying::Step::Sentence);
+    EXPECT_EQ(scene()->answerField().text().text(), word.substr(0, 1));
+}
+
+TEST_F(AssessmentSentences, HelpAndStopCutTheSayingAtOnce) {
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        bool leaves;
+    };
+    for (const Case& c :
+         {Case{"Help", kHelpX, kHelpY, false}, Case{"Stop", kStopX, kStopY, true}}) {
+        SCOPED_TRACE(c.what);
+        startTest(0);
+        askAndSayOnce();
+        play(200);
+        ASSERT_TRUE(held().sentence().isPlaying());
+        dispatch::deliverMouseDown(c.x, c.y);
+        dispatch::deliverMouseUp(c.x, c.y);
+        // The button's click, then the bar's command: no media time passes meanwhile.
+        for (int i = 0; i < 4 && held().saying().isSaying(); ++i)
+            ASSERT_TRUE(dispatch::deliverNextNotice());
+        EXPECT_FALSE(anythingSaid());
+        if (c.leaves) {
+            EXPECT_EQ(scene()->state(), AssessmentScene::Leaving);
+            h.drain();
+            EXPECT_TRUE(backAtTheMap());
+            continue;
+        }
+        EXPECT_FALSE(held().saying().isSaying());
+        EXPECT_EQ(scene()->state(), AssessmentScene::Answering) << "the child goes on typing";
+        h.advanceMedia(2000);
+        h.drain();
+        EXPECT_FALSE(anythingSaid());
+        currentPlayer.close();
+    }
 }

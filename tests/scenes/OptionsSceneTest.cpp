@@ -11,6 +11,7 @@
 #include "platform/system/UserFolders.h"
 #include "platform/window/OwnerWindow.h"
 #include "players/Answers.h"
+#include "players/ClassSettings.h"
 #include "players/Player.h"
 #include "players/Settings.h"
 #include "players/TeacherPassword.h"
@@ -19,6 +20,7 @@
 #include "support/SceneHarness.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -196,7 +198,7 @@ TEST_F(Options, TheDialogShowsThePlayersSortedAndCentredOverTheStage) {
     EXPECT_EQ(scene.listCount(), 4);
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
 
-    EXPECT_EQ(options->size(), QSize(340, 260));
+    EXPECT_EQ(options->size(), QSize(340, 288));
     EXPECT_EQ(options->parentWidget(), platform::ownerWindow());
     const QRect stage = platform::ownerWindow()->geometry();
     EXPECT_EQ(options->geometry().center(), stage.center());
@@ -765,4 +767,48 @@ TEST_F(Options, PasswordIsAskedTwiceAndAnEmptyOneRemovesIt) {
     }
     EXPECT_EQ(prompts.size(), 9u);
     EXPECT_EQ(listed().size(), 3u) << "the password file is no player";
+}
+
+TEST_F(Options, TheSentenceSwitchShowsAndStoresTheClassChoice) {
+    const std::string file = data / kClassSettingsFileName;
+    struct Case {
+        const char* before; // null: no file
+        bool shown;
+        const char* after; // null: the box could not store the change
+    };
+    const Case cases[] = {
+        {nullptr, true, "VT Class 1\nSayInSentence=0\n"},
+        {"VT Class 1\nSayInSentence=0\n", false, "VT Class 1\nSayInSentence=1\n"},
+        {"VT Class 1\nLater=2\nSayInSentence=1\n", true, "VT Class 1\nLater=2\nSayInSentence=0\n"},
+        {"VT Class 9\nSayInSentence=0\n", false, nullptr}, // a later version's: left alone
+        {"damaged\n", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before ? c.before : "(no file)");
+        fs::remove(file);
+        if (c.before)
+            data.write(kClassSettingsFileName, c.before);
+        h.alerts().clear();
+        start();
+        auto* box = options->findChild<QCheckBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Say each word in a sentence");
+        EXPECT_EQ(box->geometry(), QRect(12, 258, 316, 20));
+        EXPECT_EQ(box->isChecked(), c.shown);
+        QTest::mouseClick(box, Qt::LeftButton);
+        if (c.after) {
+            EXPECT_TRUE(h.alerts().boxes().empty());
+            EXPECT_EQ(readBytes(file), c.after);
+            EXPECT_EQ(box->isChecked(), !c.shown);
+        } else {
+            ASSERT_EQ(h.alerts().boxes().size(), 1u);
+            EXPECT_NE(h.alerts().boxes()[0].text.find(file), std::string::npos);
+            EXPECT_EQ(readBytes(file), c.before);
+            EXPECT_EQ(box->isChecked(), c.shown) << "the box shows what the folder holds";
+        }
+        EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "Max", "Zoe"}))
+            << "the file is no player";
+        scene.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

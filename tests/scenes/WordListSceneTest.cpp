@@ -1,6 +1,7 @@
 // The word holder over a small resource folder made in the test: words with and without their
-// picture and sound, the one warning each, the picture painted into a sprite, and only the
-// holder's own word end passed on.
+// picture, sound and sentence, the one warning each, the picture painted into a sprite, the
+// saying (word, sentence, word) carried on by the sounds' ends, and only the end of the word's
+// first saying passed on.
 
 #include "scenes/WordListScene.h"
 #include "support/MediaFixtures.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +28,7 @@ constexpr uint32_t kCatColour = 0x3366CC;
 constexpr uint32_t kDogColour = 0xCC6633;
 constexpr int32_t kCatMs = 400;
 constexpr int32_t kFishMs = 300;
+constexpr int32_t kCatSentenceMs = 900;
 constexpr int32_t kStepMs = 20;
 
 std::string asString(const std::vector<uint8_t>& bytes) {
@@ -58,6 +61,9 @@ class WordHolder : public ::testing::Test {
     std::string makeFolder() {
         root.write("resource/Word List/cat.bmp", picture(kCatColour));
         root.write("resource/Word List/cat.wav", asString(fixtures::toneWav(kCatMs)));
+        root.write("resource/Sentences/cat.wav", asString(fixtures::toneWav(kCatSentenceMs)));
+        // A sentence without its word is never said.
+        root.write("resource/Sentences/dog.wav", asString(fixtures::toneWav(kCatSentenceMs)));
         root.write("resource/Word List/dog.bmp", picture(kDogColour));
         root.write("resource/Word List/fish.wav", asString(fixtures::toneWav(kFishMs)));
         return root.path();
@@ -70,6 +76,17 @@ class WordHolder : public ::testing::Test {
     int32_t runUntilSpoken() {
         int32_t ms = 0;
         while (host.finishedFromSub == 0 && ms < 10000) {
+            h.advanceMedia(kStepMs);
+            h.drain();
+            ms += kStepMs;
+        }
+        return ms;
+    }
+
+    // Media time, in steps, until the saying is past `step` (or ten seconds passed).
+    int32_t runWhile(WordSaying::Step step) {
+        int32_t ms = 0;
+        while (words().saying().step() == step && ms < 10000) {
             h.advanceMedia(kStepMs);
             h.drain();
             ms += kStepMs;
@@ -210,4 +227,85 @@ TEST_F(WordHolder, StopReleasesTheWord) {
     EXPECT_FALSE(words().picture().isLoaded());
     EXPECT_EQ(runUntilSpoken(), 10000);
     host.stop();
+}
+
+// ---- Word, sentence, word
+
+TEST_F(WordHolder, WithItsSentenceTheWordIsSaidTwiceAroundItAndOnlyTheFirstSayingIsTold) {
+    using Step = WordSaying::Step;
+    struct Case {
+        const char* word;
+        bool withSentence;
+        std::vector<std::pair<Step, int32_t>> steps; // each step and how long it lasts
+    };
+    const Case cases[] = {
+        {"cat",
+         true,
+         {{Step::FirstWord, kCatMs}, {Step::Sentence, kCatSentenceMs}, {Step::SecondWord, kCatMs}}},
+        {"cat", false, {{Step::FirstWord, kCatMs}}},
+        {"fish", true, {{Step::FirstWord, kFishMs}}}, // no sentence made for it: the word once
+        {"dog", true, {}},                            // no word to say
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.withSentence ? " with its sentence" : " alone"));
+        host.finishedFromSub = 0;
+        words().loadWord(c.word, c.withSentence);
+        words().playWord();
+        for (const auto& [step, ms] : c.steps) {
+            ASSERT_EQ(words().saying().step(), step);
+            EXPECT_EQ(step == Step::Sentence, words().sentence().isPlaying());
+            EXPECT_EQ(step != Step::Sentence, words().voice().isPlaying());
+            EXPECT_NEAR(runWhile(step), ms, kStepMs);
+            EXPECT_EQ(host.finishedFromSub, 1) << "told when the word was first said, once";
+        }
+        EXPECT_EQ(words().saying().step(), Step::Idle);
+        EXPECT_FALSE(words().voice().isPlaying() || words().sentence().isPlaying());
+        h.advanceMedia(3000);
+        h.drain();
+        EXPECT_EQ(host.finishedFromSub, c.steps.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(WordHolder, SayingAgainStartsFromTheWordAndCuttingLeavesNothingToCome) {
+    words().loadWord("cat", true);
+    words().playWord();
+    runWhile(WordSaying::Step::FirstWord);
+    h.advanceMedia(200);
+    ASSERT_TRUE(words().sentence().isPlaying());
+
+    // Again in the middle of the sentence: the word first, told again at its end.
+    words().playWord();
+    EXPECT_EQ(words().saying().step(), WordSaying::Step::FirstWord);
+    EXPECT_FALSE(words().sentence().isPlaying());
+    EXPECT_NEAR(runWhile(WordSaying::Step::FirstWord), kCatMs, kStepMs);
+    EXPECT_EQ(host.finishedFromSub, 2);
+
+    // Cut in the sentence, and cut just as the first saying ended with its end still on its way.
+    words().stopSaying();
+    EXPECT_FALSE(words().sentence().isPlaying());
+    words().playWord();
+    h.advanceMedia(kCatMs + kStepMs);
+    ASSERT_TRUE(dispatch::deliverNextNotice()); // the word's end; the saying's own is on its way
+    ASSERT_EQ(dispatch::pendingNotices(), 1u);
+    EXPECT_TRUE(words().sentence().isPlaying());
+    words().stopSaying();
+    h.advanceMedia(3000);
+    h.drain();
+    EXPECT_EQ(host.finishedFromSub, 2) << "nothing told of a saying that was cut";
+    EXPECT_FALSE(words().voice().isPlaying() || words().sentence().isPlaying());
+    EXPECT_EQ(words().saying().step(), WordSaying::Step::Idle);
+}
+
+TEST_F(WordHolder, InactiveWindowHoldsTheSentenceWhereItWas) {
+    words().loadWord("cat", true);
+    words().playWord();
+    runWhile(WordSaying::Step::FirstWord);
+    h.advanceMedia(300);
+    dispatch::deliverActivate(false);
+    h.advanceMedia(5000);
+    h.drain();
+    EXPECT_TRUE(words().sentence().isPlaying());
+    EXPECT_EQ(words().saying().step(), WordSaying::Step::Sentence);
+    dispatch::deliverActivate(true);
+    EXPECT_NEAR(runWhile(WordSaying::Step::Sentence), kCatSentenceMs - 300, 2 * kStepMs);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -306,6 +307,25 @@ TEST_F(MediaSet, EveryWordHasAPictureAndAShortSound) {
     }
 }
 
+TEST_F(MediaSet, EveryWordHasASentenceBetweenPausesOfItsOwn) {
+    // Word, sentence and word follow each other on their ends alone: the sentence's clip holds
+    // the pauses that keep the three apart.
+    constexpr double kPauseSeconds = 0.2;
+    for (const std::string& word : allWords()) {
+        const std::optional<fs::path> sentence = find(resources::sentenceFolder, word, Kind::Audio);
+        ASSERT_TRUE(sentence && sentence->extension() == ".wav")
+            << "no sentence for '" << word << "'";
+        const Pcm pcm = readPcm(*sentence);
+        const size_t pause = size_t(kPauseSeconds * pcm.rate);
+        ASSERT_GT(pcm.samples.size(), 4 * pause) << word;
+        double edges = 0;
+        for (size_t i = 0; i < pause; ++i)
+            edges = std::max({edges, std::abs(pcm.samples[i]),
+                              std::abs(pcm.samples[pcm.samples.size() - 1 - i])});
+        EXPECT_EQ(edges, 0.0) << "'" << word << "' has no pause at one end";
+    }
+}
+
 TEST(LoudnessMeter, ReadsTheReferenceLevels) {
     // A 997 Hz sine at full scale reads -3.01 LUFS; the meter must agree at our sample rate and
     // for a clip shorter than one block. Silence before a tone is gated away: only the three
@@ -328,11 +348,14 @@ TEST(LoudnessMeter, ReadsTheReferenceLevels) {
 }
 
 TEST_F(MediaSet, EverySpokenClipHasOneLoudnessUnderTheCeiling) {
-    // Words and the characters' lines at -16 LUFS, so that no word is harder to hear than the
-    // one before it; peaks at least 1 dB under full scale.
+    // Words, their sentences and the characters' lines at -16 LUFS, so that no word is harder to
+    // hear than the one before it nor its sentence than the word; peaks at least 1 dB under full
+    // scale.
     std::vector<fs::path> clips;
-    for (const std::string& word : allWords())
+    for (const std::string& word : allWords()) {
         clips.push_back(root_ / resources::wordListFolder / (word + ".wav"));
+        clips.push_back(root_ / resources::sentenceFolder / (word + ".wav"));
+    }
     for (const resources::Resource& r : resources::required)
         if (std::string(r.folder) == resources::dialogueFolder && r.kind == Kind::Audio)
             clips.push_back(require(r.folder, r.name, r.kind));

@@ -1,5 +1,6 @@
 """Generates the default media set: every picture, button, character set, sound, voice and movie
-the screens name, a picture and a spoken sound for every word of the spelling lists, and the
+the screens name, a picture, a spoken sound and a spoken sentence (Sentences/<word>.wav) for
+every word of the spelling lists, and the
 program's icon in several sizes (Icons/<size>.png, for the window and the desktop's icon theme).
 
     generate.py SOURCE_DIR OUT_DIR
@@ -23,7 +24,7 @@ import sounds
 import words
 
 FOLDERS = ["General", "Intro", "Main", "Assessment", "Interface", "Sign In", "Word List",
-           "Tappit and Midi"]
+           "Sentences", "Tappit and Midi"]
 
 LICENSES = """Licences of the default media set
 =================================
@@ -41,7 +42,7 @@ Emoji (word pictures, indicator buttons, decorations, the program's icon)
   Licence: SIL Open Font License 1.1 for the font (tools: Apache-2.0)
   (see /usr/share/doc/fonts-noto-color-emoji/copyright)
 
-Voices (spoken words, the help lines of Tappit and Midi)
+Voices (spoken words and sentences, the help lines of Tappit and Midi)
   Flite voices "rms" (most words, Tappit) and "slt" (a few words, Midi) --
   Debian packages flite and libflite1
   Licence: the permissive licence of Carnegie Mellon University and the University of
@@ -98,6 +99,9 @@ def run_job(job):
     elif kind == "word":
         return (kind, "Word List/" + args[0]) + sounds.make_word(
             args[0], out("Word List", args[0], "wav"))
+    elif kind == "sentence":
+        return (kind, "Sentences/" + args[0]) + sounds.make_sentence(
+            args[0], args[1], out("Sentences", args[0], "wav"))
     elif kind == "help":
         return (kind, "Tappit and Midi/" + args[0]) + sounds.make_help(
             args[0], out("Tappit and Midi", args[0], "wav"))
@@ -142,6 +146,10 @@ def main():
     missing = [w for w in all_words if w not in words.recipes()]
     if missing:
         raise SystemExit("no picture recipe for: %s" % ", ".join(missing))
+    sentences = sounds.sentences()
+    missing = [w for w in all_words if w not in sentences]
+    if missing:
+        raise SystemExit("no sentence for: %s" % ", ".join(missing))
     for folder in FOLDERS + ["Icons"]:
         os.makedirs(os.path.join(root, folder), exist_ok=True)
     out = Output(root)
@@ -158,12 +166,14 @@ def main():
     jobs += [(root, "help", name) for name in sounds.HELP]
     jobs += [(root, "sphere level", k) for k in range(1, 6)]
     jobs += [(root, "ui", name) for name in sounds.UI_SOUNDS]
+    # Sentences are the longest clips: among the first.
+    jobs += [(root, "sentence", w, sentences[w]) for w in all_words]
     for w in all_words:
         jobs += [(root, "word", w), (root, "picture", w)]
     spoken = []
     with multiprocessing.Pool(os.cpu_count() or 2) as pool:
         for result in pool.imap_unordered(run_job, jobs):
-            if result[0] in ("word", "help"):
+            if result[0] in ("word", "sentence", "help"):
                 spoken.append(result[1:])
     write_speech_table(os.path.join(root, "SPEECH.tsv"), spoken)
 

@@ -2,9 +2,10 @@
 # Generates the default media set into the given resource folder, unless it is up to date.
 # Usage: generate.sh RESOURCE_DIR
 #
-# Up to date means: the folder's stamp holds the hash of this generator's files, the word lists
-# and the versions of the packages it draws on. Anything else regenerates the whole set into a
-# fresh folder that replaces the old one only when it is complete. Delete the stamp to force a run.
+# Up to date means: the folder's stamp holds the hash of this generator's files, the word lists,
+# their sentences and the versions of the packages it draws on. Anything else regenerates the
+# whole set into a fresh folder that replaces the old one only when it is complete. Delete the
+# stamp to force a run.
 set -euo pipefail
 out=${1:?usage: generate.sh RESOURCE_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,7 +15,7 @@ python=/usr/bin/python3 # Debian's, with Pillow and numpy
 stamp=$(
   cd "$here"
   {
-    sha256sum generate.sh ./*.py "$root/scenes/WordLists.cpp"
+    sha256sum generate.sh ./*.py sentences.tsv "$root/scenes/WordLists.cpp"
     dpkg-query -W -f='${Package} ${Version}\n' python3-pil python3-numpy flite libflite1 sox \
       ffmpeg fonts-liberation2 fonts-noto-color-emoji 2>/dev/null || true
   } | sha256sum | cut -d' ' -f1

@@ -27,13 +27,18 @@ OVERSAMPLE = 4
 def _biquad(x, b, a):
     b = [v / a[0] for v in b]
     a = [v / a[0] for v in a]
-    y = np.empty_like(x)
+    b0, b1, b2 = b
+    a1, a2 = a[1], a[2]
+    # On plain floats: the same arithmetic in the same order as on numpy's scalars, so the same
+    # bits, about three times as fast (sentences are long).
+    y = []
+    append = y.append
     x1 = x2 = y1 = y2 = 0.0
-    for i, v in enumerate(x):
-        out = b[0] * v + b[1] * x1 + b[2] * x2 - a[1] * y1 - a[2] * y2
+    for v in np.asarray(x, dtype=np.float64).tolist():
+        out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
         x2, x1, y2, y1 = x1, v, y1, out
-        y[i] = out
-    return y
+        append(out)
+    return np.array(y, dtype=np.float64)
 
 
 def _k_weighting(rate):
@@ -76,12 +81,31 @@ def integrated(samples, rate):
     return -0.691 + 10 * math.log10(powers.mean())
 
 
+def _fast_length(at_least):
+    """The smallest length of at least `at_least` made of the factors 2, 3 and 5 only: the FFT
+    of a length with a large prime factor takes many times as long."""
+    best = None
+    p5 = 1
+    while p5 < 2 * at_least:
+        p35 = p5
+        while p35 < 2 * at_least:
+            p = p35
+            while p < at_least:
+                p *= 2
+            best = p if best is None else min(best, p)
+            p35 *= 3
+        p5 *= 5
+    return best
+
+
 def _oversampled(samples):
     n = len(samples)
-    spectrum = np.fft.rfft(samples, 2 * n)
-    wide = np.zeros(OVERSAMPLE * n + 1, dtype=complex)
+    # At least twice the clip, so that its end does not wrap round onto its start.
+    m = _fast_length(2 * n)
+    spectrum = np.fft.rfft(samples, m)
+    wide = np.zeros(OVERSAMPLE * m // 2 + 1, dtype=complex)
     wide[: len(spectrum)] = spectrum
-    return np.fft.irfft(wide, 2 * OVERSAMPLE * n)[: OVERSAMPLE * n] * OVERSAMPLE
+    return np.fft.irfft(wide, OVERSAMPLE * m)[: OVERSAMPLE * n] * OVERSAMPLE
 
 
 def true_peak(samples):

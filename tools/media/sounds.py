@@ -10,7 +10,15 @@ every voice and shows how the choice was made). Every voice is American English.
 Every clip is trimmed of silence at -55 dB (harsher thresholds cut soft onsets), given a short
 pad, and brought to one loudness under a true-peak ceiling (loudness.py), so that no word is
 quieter than another and both characters sound equally loud. A word must stay at or under
-1000 ms so that the program preloads it. Interface sounds are synthesised here from fixed
+1000 ms so that the program preloads it.
+
+Every word also has a short sentence that uses it (sentences.tsv, one "word TAB sentence" line a
+word), which the test says between two sayings of the word. It is spoken whole, by the voice
+that says the word (without the word's cutting or slowing), levelled like the words, and
+carries its own pauses: SENTENCE_PAUSE_MS of silence before and after it keep word, sentence
+and word apart without the program timing gaps.
+
+Interface sounds are synthesised here from fixed
 formulas and a fixed seed, so every run writes the same bytes.
 """
 
@@ -48,6 +56,9 @@ WORD_VOICES = {
     "wet": "flite:rms",  # (wood)
 }
 CARRIER = ("say", "again")
+
+SENTENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sentences.tsv")
+SENTENCE_PAUSE_MS = 250
 
 # The two characters and their help lines on the map: "OC T5" while no list has been chosen,
 # "OC M2" afterwards. Tappit is the male American voice, Midi the female one.
@@ -125,9 +136,10 @@ def _write_pcm(path, samples):
         w.writeframes(pcm.tobytes())
 
 
-def render(how, text, out_path, max_ms=None):
+def render(how, text, out_path, max_ms=None, pause_ms=0):
     """Speaks text into out_path: cut, trimmed, padded, at the common loudness; faster only if
-    it would run past max_ms. Returns (how, milliseconds, LUFS, dBTP)."""
+    it would run past max_ms; pause_ms of silence at either end. Returns (how, milliseconds,
+    LUFS, dBTP)."""
     with tempfile.TemporaryDirectory() as tmp:
         raw = os.path.join(tmp, "raw.wav")
         trimmed = os.path.join(tmp, "trimmed.wav")
@@ -148,7 +160,12 @@ def render(how, text, out_path, max_ms=None):
                 break
             # A touch faster rather than cut: the end of a word matters as much as its start.
             tempo = ["tempo", "-s", "%.3f" % ((ms - PAD_MS) / (max_ms - PAD_MS - 20))]
-        samples, lufs, peak = loudness.normalise(_read(trimmed), RATE)
+        samples = _read(trimmed)
+        if pause_ms:
+            # Levelled with its pauses, as it is heard: the blocks that reach into them count.
+            pause = np.zeros(RATE * pause_ms // 1000)
+            samples = np.concatenate([pause, samples, pause])
+        samples, lufs, peak = loudness.normalise(samples, RATE)
         _write_pcm(out_path, samples)
     return how, _duration_ms(out_path), lufs, peak
 
@@ -160,6 +177,28 @@ def _duration_ms(path):
 
 def make_word(word, out_path):
     return render(WORD_VOICES.get(word, WORD_VOICE), word, out_path, MAX_WORD_MS)
+
+
+def sentences():
+    """{word: sentence} as sentences.tsv holds them."""
+    table = {}
+    with open(SENTENCES, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            word, tab, sentence = line.rstrip("\n").partition("\t")
+            if not tab or not sentence or word in table:
+                raise ValueError("%s:%d: not one 'word TAB sentence' line of a new word"
+                                 % (SENTENCES, number))
+            table[word] = sentence
+    return table
+
+
+def sentence_voice(word):
+    """The voice that says the word, whole: a sentence needs no cutting and no slowing."""
+    return WORD_VOICES.get(word, WORD_VOICE).split()[0]
+
+
+def make_sentence(word, sentence, out_path):
+    return render(sentence_voice(word), sentence, out_path, pause_ms=SENTENCE_PAUSE_MS)
 
 
 def make_help(name, out_path):

@@ -10,6 +10,13 @@ a voice.
     speech_check.py --voices OUT_DIR    every candidate voice on every word (clips kept in
                                         OUT_DIR), its score, and the first voice in VOICES'
                                         order heard right for each word (WORD_VOICES of sounds.py)
+    speech_check.py RESOURCE_DIR --sentences
+                                        the spoken sentences: in how many the word is found
+
+A sentence's word is "found" two ways. In its place: the recogniser hears the sentence as it
+is written, with any of the 191 words where the word stands, and must pick the word. Anywhere:
+with the open vocabulary, the word must be among the words heard (the surest sign that the
+sentence says it clearly; the open vocabulary has no word of our lists to favour).
 
 The recogniser hears 16 kHz audio; each clip is converted with sox. "Heard right" means the
 word is the recogniser's first choice among the 191 words. Two checks that the choice of voices
@@ -125,6 +132,46 @@ def report_resource(resource, checks):
         ", ".join("%s as %s" % p for p in same_lesson) or "none"))
 
 
+def _sentence_words(sentence):
+    return [w for w in "".join(c.lower() if c.isalpha() else " " for c in sentence).split()]
+
+
+def _hear_sentences(part):
+    listener = Listener(_words())
+    out = []
+    for word, sentence, path in part:
+        said = _sentence_words(sentence)
+        slot = "( %s )" % " | ".join(_words())
+        rule = " ".join(slot if w == word else w for w in said)
+        listener.decoder.set_jsgf_string(
+            "sentence", "#JSGF V1.0;\ngrammar sentence;\npublic <s> = %s;\n" % rule)
+        pcm = listener.audio(path)
+        placed = listener.hear(pcm, "sentence").split()
+        at = said.index(word)
+        out.append((word, placed[at] if len(placed) == len(said) else "",
+                    listener.hear(pcm, "open")))
+    return out
+
+
+def report_sentences(resource):
+    table = sounds.sentences()
+    jobs = [(w, table[w], os.path.join(resource, "Sentences", w + ".wav")) for w in _words()]
+    n = os.cpu_count() or 2
+    with multiprocessing.Pool(n) as pool:
+        heard = [r for part in pool.map(_hear_sentences, [jobs[i::n] for i in range(n)])
+                 for r in part]
+    heard.sort()
+    placed = [w for w, p, _ in heard if p == w]
+    anywhere = [w for w, _, o in heard if w in o.split()]
+    print("sentences: the word found in its place in %d of %d; wrong: %s" % (
+        len(placed), len(heard), ", ".join("%s as %s" % (w, p or "nothing")
+                                           for w, p, _ in heard if p != w) or "none"))
+    print("sentences: the word heard with the open vocabulary in %d of %d; missed: %s" % (
+        len(anywhere), len(heard), ", ".join(w for w, _, o in heard if w not in o.split())))
+    print("found one way or the other: %d of %d" % (len(set(placed) | set(anywhere)),
+                                                   len(heard)))
+
+
 def _render(args):
     how, word, path = args
     sounds.render(how, word, path, sounds.MAX_WORD_MS)
@@ -158,6 +205,8 @@ def report_voices(out):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--voices":
         report_voices(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[2] == "--sentences":
+        report_sentences(sys.argv[1])
     elif len(sys.argv) in (2, 3) and sys.argv[2:] in ([], ["--open"]):
         report_resource(sys.argv[1], ("plain", "noise") + (("open",) if sys.argv[2:] else ()))
     else:
