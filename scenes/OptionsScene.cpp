@@ -72,7 +72,7 @@ void askNewPassword() {
     if (*first.text != *second.text)
         gAlerts.warning("The two passwords differ; the password was not changed.");
     else if (!setTeacherPassword(first.text->c_str()))
-        gAlerts.warning("The password could not be stored in %s.", teacherPasswordPath().text());
+        warnPasswordNotStored();
 }
 
 // Who a delete would remove, named in the question: one player by name, a few by all their
