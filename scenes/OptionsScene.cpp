@@ -197,8 +197,9 @@ void OptionsScene::fillPlayerList() {
         return;
     WaitCursor wait;
     std::vector<std::string> items;
-    for (const String& name : listPlayers(false))
-        items.emplace_back(name.text());
+    listNames_ = listPlayers(false);
+    for (const String& name : listNames_)
+        items.emplace_back(nameForDisplay(name).text());
     optionsDialog_->setItems(PlayerList, items);
     listCount_ = int32_t(items.size());
 }
@@ -217,8 +218,8 @@ void OptionsScene::updateListButtons() {
 std::vector<String> OptionsScene::selectedNames() const {
     std::vector<String> names;
     for (int32_t i = 0; optionsDialog_ && i < optionsDialog_->itemCount(PlayerList); ++i) {
-        if (optionsDialog_->isSelected(PlayerList, i))
-            names.emplace_back(optionsDialog_->itemText(PlayerList, i).c_str());
+        if (optionsDialog_->isSelected(PlayerList, i) && size_t(i) < listNames_.size())
+            names.push_back(listNames_[size_t(i)]);
     }
     return names;
 }
