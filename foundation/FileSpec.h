@@ -90,8 +90,10 @@ class FileSpec {
     // same file once nobody holds it and it has not changed for ten minutes.
     //
     // Who may read a file made in a folder that others may write: every account that may write
-    // the folder, or only its group (for a secret such as the teacher's password hash).
-    enum class Readers { FolderWriters, GroupOnly };
+    // the folder, or only its group (for a secret such as the teacher's password hash). Or, for a
+    // file that every account must read and only its owner may change (the teacher's password
+    // hash in a folder of the teacher's own): read for all, write for the owner alone.
+    enum class Readers { FolderWriters, GroupOnly, AllOwnerWrites };
     // Makes the designated file, which must not exist yet, holding `bytes`. Its mode is the one
     // any new file of the account gets, plus read and write for the group when the folder is
     // group-writable and for others when it is writable by others, whatever the umask; in a

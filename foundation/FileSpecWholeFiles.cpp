@@ -70,6 +70,8 @@ mode_t sharedBits(const std::string& folder, FileSpec::Readers readers) {
 }
 
 mode_t withoutOthersFor(mode_t mode, FileSpec::Readers readers) {
+    if (readers == FileSpec::Readers::AllOwnerWrites)
+        return mode_t((mode & 0600) | 0444);
     return readers == FileSpec::Readers::GroupOnly ? mode_t(mode & ~0007) : mode;
 }
 

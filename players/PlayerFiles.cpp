@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -198,6 +199,28 @@ String nameFromFileName(const char* stem) {
     });
 }
 
+String nameForDisplay(const String& name) {
+    std::vector<uint32_t> codes;
+    const char* text = name.text();
+    if (!decodeUtf8(text, codes)) {
+        codes.clear();
+        for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+            codes.push_back(*p);
+    }
+    String shown;
+    for (const uint32_t code : codes) {
+        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        if (!control && code <= 0xFF) {
+            shown.append(char(code));
+        } else {
+            char mark[16];
+            std::snprintf(mark, sizeof mark, "<U+%04X>", unsigned(code));
+            shown.append(mark);
+        }
+    }
+    return shown;
+}
+
 String readStoredName(FileSpec& file) {
     char name[kPlayerNameBytes + 1] = {};
     if (file.open(false, FileSpec::Links::Refuse)) {
@@ -235,6 +258,23 @@ std::vector<PlayerEntry> listPlayerEntriesIn(const char* folder, bool withTeache
         const int32_t byName = a.name.compareForSorting(b.name.text());
         return byName != 0 ? byName < 0 : std::strcmp(a.fileName.text(), b.fileName.text()) < 0;
     });
+    for (PlayerEntry& entry : entries)
+        entry.shown = nameForDisplay(entry.name);
+    // Equal names sort next to each other; a child's row among them says whose file it is.
+    for (size_t first = 0; first < entries.size();) {
+        size_t end = first + 1;
+        while (end < entries.size() &&
+               entries[end].shown.compareNoCase(entries[first].shown.text()) == 0)
+            ++end;
+        for (size_t i = first; end - first > 1 && i < end; ++i) {
+            if (entries[i].fileName.length() == 0)
+                continue;
+            entries[i].shown.append(" (");
+            entries[i].shown.append(nameForDisplay(entries[i].fileName));
+            entries[i].shown.append(')');
+        }
+        first = end;
+    }
     return entries;
 }
 

@@ -73,11 +73,20 @@ String fileNameStoring(const char* folder, const String& name);
 std::vector<String> listPlayers(bool withTeacher, bool* read = nullptr);
 std::vector<String> listPlayersIn(const char* folder, bool withTeacher, bool* read = nullptr);
 
-// One row of the player list: the name shown and the player file it came from ("" for the
-// teacher), so picking the row opens that very file.
+// A name as the program shows it: text the character sets can draw, which nothing in it can
+// garble or turn around. A name stored in UTF-8 keeps every character Latin-1 has; any other
+// character, and every control character (U+202E, for one, would show the rest of the name
+// backwards), becomes a visible mark such as "<U+202E>". Most names come back unchanged.
+String nameForDisplay(const String& name);
+
+// One row of the player list: the name stored and the player file it came from ("" for the
+// teacher), so picking the row opens that very file. `shown` is what the row says: the name as
+// nameForDisplay gives it, and where another row has the same name (letter case aside), the file
+// a child's row comes from, "Teacher (Teacher.vtp)", so that no two rows look alike.
 struct PlayerEntry {
     String name;
     String fileName;
+    String shown;
 };
 std::vector<PlayerEntry> listPlayerEntries(bool withTeacher, bool* read = nullptr);
 // Says (a Warning box naming the data folder) that the player list could not be read.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 using platform::ChildProgress;
 using platform::ClassProgress;
@@ -128,7 +129,7 @@ void addAnswers(const Player& player, ChildProgress& child) {
 
 ChildProgress childProgress(const String& name) {
     ChildProgress child;
-    child.name = name.text();
+    child.name = nameForDisplay(name).text();
     Player player;
     const bool read = player.openForReading(name.text());
     if (!read) {
@@ -139,9 +140,13 @@ ChildProgress childProgress(const String& name) {
         player.close();
         return child;
     }
-    child.name = player.name().text();
+    child.name = nameForDisplay(player.name()).text();
     child.lesson = player.lesson();
-    child.lessonText = player.lesson() < 0 ? "Done" : reportListName(player.lesson()).text();
+    // A lesson outside the course is damage, not a place in it.
+    if (player.lesson() < kCourseComplete || player.lesson() >= kCourseLessonCount)
+        child.lessonText = "Damaged (" + std::to_string(player.lesson()) + ")";
+    else
+        child.lessonText = player.lesson() < 0 ? "Done" : reportListName(player.lesson()).text();
     addResults(player, child);
     addAnswers(player, child);
     player.close();

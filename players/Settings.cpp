@@ -82,6 +82,8 @@ void Settings::readFile(const char* path) {
             dataPath_ = entry.value;
         else if (entry.key.compareNoCase("ResourcePathWin") == 0)
             resourcePath_ = entry.value;
+        else if (entry.key.compareNoCase("TeacherPasswordFolder") == 0)
+            passwordFolder_ = entry.value;
         else if (entry.key.compareNoCase("FullScreen") == 0)
             fullScreen_ = std::atoi(entry.value.text()) != 0;
         else if (entry.key.compareNoCase("SayInSentence") == 0)
@@ -159,4 +161,5 @@ void Settings::useApplicationFolderForResources() {
 void Settings::setPathsForTesting(const char* dataPath, const char* resourcePath) {
     dataPath_.assign(dataPath);
     resourcePath_.assign(resourcePath);
+    passwordFolder_.clear();
 }

@@ -15,6 +15,10 @@
 // `SayInSentence=0` or `=1` under [general] overrides, for this machine only, the class's choice
 // of saying each word in a sentence (players/ClassSettings.h); any other value, or none, leaves
 // the class's choice.
+//
+// `TeacherPasswordFolder=/srv/vocky/teacher` keeps the teacher's password in a folder of the
+// teacher's own instead of the data folder (players/TeacherPassword.h), for a data folder that
+// other accounts may write.
 
 #include "foundation/String.h"
 
@@ -31,13 +35,16 @@ class Settings {
     const String& resourcePath() const { return resourcePath_; }
     bool fullScreen() const { return fullScreen_; }
     std::optional<bool> sayInSentence() const { return sayInSentence_; }
+    // Empty when the password is kept in the data folder.
+    const String& passwordFolder() const { return passwordFolder_; }
 
     // Reads the keys of a settings file into the paths, without any of load's follow-up
     // (no folders made, no chooser). A file that cannot be opened changes nothing.
     void readFile(const char* path);
 
-    // Tests name the folders directly.
+    // Tests name the folders directly (the password then goes in the data folder).
     void setPathsForTesting(const char* dataPath, const char* resourcePath);
+    void setPasswordFolderForTesting(const char* folder) { passwordFolder_.assign(folder); }
 
   private:
     bool makeDefaultDataFolder();
@@ -46,6 +53,7 @@ class Settings {
 
     String dataPath_;
     String resourcePath_;
+    String passwordFolder_;
     bool fullScreen_ = false;
     std::optional<bool> sayInSentence_;
 };

@@ -75,7 +75,7 @@ void askNewPassword() {
     if (*first.text != *second.text)
         gAlerts.warning("The two passwords differ; the password was not changed.");
     else if (!setTeacherPassword(first.text->c_str()))
-        gAlerts.warning("The password could not be stored in %s.", teacherPasswordPath().text());
+        warnPasswordNotStored();
 }
 
 // Who a delete would remove, named in the question: one player by name, a few by all their
@@ -206,8 +206,9 @@ void OptionsScene::fillPlayerList() {
     WaitCursor wait;
     std::vector<std::string> items;
     bool read = true;
-    for (const String& name : listPlayers(false, &read))
-        items.emplace_back(name.text());
+    listNames_ = listPlayers(false, &read);
+    for (const String& name : listNames_)
+        items.emplace_back(nameForDisplay(name).text());
     if (!read)
         warnPlayerListUnread();
     optionsDialog_->setItems(PlayerList, items);
@@ -228,8 +229,8 @@ void OptionsScene::updateListButtons() {
 std::vector<String> OptionsScene::selectedNames() const {
     std::vector<String> names;
     for (int32_t i = 0; optionsDialog_ && i < optionsDialog_->itemCount(PlayerList); ++i) {
-        if (optionsDialog_->isSelected(PlayerList, i))
-            names.emplace_back(optionsDialog_->itemText(PlayerList, i).c_str());
+        if (optionsDialog_->isSelected(PlayerList, i) && size_t(i) < listNames_.size())
+            names.push_back(listNames_[size_t(i)]);
     }
     return names;
 }

@@ -97,4 +97,5 @@ class OptionsScene : public BaseScene {
     std::unique_ptr<platform::DialogWindow> createDialog_;
     std::unique_ptr<platform::ProgressWindow> progressWindow_;
     int32_t listCount_ = 0;
+    std::vector<String> listNames_; // the stored name of each row, which shows nameForDisplay's
 };

@@ -74,9 +74,11 @@ void SignInScene::start() {
             warnPlayerListUnread();
         names_.clear();
         files_.clear();
+        rowTexts_.clear();
         for (PlayerEntry& entry : entries) {
-            names_.push_back(std::move(entry.name));
+            names_.push_back(nameForDisplay(entry.name));
             files_.push_back(std::move(entry.fileName));
+            rowTexts_.push_back(std::move(entry.shown));
         }
     }
     pickedRow_ = -1;
@@ -92,6 +94,7 @@ void SignInScene::start() {
 void SignInScene::stop() {
     std::vector<String>().swap(names_);
     std::vector<String>().swap(files_);
+    std::vector<String>().swap(rowTexts_);
     pickedRow_ = -1;
     nameCount_ = 0;
     visibleRows_ = 0;
@@ -121,7 +124,7 @@ void SignInScene::showRows() {
     for (int32_t i = 0; i < kRowCount; ++i) {
         TextSprite& row = rows_[size_t(i)];
         if (i < visibleRows_)
-            row.setText(names_[size_t(topRow_ + i)].text());
+            row.setText(rowTexts_[size_t(topRow_ + i)].text());
         else
             row.clearText();
     }

@@ -92,9 +92,10 @@ class SignInScene : public BaseScene {
     ButtonSprite scrollUp_;
     ButtonSprite scrollDown_;
     ButtonSprite goButton_;
-    std::vector<String> names_;
-    std::vector<String> files_; // the player file of each name; "" for the teacher
-    int32_t pickedRow_ = -1;    // index in names_ of the row last picked, -1 none
+    std::vector<String> names_;    // as shown (nameForDisplay): what a picked row puts in the entry
+    std::vector<String> files_;    // the player file of each name; "" for the teacher
+    std::vector<String> rowTexts_; // what each row says: the name, told apart from its likes
+    int32_t pickedRow_ = -1;       // index in names_ of the row last picked, -1 none
     int32_t nameCount_ = 0;
     int32_t visibleRows_ = 0;
     int32_t topRow_ = 0;

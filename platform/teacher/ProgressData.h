@@ -44,7 +44,7 @@ struct ChildProgress {
     std::string name;
     State state = State::Read;
     int32_t lesson = 0;     // -1: the course is complete
-    std::string lessonText; // "#7" or "Done", as the report writes it
+    std::string lessonText; // "#7" or "Done", as the report writes it; "Damaged (9999)"
     int32_t testsTaken = 0;
     std::optional<int32_t> lastPercent; // whole percentages, as the child was shown them
     std::optional<int32_t> prePercent;

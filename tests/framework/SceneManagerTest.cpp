@@ -169,7 +169,7 @@ TEST_F(Manager, AMissingSharedFileNamesItAndItsFolder) {
 // first use; the start itself has gone on to the introduction.
 TEST(SceneManagerFonts, ADamagedFontIsReportedAtItsFirstUse) {
     namespace fs = std::filesystem;
-    const fs::path generated = std::getenv("VT_RESOURCE_DIR");
+    const fs::path generated = generatedMediaSet();
     fixtures::ScratchFolder root;
     const fs::path general = fs::path(root.file("resource")) / "General";
     fs::create_directories(general);

@@ -218,3 +218,39 @@ TEST_F(PlayerIdentityTest, TwoCopiesMakingOneChildInTwoLetterCasesMakeOneFile) {
         EXPECT_EQ(childSaw, parentSaw) << "round " << round << ": both opened the one player";
     }
 }
+
+// What a name looks like wherever it is shown: Latin-1 the character sets draw, with controls and
+// characters beyond Latin-1 as marks, so a stored name can neither garble nor turn around.
+TEST(NameForDisplay, ControlsAndCharactersBeyondLatin1BecomeMarks) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"Anna", "Anna"},
+        {"Zo\xEB", "Zo\xEB"},     // Latin-1, as stored today
+        {"Zo\xC3\xAB", "Zo\xEB"}, // UTF-8 from an earlier version
+        {"Ab\xE2\x80\xAE"
+         "cd",
+         "Ab<U+202E>cd"},                                   // right-to-left override
+        {"\xE2\x81\xA7x\xE2\x80\x8F", "<U+2067>x<U+200F>"}, // isolate, right-to-left mark
+        {"\xD7\x90\xD7\x91", "<U+05D0><U+05D1>"},           // Hebrew letters run right to left
+        {"a\tb\x7F", "a<U+0009>b<U+007F>"},                 // controls have no glyph
+        {"C1\x85", "C1<U+0085>"},                           // a Latin-1 byte of the C1 controls
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(nameForDisplay(String(c.stored)).text(), c.shown) << c.stored;
+}
+
+// A planted file storing the teacher's name, and two files storing one name: the rows say which
+// file each child's row is, and the teacher's row stays as it is.
+TEST_F(PlayerIdentityTest, RowsOfTheSameNameSayWhichFileTheyAre) {
+    data.write("Teacher.vtp", header("Teacher", 0, 0, ActivityCode::TEST, 0));
+    data.write("Kim.vtp", header("Kim", 0, 0, ActivityCode::TEST, 0));
+    data.write("kim2.vtp", header("KIM", 0, 0, ActivityCode::TEST, 0));
+    data.write("Lou.vtp", header("Lou", 0, 0, ActivityCode::TEST, 0));
+    std::vector<std::string> shown;
+    for (const PlayerEntry& entry : listPlayerEntries(true))
+        shown.push_back(entry.shown.text());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Kim (Kim.vtp)", "KIM (kim2.vtp)", "Lou", "Teacher",
+                                               "Teacher (Teacher.vtp)"}));
+}

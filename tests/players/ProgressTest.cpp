@@ -70,6 +70,11 @@ struct Case {
     std::vector<std::pair<std::string, int32_t>> words; // word, times wrong
 };
 
+// Named for people in test output (gtest would print the bytes, pointers among them).
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ChildRows : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override { gSettings.setPathsForTesting(data.path().c_str(), ""); }
@@ -148,6 +153,30 @@ const Case kCases[] = {
      {},
      {},
      {ProgressPoint::Kind::Lesson},
+     {}},
+    {"a lesson beyond the course is damage, not a lesson",
+     [](TempFolder& data) { data.write("Lee.vtp", header("Lee", 0, 9999, ActivityCode::TEST, 0)); },
+     "Lee",
+     ChildProgress::State::Read,
+     "Damaged (9999)",
+     0,
+     {},
+     {},
+     {},
+     {},
+     {},
+     {}},
+    {"a lesson below the course's end is damage too",
+     [](TempFolder& data) { data.write("Neg.vtp", header("Neg", 0, -7, ActivityCode::TEST, 0)); },
+     "Neg",
+     ChildProgress::State::Read,
+     "Damaged (-7)",
+     0,
+     {},
+     {},
+     {},
+     {},
+     {},
      {}},
     {"a player file that cannot be read",
      [](TempFolder& data) { data.makeFolder("Dee.vtp"); },

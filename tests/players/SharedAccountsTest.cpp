@@ -10,15 +10,19 @@
 #include "support/AlertRecorder.h"
 #include "support/ChildProcess.h"
 
+#include "platform/boxes/PasswordBox.h"
 #include "platform/system/PasswordHash.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,4 +181,165 @@ TEST(SharedAccountsTest, ThePasswordHashIsReadableOnlyWithinTheFoldersGroup) {
     ASSERT_EQ(::stat((data + "/" + kTeacherPasswordFileName).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0660u);
     EXPECT_EQ(info.st_gid, kTeachersGroup);
+}
+
+namespace {
+
+constexpr uid_t kTeacherAccount = 61003;
+
+// Reads the settings file as the program does at start.
+void useSettings(const std::string& settingsFile) {
+    gSettings.setPathsForTesting("", "");
+    gSettings.readFile(settingsFile.c_str());
+    platform::setLeastHashCostForTesting(true);
+}
+
+// "Teacher" typed in the sign-in with `typed` in the password box: "in" or "out".
+std::string signInAsTeacher(const char* typed) {
+    AlertRecorder alerts;
+    platform::setPasswordBoxHook(
+        [&](const std::string&, const std::string&) { return std::optional<std::string>(typed); });
+    const bool in = teacherMayEnter();
+    platform::setPasswordBoxHook(nullptr);
+    return in ? "in" : "out";
+}
+
+std::string outcome(bool done) {
+    return done ? "done" : "refused";
+}
+
+// A data folder the group writes (2775) and a folder of the teacher's account (0755) at
+// `teacherFolder` under a fresh root, both named in a settings file there.
+struct ClassFolders {
+    explicit ClassFolders(const std::string& dataFolder, const std::string& teacherFolder) {
+        fs::permissions(root.path(), fs::perms(0755));
+        data = root.makeFolder(dataFolder);
+        EXPECT_EQ(::chown(data.c_str(), 0, kTeachersGroup), 0);
+        EXPECT_EQ(::chmod(data.c_str(), 02775), 0);
+        teacher = root.makeFolder(teacherFolder);
+        EXPECT_EQ(::chown(teacher.c_str(), kTeacherAccount, kTeacherAccount), 0);
+        EXPECT_EQ(::chmod(teacher.c_str(), 0755), 0);
+        settings = root.write("Vocky Tappit.ini", "[general]\nVTDataPathWin=" + data +
+                                                      "\nTeacherPasswordFolder=" + teacher + "\n");
+    }
+    TempFolder root;
+    std::string data;
+    std::string teacher;
+    std::string settings;
+};
+
+} // namespace
+
+// The set-up the README recommends: the data folder the group writes (2775), and the teacher's
+// password in a folder of the teacher's own account (0755) beside it, named in the settings file.
+// A child's account tries every way the folders leave open to take the teacher's area: none gets
+// in, and the teacher's password works from the child's account all along.
+TEST(SharedAccountsTest, NoChildAccountCanTakeTheTeachersPassword) {
+    if (!canActAsNobody())
+        GTEST_SKIP() << "needs root to act as other accounts";
+    const ClassFolders folders("Vocky Tappit Data", "teacher");
+    const TempFolder& root = folders.root;
+    const std::string &data = folders.data, &teacher = folders.teacher;
+    const std::string& settings = folders.settings;
+    const std::string hash = teacher + "/" + kTeacherPasswordFileName;
+    const ChildConditions child{
+        .asUser = kFirstAccount, .alsoInGroup = kTeachersGroup, .umask = 022};
+    const ChildConditions teacherAccount{
+        .asUser = kTeacherAccount, .alsoInGroup = kTeachersGroup, .umask = 077};
+    const auto asChild = [&](const std::function<std::string()>& body) {
+        return runInChild(child, [&] {
+            useSettings(settings);
+            return body();
+        });
+    };
+
+    // Before the teacher has set a password, the child makes one first: in the teacher's folder
+    // it may not; in the data folder it may, and nobody looks there.
+    EXPECT_EQ(asChild([&] {
+                  const std::string own = *platform::hashPassword("mine") + "\n";
+                  const int fd = ::open(hash.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                  const std::string there = outcome(fd >= 0);
+                  std::ofstream(data + "/" + kTeacherPasswordFileName) << own;
+                  return there + ", " + (setTeacherPassword("mine") ? "stored" : "not stored") +
+                         ", " + signInAsTeacher("mine");
+              }),
+              "refused, not stored, out");
+
+    // The teacher's account signs in without a password (the only one that may, while none is
+    // set) and sets one; even under umask 077 every account may read it.
+    EXPECT_EQ(runInChild(teacherAccount,
+                         [&] {
+                             useSettings(settings);
+                             const std::string first = signInAsTeacher("");
+                             return first + ", " + (setTeacherPassword("owl") ? "set" : "not set");
+                         }),
+              "in, set");
+    struct stat info {};
+    ASSERT_EQ(::stat(hash.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(info.st_uid, kTeacherAccount);
+
+    // Each attack, then the child's own password and the teacher's, from the child's account.
+    const std::string own = root.write("own.hash", *platform::hashPassword("mine") + "\n");
+    ASSERT_EQ(::chmod(own.c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::function<bool()> attack;
+    } attacks[] = {
+        {"delete", [&] { return ::unlink(hash.c_str()) == 0; }},
+        {"rename", [&] { return ::rename(hash.c_str(), (data + "/moved").c_str()) == 0; }},
+        {"replace by a rename over it",
+         [&] {
+             fs::copy_file(own, data + "/mine");
+             return ::rename((data + "/mine").c_str(), hash.c_str()) == 0;
+         }},
+        {"write into it", [&] { return ::open(hash.c_str(), O_WRONLY | O_TRUNC) >= 0; }},
+        {"make it writable", [&] { return ::chmod(hash.c_str(), 0666) == 0; }},
+        {"store a new password through the program", [&] { return setTeacherPassword("mine"); }},
+        {"rename the folder and make one in its place",
+         [&] {
+             return ::rename(teacher.c_str(), (root / "old").c_str()) == 0 &&
+                    ::mkdir(teacher.c_str(), 0755) == 0;
+         }},
+        {"change the settings file",
+         [&] { return ::open(settings.c_str(), O_WRONLY | O_TRUNC) >= 0; }},
+    };
+    for (const auto& a : attacks) {
+        SCOPED_TRACE(a.what);
+        EXPECT_EQ(asChild([&] {
+                      const std::string answered = outcome(a.attack());
+                      return answered + ", mine " + signInAsTeacher("mine") + ", owl " +
+                             signInAsTeacher("owl");
+                  }),
+                  "refused, mine out, owl in");
+    }
+    EXPECT_EQ(readBytes(hash).rfind("$argon2id$", 0), 0u);
+}
+
+// The teacher's folder put in the data folder the group writes: a child renames it away and
+// puts a folder of its own with its own password in its place. The program trusts no folder
+// there, so that gets the child nothing, and everybody is told what is wrong.
+TEST(SharedAccountsTest, ATeachersFolderInTheSharedFolderIsNotTrusted) {
+    if (!canActAsNobody())
+        GTEST_SKIP() << "needs root to act as other accounts";
+    const ClassFolders folders("data", "data/teacher");
+    const std::string &data = folders.data, &teacher = folders.teacher;
+    const std::string seen =
+        runInChild({.asUser = kFirstAccount, .alsoInGroup = kTeachersGroup, .umask = 022}, [&] {
+            useSettings(folders.settings);
+            const bool renamed = ::rename(teacher.c_str(), (data + "/away").c_str()) == 0;
+            const bool made = ::mkdir(teacher.c_str(), 0755) == 0;
+            const bool stored = setTeacherPassword("mine");
+            AlertRecorder alerts;
+            platform::setPasswordBoxHook([](const std::string&, const std::string&) {
+                return std::optional<std::string>("mine");
+            });
+            const bool in = teacherMayEnter();
+            return std::string(renamed && made ? "replaced the folder" : "could not") + ", " +
+                   (stored ? "stored" : "not stored") + ", " + (in ? "in" : "out") + ", " +
+                   (alerts.boxes().size() == 1 ? alerts.boxes()[0].text : "no warning");
+        });
+    EXPECT_EQ(seen, "replaced the folder, not stored, out, \"Teacher\" cannot sign in: \"" + data +
+                        "\" may be changed by other accounts, so the teacher's password is not "
+                        "safe there.");
 }

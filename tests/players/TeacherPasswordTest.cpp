@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,5 +154,122 @@ TEST_F(TeacherPasswordTest, APasswordFileThatHoldsNoHashIsSaidAtOnce) {
         EXPECT_NE(alerts.boxes()[0].text.find(c.said), std::string::npos) << alerts.boxes()[0].text;
         EXPECT_NE(alerts.boxes()[0].text.find(kTeacherPasswordFileName), std::string::npos);
         std::filesystem::remove(path);
+    }
+}
+
+// A folder of the teacher's own, named in the settings, is trusted only while no account but its
+// owner and root can change it or any folder above it; a hash file there must be its owner's and
+// writable by it alone. Whatever is wrong is said at once, naming where, and nobody gets in; once
+// the folder is named, only its owner's account signs in without a password, and only while no
+// file is there. These run as root, which stands for "this account" where it owns the folder.
+TEST_F(TeacherPasswordTest, AFolderOfTheTeachersOwnIsTrustedOnlyWhileNoOtherAccountCanChangeIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give folders to other accounts";
+    constexpr uid_t kTeacher = 61003;
+    constexpr uid_t kOther = 61004;
+    std::filesystem::permissions(data.path(), std::filesystem::perms(0755));
+    const std::string hash = *platform::hashPassword("owl") + "\n";
+    // Makes `path` a folder of `owner` with `mode`.
+    const auto folder = [](const std::string& path, uid_t owner, mode_t mode) {
+        std::filesystem::create_directories(path);
+        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path;
+    };
+    const auto hashIn = [&](const std::string& in, uid_t owner, mode_t mode) {
+        const std::string path = in + "/" + kTeacherPasswordFileName;
+        data.write(path.substr(data.path().size() + 1), hash);
+        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return in;
+    };
+    const std::string r = data.path();
+    const struct {
+        const char* what;
+        std::function<std::string()> layOut; // the folder named in the settings
+        bool enters;
+        std::string said;     // part of the one warning; empty for none
+        bool trusted = false; // the folder: a password may be stored there
+    } cases[] = {
+        {"the teacher's folder and hash",
+         [&] { return hashIn(folder(r + "/a/t", kTeacher, 0755), kTeacher, 0644); }, true, "",
+         true},
+        {"under a sticky folder open to all, in root's folder",
+         [&] {
+             folder(r + "/b/sticky", 0, 01777);
+             folder(r + "/b/sticky/root", 0, 0755);
+             return hashIn(folder(r + "/b/sticky/root/t", kTeacher, 0755), kTeacher, 0644);
+         },
+         true, "", true},
+        {"no such folder", [&] { return r + "/c/none"; }, false, r + "/c\" is missing, on the way"},
+        {"a folder its group may write",
+         [&] { return hashIn(folder(r + "/d/t", kTeacher, 02775), kTeacher, 0644); }, false,
+         r + "/d/t\" may be changed by other accounts"},
+        {"a folder above open to all",
+         [&] {
+             folder(r + "/e/open", 0, 0777);
+             return hashIn(folder(r + "/e/open/t", kTeacher, 0755), kTeacher, 0644);
+         },
+         false, r + "/e/open\" may be changed by other accounts"},
+        {"a folder made first in a sticky folder open to all",
+         [&] {
+             folder(r + "/f/sticky", 0, 01777);
+             return hashIn(folder(r + "/f/sticky/t", kTeacher, 0755), kTeacher, 0644);
+         },
+         false, r + "/f/sticky\" may be changed by other accounts"},
+        {"a folder above of another account",
+         [&] {
+             folder(r + "/g/other", kOther, 0755);
+             return hashIn(folder(r + "/g/other/t", kTeacher, 0755), kTeacher, 0644);
+         },
+         false, r + "/g/other\" belongs to another account"},
+        {"a link on the way",
+         [&] {
+             hashIn(folder(r + "/h/real/t", kTeacher, 0755), kTeacher, 0644);
+             std::filesystem::create_directory_symlink(r + "/h/real", r + "/h/link");
+             return r + "/h/link/t";
+         },
+         false, r + "/h/link\" is a link"},
+        {"a path that is not full", [&] { return std::string("t"); }, false, "is not a full path"},
+        {"a hash of another account",
+         [&] { return hashIn(folder(r + "/i/t", kTeacher, 0755), kOther, 0644); }, false,
+         "was changed by another account", true},
+        {"a hash others may write",
+         [&] { return hashIn(folder(r + "/j/t", kTeacher, 0755), kTeacher, 0666); }, false,
+         "was changed by another account", true},
+        {"a FIFO for the hash",
+         [&] {
+             folder(r + "/k/t", kTeacher, 0755);
+             ::mkfifo((r + "/k/t/" + kTeacherPasswordFileName).c_str(), 0644);
+             return r + "/k/t";
+         },
+         false, "could not be read"},
+        {"no hash, on an account that does not own the folder",
+         [&] { return folder(r + "/l/t", kTeacher, 0755); }, false,
+         r + "/l/t/" + kTeacherPasswordFileName + "\" is missing", true},
+        {"no hash, on the account that owns the folder",
+         [&] { return folder(r + "/m/t", 0, 0755); }, true, "No teacher's password is set", true},
+    };
+    int asked = 0;
+    platform::setPasswordBoxHook([&](const std::string&, const std::string&) {
+        ++asked;
+        return std::optional<std::string>("owl");
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSettings.setPasswordFolderForTesting(c.layOut().c_str());
+        AlertRecorder alerts;
+        asked = 0;
+        EXPECT_EQ(teacherMayEnter(), c.enters);
+        EXPECT_EQ(teacherPasswordSet(), asked > 0 || !c.enters);
+        ASSERT_EQ(alerts.boxes().size(), c.said.empty() ? 0u : 1u);
+        if (!c.said.empty()) {
+            EXPECT_NE(alerts.boxes()[0].text.find(c.said), std::string::npos)
+                << alerts.boxes()[0].text;
+        }
+        // Nothing is ever stored where the folder cannot be trusted.
+        if (!c.trusted) {
+            EXPECT_FALSE(setTeacherPassword("mine"));
+        }
     }
 }

@@ -67,7 +67,7 @@ std::vector<std::string> sorted(std::vector<std::string> words) {
 class WordFolder {
   public:
     WordFolder() {
-        const fs::path generated = std::getenv("VT_RESOURCE_DIR");
+        const fs::path generated = generatedMediaSet();
         fs::create_directories(wordList());
         fs::create_directories(resource() / "Sentences");
         for (const fs::directory_entry& entry : fs::directory_iterator(generated))
@@ -289,6 +289,11 @@ struct ListCase {
     int32_t right;
     const char* score;
 };
+
+// Named for people in test output (gtest would print the bytes, a pointer among them).
+void PrintTo(const ListCase& c, std::ostream* out) {
+    *out << "list " << c.chosenList << ", " << c.right << " right";
+}
 
 class AssessmentLists : public Assessment, public ::testing::WithParamInterface<ListCase> {};
 

@@ -513,7 +513,7 @@ TEST_F(SignIn, AFileStoringTheTeachersNameSignsInAChildWithoutThePassword) {
         {"the file's own name typed", [&] { type("Tom\r"); }, false},
         {"the file's row picked",
          [&] {
-             ASSERT_STREQ(panel().row(1).text().text(), "teacher");
+             ASSERT_STREQ(panel().row(1).text().text(), "teacher (Tom.vtp)");
              pickRow(1);
              type("\r");
          },
@@ -582,5 +582,42 @@ TEST_F(SignIn, ARowOpensTheFileItWasReadFrom) {
         currentPlayer.close();
         gSceneManager.endScene();
         EXPECT_EQ(playerFiles(), std::vector<std::string>{"Renamed.vtp"});
+    }
+}
+
+// Rows never look alike, and no stored name is garbled or turned around: a file planted under
+// the teacher's name and two files storing one name say which file they are; a name stored in
+// UTF-8 with a right-to-left override shows the control as a mark. Picking a row still opens its
+// own file.
+TEST_F(SignIn, RowsThatWouldLookAlikeAreToldApartAndNoControlReordersAName) {
+    const auto plant = [&](const char* file, const std::string& name, char lesson) {
+        data.write(file, name + std::string(size_t(32) - name.size(), '\0') +
+                             std::string("\0\0\0\0", 4) + lesson +
+                             std::string("\0\0\0NTAP\0\0\0\0", 11));
+    };
+    plant("Teacher.vtp", "Teacher", 2);
+    plant("Anna.vtp", "Anna", 3);
+    plant("Anna copy.vtp", "anna", 4);
+    plant("Zoe.vtp",
+          "Zo\xE2\x80\xAE"
+          "eoz",
+          5);
+    startWith({});
+    EXPECT_EQ(rowTexts(),
+              (std::vector<std::string>{"anna (Anna copy.vtp)", "Anna (Anna.vtp)", "Teacher",
+                                        "Teacher (Teacher.vtp)", "Zo<U+202E>eoz", "", "", ""}));
+    const struct {
+        int32_t row;
+        int32_t lesson;
+    } picks[] = {{1, 3}, {0, 4}, {3, 2}, {4, 5}};
+    for (const auto& pick : picks) {
+        SCOPED_TRACE(pick.row);
+        startWith({});
+        pickRow(pick.row);
+        type("\r");
+        EXPECT_EQ(owner()->requests, std::vector<int32_t>{0}) << "an existing player";
+        EXPECT_EQ(currentPlayer.lesson(), pick.lesson);
+        currentPlayer.close();
+        gSceneManager.endScene();
     }
 }

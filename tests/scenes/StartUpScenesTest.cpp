@@ -7,6 +7,7 @@
 #include "shell/Stage.h"
 #include "shell/StartUp.h"
 #include "support/AlertRecorder.h"
+#include "support/GeneratedMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@ std::string gRoot;
 }
 
 TEST(StartUpWithScenes, AMissingIntroPictureEndsTheRunWithOneStopBox) {
-    const char* generated = std::getenv("VT_RESOURCE_DIR");
-    ASSERT_NE(generated, nullptr);
+    const std::string generated = generatedMediaSet();
     // A copy of the set without the title picture.
     gRoot = (fs::temp_directory_path() / ("vt-missing-title-" + std::to_string(getpid()))).string();
     fs::remove_all(gRoot);

@@ -18,6 +18,7 @@
 #include "shell/Dispatch.h"
 #include "shell/Stage.h"
 #include "support/AlertRecorder.h"
+#include "support/GeneratedMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,8 @@ class SceneHarness {
   public:
     // `resourceRoot`: the folder holding "resource/"; empty for the generated set.
     explicit SceneHarness(std::string resourceRoot = {}) {
-        if (resourceRoot.empty()) {
-            const char* dir = std::getenv("VT_RESOURCE_DIR");
-            if (dir)
-                resourceRoot = std::filesystem::path(dir).parent_path().string();
-        }
+        if (resourceRoot.empty() && !generatedMediaSet().empty())
+            resourceRoot = std::filesystem::path(generatedMediaSet()).parent_path().string();
         gMediaMicros = 0;
         platform::setMediaClockForTesting([] { return gMediaMicros; });
         dispatch::createStageForTesting();
