@@ -6,6 +6,7 @@
 #include "framework/SceneManager.h"
 #include "platform/ExportFolder.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
 #include "platform/PasswordBox.h"
 #include "platform/ProgressPdf.h"
 #include "platform/ProgressWindow.h"
@@ -334,7 +335,8 @@ void OptionsScene::deleteSelected() {
     if (!optionsDialog_)
         return;
     const std::vector<String> names = selectedNames();
-    if (!names.empty() && gAlerts.question("%s", deleteQuestion(names).text())) {
+    if (!names.empty() && platform::showMessageBox(platform::BoxKind::RiskyQuestion, "Question",
+                                                   deleteQuestion(names).text())) {
         for (const String& name : names) {
             // Read only: a file that has gone meanwhile is not made again just to be deleted.
             Player player;
