@@ -412,9 +412,9 @@ TEST_F(SignIn, ANameLikeAListedOneAsksWhetherItIsThatChild) {
          "Zoe Lark",
          1,
          {"Are you Zo\xEB Lark?"},
-         {"Zo\u00EB Lark.vtp", "Zoe Lark.vtp"}},
+         {"Zoe Lark.vtp", "Zo\u00EB Lark.vtp"}},
         {"zo\xEB lark\r", {}, "Zo\xEB Lark", 0, {}, {"Zo\u00EB Lark.vtp"}},
-        {"Zoe Park\r", {}, "Zoe Park", 1, {}, {"Zo\u00EB Lark.vtp", "Zoe Park.vtp"}},
+        {"Zoe Park\r", {}, "Zoe Park", 1, {}, {"Zoe Park.vtp", "Zo\u00EB Lark.vtp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
