@@ -41,6 +41,11 @@ def file_name(name):
     return "".join(c.lower() if ord(c) >= 0xC0 and c.isupper() else c for c in name) + ".vtp"
 
 
+def escaped(text):
+    """A word as the answers file holds it: Latin-1 letters beyond ASCII as \\xHH."""
+    return "".join(c if ord(c) < 0x7F else "\\x%02X" % ord(c) for c in text)
+
+
 def write_class(data):
     start = datetime.datetime(2026, 9, 7, 10, 0, 0)
     for n, name in enumerate(CLASS):
@@ -62,9 +67,10 @@ def write_class(data):
         words = MISSED if name == MANY_WORDS else ["cr\u00e8me", "whale"]
         for i, word in enumerate(words):
             for _ in range(1 + i % 3):
-                lines.append("%d\t4\t0\t%s\t%s" % (at, word, word[:-1]))
+                lines.append("%d\t4\t0\t%s\t%s" % (at, escaped(word),
+                                                    escaped(word.replace("or", "er", 1))))
         with open(os.path.join(data, file_name(name)[:-4] + ".answers"), "wb") as f:
-            f.write(("\n".join(lines) + "\n").encode("latin-1"))
+            f.write(("\n".join(lines) + "\n").encode("ascii"))
 
 
 class ProgressRun(Run):
@@ -125,11 +131,12 @@ class ProgressRun(Run):
         first = pages[0]
         at = [first.find(name) for name in CLASS]
         assert -1 not in at and at == sorted(at), "names on the class page: %s" % at
+        assert "cr\u00e8me: missed by 5 children" in first, first
         child_pages = "".join(pages[1:])
         for word in MISSED:
             assert word + ": wrong" in child_pages, word
         if self.shots_dir:
-            subprocess.run(["pdftoppm", "-r", "60", "-png", pdf,
+            subprocess.run(["pdftoppm", "-r", "90", "-png", pdf,
                             os.path.join(self.shots_dir, "12-pdf-page")], check=True)
 
 
