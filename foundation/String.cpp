@@ -4,6 +4,7 @@
 #include "foundation/String.h"
 
 #include "foundation/BoundedFormat.h"
+#include "foundation/LooksLike.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -129,6 +130,23 @@ int32_t String::compareForSorting(const char* text) const {
     const int32_t letters =
         compareFolded(text_.get(), text, [](char c) { return baseLetter(foldCase(c)); });
     return letters != 0 ? letters : compareNoCase(text);
+}
+
+bool looksLike(const char* mine, const char* text) {
+    mine = mine ? mine : "";
+    text = text ? text : "";
+    for (;;) {
+        while (*mine == ' ')
+            ++mine;
+        while (*text == ' ')
+            ++text;
+        if (baseLetter(foldCase(*mine)) != baseLetter(foldCase(*text)))
+            return false;
+        if (*mine == 0)
+            return true;
+        ++mine;
+        ++text;
+    }
 }
 
 // ---- Changing

@@ -13,6 +13,24 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kHeaderRow = "Player\tDate and time\tList\tWord\tTyped\tRight\r\n";
+// Spreadsheets take a file that begins with it for UTF-8 without asking.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
+// The program's Latin-1 text in UTF-8: each byte is the code point of its character.
+std::string utf8FromLatin1(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += char(0xC0 | byte >> 6);
+            utf8 += char(0x80 | (byte & 0x3F));
+        }
+    }
+    return utf8;
+}
 
 // A text field a spreadsheet reads back as it was: backslashes and control characters escaped
 // as in the answers file, and in double quotes (inner ones doubled) when `quoted`, or when a
@@ -98,6 +116,7 @@ bool writeAnswersFor(const std::vector<String>& names, FileSpec& file) {
             text += answerRows(player.name().text(), answers);
         player.close();
     }
+    text = kByteOrderMark + utf8FromLatin1(text);
     if (text.size() > size_t(INT32_MAX)) {
         file.close();
         return false;

@@ -1,6 +1,8 @@
 #pragma once
-// The answers export: every answer of the selected players as tab-separated 8-bit text with CR LF
-// line ends, so a spreadsheet opens it as a table. One header row, then per player one row per
+// The answers export: every answer of the selected players as tab-separated text with CR LF line
+// ends, so a spreadsheet opens it as a table. The file is UTF-8 and begins with a byte-order
+// mark, so spreadsheets read accented names right without being told (the report, by contrast,
+// keeps the program's 8-bit Latin-1 layout). One header row, then per player one row per
 // answer, oldest test first and in the order the words were asked, and one row naming the words
 // that player got wrong most often:
 //
@@ -27,10 +29,12 @@
 // and it sorts as text too.
 std::string exportDateAndTime(uint32_t packed);
 
-// The rows of one player (the answers, then the most-often-wrong row), each ended by CR LF.
+// The rows of one player (the answers, then the most-often-wrong row), each ended by CR LF, in
+// the program's Latin-1.
 std::string answerRows(const char* playerName, const std::vector<Answer>& answers);
 
-// The whole export: the header row, then for each name the rows of that player's answers file,
-// read only (no file is made or changed). `file` is open for writing; it is closed and cut at
-// the end of what was written. False when the file was not open or not all of it was written.
+// The whole export, in UTF-8 after a byte-order mark: the header row, then for each name the rows
+// of that player's answers file, read only (no file is made or changed). `file` is open for
+// writing; it is closed and cut at the end of what was written. False when the file was not open or
+// not all of it was written.
 bool writeAnswersFor(const std::vector<String>& names, FileSpec& file);

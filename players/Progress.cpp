@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 using platform::ChildProgress;
@@ -54,9 +55,29 @@ ProgressPoint::Kind kindOf(int32_t list) {
     return list < 0 ? ProgressPoint::Kind::PostTest : ProgressPoint::Kind::Lesson;
 }
 
+// The lessons of `results`, each once, as numbers from 1 with runs shortened: "1-3, 5, 9".
+std::string lessonsTestedIn(const std::vector<TestResult>& results) {
+    std::set<int64_t> lessons;
+    for (const TestResult& result : results)
+        if (result.list >= 0)
+            lessons.insert(int64_t(result.list) + 1);
+    std::string text;
+    for (auto at = lessons.begin(); at != lessons.end();) {
+        const int64_t first = *at;
+        int64_t last = first;
+        while (++at != lessons.end() && *at == last + 1)
+            last = *at;
+        text += (text.empty() ? "" : ", ") + std::to_string(first);
+        if (last > first)
+            text += (last == first + 1 ? ", " : "-") + std::to_string(last);
+    }
+    return text;
+}
+
 void addResults(const Player& player, ChildProgress& child) {
     const std::vector<TestResult>& results = player.results();
     child.testsTaken = int32_t(results.size());
+    child.lessonsTested = lessonsTestedIn(results);
     for (const TestResult& result : results) {
         // Only a damaged record has nothing attempted or more right than attempted.
         if (result.attempted <= 0 || result.correct < 0 || result.correct > result.attempted)
@@ -167,6 +188,10 @@ ClassProgress classProgress(const std::vector<String>& names) {
         }
         progress.children.push_back(std::move(child));
     }
+    std::stable_sort(progress.children.begin(), progress.children.end(),
+                     [](const ChildProgress& a, const ChildProgress& b) {
+                         return String(a.name.c_str()).compareForSorting(b.name.c_str()) < 0;
+                     });
     for (auto& [key, word] : words)
         progress.words.push_back(std::move(word));
     std::stable_sort(progress.words.begin(), progress.words.end(),

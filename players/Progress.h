@@ -5,6 +5,8 @@
 // most children. Everything is read only: no player or answers file is made or changed.
 //
 // Choices the view relies on:
+// - The lesson is the child's place on the map; tests do not move a child along it, so the
+//   lessons tested are given as well.
 // - A percentage is correct answers of attempted ones, rounded as the child saw it at the end
 //   of the test ("42% correct."). A result that attempted no word (only a damaged file holds
 //   one) counts as a test taken but has no percentage and no point on the chart.
@@ -29,5 +31,6 @@ constexpr size_t kTypedKept = 3;
 // The progress of one child, read from the data folder.
 platform::ChildProgress childProgress(const String& name);
 
-// The class: one row per name, in the order given, then the class's words.
+// The class: one row per name, sorted as the sign-in list sorts names (an accented letter with
+// its base letter), then the class's words.
 platform::ClassProgress classProgress(const std::vector<String>& names);

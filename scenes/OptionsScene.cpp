@@ -5,6 +5,7 @@
 #include "foundation/String.h"
 #include "framework/SceneManager.h"
 #include "platform/boxes/FileDialogs.h"
+#include "platform/boxes/MessageBox.h"
 #include "platform/boxes/PasswordBox.h"
 #include "platform/system/ExportFolder.h"
 #include "platform/teacher/ProgressPdf.h"
@@ -373,7 +374,8 @@ void OptionsScene::deleteSelected() {
     if (!optionsDialog_)
         return;
     const std::vector<String> names = selectedNames();
-    if (!names.empty() && gAlerts.question("%s", deleteQuestion(names).text())) {
+    if (!names.empty() && platform::showMessageBox(platform::BoxKind::RiskyQuestion, "Question",
+                                                   deleteQuestion(names).text())) {
         for (const String& name : names) {
             // Read only: a file that has gone meanwhile is not made again just to be deleted.
             Player player;

@@ -1,8 +1,10 @@
 #include "scenes/SignInScene.h"
 
 #include "foundation/Alerts.h"
+#include "foundation/LooksLike.h"
 #include "framework/SceneManager.h"
 #include "media/ImageSet.h"
+#include "platform/boxes/MessageBox.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/TeacherPassword.h"
@@ -232,6 +234,34 @@ const String* SignInScene::fileOfEntry() const {
     return found != nullptr && found->length() > 0 ? found : nullptr;
 }
 
+// A name that is new only by its accents, capitals or spaces ("Zoe Lark" for "Zo\xEB Lark": a
+// young child cannot type the accent) is most likely a child who is listed already. Each such
+// row is asked about; Yes picks it (its name and file), No to all makes the new player. False
+// when the panel is gone meanwhile, so nothing more may happen.
+bool SignInScene::askWhetherListed(const String*& file) {
+    const String typed = entry_.text();
+    for (int32_t i = 0; i < nameCount_ && i < int32_t(files_.size()); ++i) {
+        const String& listed = names_[size_t(i)];
+        if (files_[size_t(i)].length() == 0 || listed.compareNoCase(typed.text()) == 0 ||
+            !looksLike(listed.text(), typed.text()))
+            continue;
+        const String name = listed;
+        String question;
+        question.format("Are you %s?", name.text());
+        const bool yes =
+            platform::showMessageBox(platform::BoxKind::YesNo, "Question", question.text());
+        if (nameCount_ == 0 || i >= nameCount_)
+            return false; // stopped while the box was open
+        if (yes) {
+            pickedRow_ = i;
+            entry_.setText(names_[size_t(i)].text());
+            file = &files_[size_t(i)];
+            return true;
+        }
+    }
+    return true;
+}
+
 void SignInScene::signIn() {
     // A Go clicked twice before the first click is handled, or a name edited while the click was
     // on its way, must not sign in twice or sign in a name Go would refuse.
@@ -241,6 +271,8 @@ void SignInScene::signIn() {
     // Once the teacher has a password, nobody signs in as the teacher without it; a wrong one
     // leaves the panel as it was. A row read from a file is a child's, whatever name it stores.
     if (file == nullptr && entry_.text().compareNoCase("Teacher") == 0 && !teacherMayEnter())
+        return;
+    if (file == nullptr && entry_.text().compareNoCase("Teacher") != 0 && !askWhetherListed(file))
         return;
     signedIn_ = true;
     const PlayerOpened opened =

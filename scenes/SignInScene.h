@@ -11,7 +11,9 @@
 // a row copies its name into the entry; a double-click on a row, or Enter, presses Go. The mouse
 // wheel over the panel scrolls the list a row a notch, as the scroll buttons do. Go opens
 // `currentPlayer` under the entry's name (a name without a file becomes a new player at once)
-// and posts one scene request with this panel as sender: 1 for a new player, 0 otherwise.
+// and posts one scene request with this panel as sender: 1 for a new player, 0 otherwise. A new
+// name that differs from a listed child's only by accents, capitals or spaces asks "Are you
+// <listed name>?" first: Yes signs that child in, No makes the new player.
 //
 // Each row remembers the player file it was read from. While the entry holds the name of the
 // row last picked (clicked or completed to), or of the one row listed under that name, Go opens
@@ -78,6 +80,7 @@ class SignInScene : public BaseScene {
     void showRows();
     void updateScrollButtons();
     void updateGoButton();
+    bool askWhetherListed(const String*& file);
     void scrollBy(int32_t rows);
     int32_t rowAt(int32_t x, int32_t y) const;
     bool accepts(uint8_t c) const;

@@ -36,13 +36,21 @@ bool showRealBox(BoxKind kind, const std::string& caption, const std::string& te
         box.setStandardButtons(QMessageBox::Ok);
         break;
     case BoxKind::Question:
+    case BoxKind::RiskyQuestion:
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
+        box.setDefaultButton(kind == BoxKind::Question ? QMessageBox::Ok : QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
+    case BoxKind::YesNo:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     }
-    return box.exec() == QMessageBox::Ok;
+    const int answer = box.exec();
+    return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
 } // namespace

@@ -19,9 +19,14 @@ enum class BoxKind {
     Warning,  // OK, warning icon
     Stop,     // OK, critical icon
     Question, // OK and Cancel, warning icon
+    // OK and Cancel, warning icon, Cancel the default button: a question whose OK destroys
+    // data, so a stray Enter keeps everything.
+    RiskyQuestion,
+    YesNo, // Yes and No, question icon, Yes the default button
 };
 
-// True when the user chose OK. Escape and closing the box answer Cancel for a question. Without
+// True when the user chose OK (Yes). Escape and closing the box answer Cancel (No) for a
+// question. Without
 // a running application (nothing to show a box with) the text goes to standard error and the
 // answer is false.
 bool showMessageBox(BoxKind kind, const std::string& caption, const std::string& text);

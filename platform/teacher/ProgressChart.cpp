@@ -1,7 +1,10 @@
 #include "platform/teacher/ProgressChart.h"
 
+#include "platform/pictures/DisplayText.h"
+
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,10 +73,82 @@ void drawLegend(QPainter& painter, const QRectF& area, double baseline) {
     }
 }
 
+// The box a marker covers, with a little room around it.
+QRectF markerBox(const QPointF& at) {
+    const double r = kMarkerRadius * 1.3 + 1;
+    return QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r);
+}
+
+bool crosses(const QRectF& box, const QLineF& line) {
+    if (box.contains(line.p1()) || box.contains(line.p2()))
+        return true;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    for (const QLineF& edge : edges)
+        if (line.intersects(edge) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
+
+// Each point's name goes to the free place nearest to it (above before below at equal
+// distance), searched on a grid around the point up to a few lines away.
+std::vector<QRectF> placeLabels(const ChildProgress& child, const std::vector<QPointF>& points,
+                                const QRectF& bounds, const QFontMetricsF& metrics) {
+    std::vector<QRectF> taken;
+    for (const QPointF& at : points)
+        taken.push_back(markerBox(at));
+    std::vector<QLineF> lines;
+    for (size_t i = 1; i < points.size(); ++i)
+        lines.emplace_back(points[i - 1], points[i]);
+    auto free = [&](const QRectF& box) {
+        if (!bounds.contains(box))
+            return false;
+        for (const QRectF& other : taken)
+            if (box.intersects(other))
+                return false;
+        for (const QLineF& line : lines)
+            if (crosses(box, line))
+                return false;
+        return true;
+    };
+
+    std::vector<QRectF> labels(points.size());
+    if (points.size() > kMostLabelledPoints)
+        return labels;
+    const double h = metrics.height();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QString text = textOf(child.points[i].listName);
+        const double w = metrics.horizontalAdvance(text) + 2;
+        // The label's centre, relative to the point.
+        std::vector<QPointF> offsets;
+        for (double dy = -3 * h; dy <= 3 * h; dy += h / 4)
+            for (double dx = -w - 3 * h; dx <= w + 3 * h; dx += 3)
+                offsets.emplace_back(dx, dy);
+        auto distance = [](const QPointF& d) {
+            return d.x() * d.x() + d.y() * d.y() + (d.y() > 0 ? 1 : 0);
+        };
+        std::stable_sort(offsets.begin(), offsets.end(), [&](const QPointF& a, const QPointF& b) {
+            return distance(a) < distance(b);
+        });
+        for (const QPointF& offset : offsets) {
+            const QPointF centre = points[i] + offset;
+            const QRectF place(centre.x() - w / 2, centre.y() - h / 2, w, h);
+            if (free(place)) {
+                labels[i] = place;
+                taken.push_back(place.adjusted(-1, 0, 1, 0));
+                break;
+            }
+        }
+    }
+    return labels;
+}
+
 } // namespace
 
 QString textOf(const std::string& bytes) {
-    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
+    return displayText(bytes);
 }
 
 QColor chartColour(ProgressPoint::Kind kind) {
@@ -113,6 +188,10 @@ ChartLayout layoutChart(const ChildProgress& child, const QRectF& area, const QP
         const double percent = std::clamp(point.percent, 0.0, 100.0);
         layout.points.emplace_back(x, plot.bottom() - percent / 100.0 * plot.height());
     }
+    // Labels stay between the legend and the dates, right of the scale.
+    const QRectF bounds(QPointF(plot.left() + 1, area.top() + 1.2 * lineHeight),
+                        QPointF(area.right(), plot.bottom() - 1));
+    layout.labels = placeLabels(child, layout.points, bounds, metrics);
     return layout;
 }
 
@@ -191,15 +270,12 @@ void paintChart(QPainter& painter, const QRectF& area, const ChildProgress& chil
     for (size_t i = 0; i < layout.points.size(); ++i)
         drawMarker(painter, layout.points[i], child.points[i].kind);
 
-    if (labels && child.points.size() <= kMostLabelledPoints) {
+    if (labels) {
         painter.setPen(kTextColour);
-        for (size_t i = 0; i < layout.points.size(); ++i) {
-            const QString text = textOf(child.points[i].listName);
-            const double width = metrics.horizontalAdvance(text);
-            painter.drawText(QPointF(layout.points[i].x() - width / 2,
-                                     layout.points[i].y() - kMarkerRadius - 3 - metrics.descent()),
-                             text);
-        }
+        for (size_t i = 0; i < layout.labels.size(); ++i)
+            if (!layout.labels[i].isEmpty())
+                painter.drawText(layout.labels[i], Qt::AlignCenter,
+                                 textOf(child.points[i].listName));
     }
     painter.restore();
 }

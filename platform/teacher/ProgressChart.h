@@ -27,13 +27,18 @@ constexpr double kChartInset = 12;
 
 QColor chartColour(ProgressPoint::Kind kind);
 
-// A name, word or typed text of the data (8-bit, in the locale's encoding) as the toolkit's text.
+// A name, word or typed text of the data (Latin-1, as the sign-in list reads it) as the
+// toolkit's text.
 QString textOf(const std::string& bytes);
 
 // Where the chart's parts go inside `area` (painter units), for the given painter's font.
+// `labels`: where each point's list name goes (the printed report's), clear of the line, of every
+// point and of the other labels, inside the chart and off the legend and the dates; an empty
+// rectangle where no such place is near the point (its name is then left out).
 struct ChartLayout {
     QRectF plot;
     std::vector<QPointF> points; // one per ProgressPoint, in order
+    std::vector<QRectF> labels;  // one per ProgressPoint, in order
 };
 ChartLayout layoutChart(const ChildProgress& child, const QRectF& area, const QPainter& painter);
 

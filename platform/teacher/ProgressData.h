@@ -43,8 +43,9 @@ struct ChildProgress {
     };
     std::string name;
     State state = State::Read;
-    int32_t lesson = 0;     // -1: the course is complete
-    std::string lessonText; // "#7" or "Done", as the report writes it; "Damaged (9999)"
+    int32_t lesson = 0;        // the child's place on the map; -1: the course is complete
+    std::string lessonText;    // "#7" or "Done", as the report writes it; "Damaged (9999)"
+    std::string lessonsTested; // "1-3, 5": the lessons tested on, whatever the map's place
     int32_t testsTaken = 0;
     std::optional<int32_t> lastPercent; // whole percentages, as the child was shown them
     std::optional<int32_t> prePercent;
@@ -57,7 +58,7 @@ struct ChildProgress {
 };
 
 struct ClassProgress {
-    std::vector<ChildProgress> children; // in the order the teacher's list has them
+    std::vector<ChildProgress> children; // sorted by name as the teacher's list sorts them
     std::vector<ClassWord> words;        // missed by the most children first
     std::string dataFolder;              // where the player files are, for the report's footer
 };

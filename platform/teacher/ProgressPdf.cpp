@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform {
@@ -72,6 +73,13 @@ class Pages {
     void text(double x, double width, const QString& text, Qt::Alignment align = Qt::AlignLeft) {
         painter_.drawText(QRectF(x, y_, width, kRowHeight), align | Qt::AlignVCenter, text);
     }
+    // Text as wide as the page, wrapped at its words.
+    void paragraph(const QString& text) {
+        const QRectF box(content_.left(), y_, content_.width(), content_.bottom() - y_);
+        QRectF used;
+        painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, &used);
+        y_ += std::max(kRowHeight, used.height());
+    }
     void heading(const QString& text, double size) {
         QFont font = painter_.font();
         const QFont plain = font;
@@ -121,8 +129,9 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"Child", 165, false},  {"Lesson", 55, true},    {"Tests", 45, true},  {"Last test", 60, true},
-    {"Pre-test", 60, true}, {"Post-test", 60, true}, {"Change", 55, true},
+    {"Child", 118, false},   {"On the map", 66, true}, {"Lessons tested", 82, false},
+    {"Tests", 36, true},     {"Last test", 52, true},  {"Pre-test", 50, true},
+    {"Post-test", 55, true}, {"Change", 50, true},
 };
 
 QStringList rowTexts(const ChildProgress& child) {
@@ -130,6 +139,7 @@ QStringList rowTexts(const ChildProgress& child) {
         return {textOf(child.name), stateText(child)};
     return {textOf(child.name),
             textOf(child.lessonText),
+            textOf(child.lessonsTested),
             QString::number(child.testsTaken),
             percentText(child.lastPercent),
             percentText(child.prePercent),
@@ -148,11 +158,35 @@ void drawRow(QPainter& painter, Pages& pages, const QStringList& texts, bool spa
             painter.restore();
             break;
         }
-        pages.text(x, layout.width - 6, texts[column],
+        // A long name or list of lessons is cut short rather than run into the next column.
+        const double width = layout.width - 6;
+        pages.text(x, width,
+                   QFontMetricsF(painter.font()).elidedText(texts[column], Qt::ElideRight, width),
                    layout.number ? Qt::AlignRight : Qt::AlignLeft);
         x += layout.width;
     }
     pages.y() += kRowHeight;
+}
+
+// The table's headings, in bold, each wrapped within its column, and a line under them.
+void drawHeader(QPainter& painter, Pages& pages) {
+    painter.save();
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    double x = pages.content().left();
+    for (const Column& column : kColumns) {
+        painter.drawText(QRectF(x, pages.y(), column.width - 6, 2 * kRowHeight),
+                         (column.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom |
+                             Qt::TextWordWrap,
+                         QString::fromLatin1(column.title));
+        x += column.width;
+    }
+    painter.restore();
+    pages.y() += 2 * kRowHeight + 2;
+    painter.drawLine(QPointF(pages.content().left(), pages.y()),
+                     QPointF(pages.content().right(), pages.y()));
+    pages.y() += 2;
 }
 
 bool writeClassPage(QPainter& painter, Pages& pages, const ClassProgress& progress) {
@@ -161,21 +195,14 @@ bool writeClassPage(QPainter& painter, Pages& pages, const ClassProgress& progre
                QStringLiteral("%1 children").arg(progress.children.size()));
     pages.y() += kRowHeight * 1.5;
 
-    QStringList header;
-    for (const Column& column : kColumns)
-        header << QString::fromLatin1(column.title);
-    QFont bold = painter.font();
-    bold.setBold(true);
-    const QFont plain = painter.font();
-    painter.setFont(bold);
-    drawRow(painter, pages, header, false);
-    painter.setFont(plain);
-    painter.drawLine(QPointF(pages.content().left(), pages.y()),
-                     QPointF(pages.content().right(), pages.y()));
-    pages.y() += 2;
+    drawHeader(painter, pages);
     for (const ChildProgress& child : progress.children) {
-        if (!pages.room(kRowHeight))
-            return false;
+        // A class longer than a page goes on, under the headings again.
+        if (pages.y() + kRowHeight > pages.content().bottom()) {
+            if (!pages.newPage())
+                return false;
+            drawHeader(painter, pages);
+        }
         drawRow(painter, pages, rowTexts(child), child.state != ChildProgress::State::Read);
     }
 
@@ -207,7 +234,9 @@ QString summaryOf(const ChildProgress& child) {
     if (child.state != ChildProgress::State::Read)
         return stateText(child);
     QStringList parts;
-    parts << QStringLiteral("Lesson %1").arg(textOf(child.lessonText));
+    parts << QStringLiteral("On the map: lesson %1").arg(textOf(child.lessonText));
+    if (!child.lessonsTested.empty())
+        parts << QStringLiteral("lessons tested: %1").arg(textOf(child.lessonsTested));
     parts << QStringLiteral("%1 %2")
                  .arg(child.testsTaken)
                  .arg(child.testsTaken == 1 ? QStringLiteral("test") : QStringLiteral("tests"));
@@ -226,8 +255,8 @@ bool writeChildPage(QPainter& painter, Pages& pages, const ChildProgress& child)
     if (!pages.newPage())
         return false;
     pages.heading(textOf(child.name), 16);
-    pages.text(pages.content().left(), pages.content().width(), summaryOf(child));
-    pages.y() += kRowHeight * 1.5;
+    pages.paragraph(summaryOf(child));
+    pages.y() += kRowHeight * 0.5;
     paintChart(painter,
                QRectF(pages.content().left(), pages.y(), pages.content().width(), kChartHeight),
                child, true);
@@ -243,8 +272,13 @@ bool writeChildPage(QPainter& painter, Pages& pages, const ChildProgress& child)
         return true;
     }
     for (const PractiseWord& word : child.words) {
-        if (pages.y() + kRowHeight > pages.content().bottom())
-            break; // the words that fit on the child's page, most often wrong first
+        // Every word is listed: the words that do not fit go on to the next page.
+        if (pages.y() + kRowHeight > pages.content().bottom()) {
+            if (!pages.newPage())
+                return false;
+            pages.heading(
+                QStringLiteral("%1: words to practise, continued").arg(textOf(child.name)), 12);
+        }
         QStringList typed;
         for (const std::string& text : word.lastTyped)
             typed << QLatin1Char('"') + textOf(text) + QLatin1Char('"');

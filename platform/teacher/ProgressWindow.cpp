@@ -4,6 +4,7 @@
 #include "platform/window/OwnerWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -12,12 +13,14 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -28,23 +31,21 @@ namespace {
 
 constexpr int kSortIndex = Qt::UserRole;
 constexpr int kChildIndex = Qt::UserRole + 1;
+constexpr int kColumnCount = 8;
 // How many of the class's words the window lists; the rest matter less than these.
 constexpr int kMostClassWords = 50;
 
-// A table cell that sorts by a number of its own (a name by its letters, ignoring case): a
-// missing value sorts below every number.
+// A table cell that sorts by a number of its own: a missing value sorts below every number.
+// Names sort by their place in the class's list, which is sorted as the sign-in list sorts.
 class Cell : public QTableWidgetItem {
   public:
     Cell(const QString& text, double key) : QTableWidgetItem(text) {
         setData(kSortIndex, key);
         setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     }
+    // Equal values keep the order the rows had.
     bool operator<(const QTableWidgetItem& other) const override {
-        const double a = data(kSortIndex).toDouble();
-        const double b = other.data(kSortIndex).toDouble();
-        if (a != b)
-            return a < b;
-        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+        return data(kSortIndex).toDouble() < other.data(kSortIndex).toDouble();
     }
 };
 
@@ -59,6 +60,17 @@ Cell* numberCell(const std::optional<int32_t>& value, const char* suffix, bool s
     auto* cell = new Cell(text, *value);
     cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return cell;
+}
+
+// The lessons tested, "1-3, 5", sort by the first of them; none sorts below every lesson.
+Cell* testedCell(const QString& tested) {
+    double first = 0;
+    for (const QChar c : tested) {
+        if (!c.isDigit())
+            break;
+        first = first * 10 + c.digitValue();
+    }
+    return new Cell(tested, tested.isEmpty() ? kNoValue : first);
 }
 
 // The chart of one child; hovering a point names its test.
@@ -127,12 +139,40 @@ QTreeWidget* wordList(const QString& name, const QString& second, const QString&
     return list;
 }
 
+// Centred on the stage's screen (the screen's free area: no task bar under it) and sized for it:
+// most of a large screen, the whole of a small one. A screen smaller than the window's least
+// size gets the window at its top left, so the title bar stays in reach.
+void placeOnScreen(QWidget& frame) {
+    QScreen* screen = nullptr;
+    if (QWidget* owner = ownerWindow())
+        screen = owner->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        frame.resize(960, 680);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = QSize(std::min(area.width(), std::max(960, area.width() * 3 / 4)),
+                             std::min(area.height(), std::max(680, area.height() * 4 / 5)))
+                           .expandedTo(frame.minimumSizeHint());
+    frame.setGeometry(QRect(QPoint(area.x() + std::max(0, (area.width() - size.width()) / 2),
+                                   area.y() + std::max(0, (area.height() - size.height()) / 2)),
+                            size));
+}
+
 } // namespace
 
+// A dialog of the stage window, as the boxes are: the window manager keeps it in front of the
+// stage, full screen too, where a click on the stage would otherwise bury a plain window for
+// good (there is no task bar to bring it back). It can still be made larger.
 class ProgressFrame : public QWidget {
   public:
     ProgressFrame(QWidget* owner, std::function<void()> closed)
-        : QWidget(owner, Qt::Window), closed_(std::move(closed)) {
+        : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                             Qt::WindowCloseButtonHint),
+          closed_(std::move(closed)) {
         setAttribute(Qt::WA_QuitOnClose, false);
     }
     void detach() { closed_ = nullptr; }
@@ -177,15 +217,17 @@ struct ProgressWindow::Impl {
 
 void ProgressWindow::Impl::build() {
     frame->setWindowTitle(QStringLiteral("Progress"));
-    frame->resize(960, 680);
 
     table = new QTableWidget(frame);
     table->setObjectName(QStringLiteral("classTable"));
-    table->setColumnCount(7);
-    table->setHorizontalHeaderLabels({QStringLiteral("Child"), QStringLiteral("Lesson"),
-                                      QStringLiteral("Tests"), QStringLiteral("Last test"),
-                                      QStringLiteral("Pre-test"), QStringLiteral("Post-test"),
-                                      QStringLiteral("Change")});
+    table->setColumnCount(kColumnCount);
+    table->setHorizontalHeaderLabels({QStringLiteral("Child"), QStringLiteral("On the map"),
+                                      QStringLiteral("Lessons tested"), QStringLiteral("Tests"),
+                                      QStringLiteral("Last test"), QStringLiteral("Pre-test"),
+                                      QStringLiteral("Post-test"), QStringLiteral("Change")});
+    table->horizontalHeaderItem(1)->setToolTip(
+        QStringLiteral("The lesson the child has reached on the map. Tests do not move a child "
+                       "along the map."));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -232,6 +274,7 @@ void ProgressWindow::Impl::build() {
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
+    placeOnScreen(*frame);
 
     ProgressFrame* owner = frame;
     QObject::connect(save, &QPushButton::clicked, &guard, [this] {
@@ -254,7 +297,7 @@ void ProgressWindow::Impl::fillTable() {
     table->setRowCount(int(progress.children.size()));
     for (int row = 0; row < int(progress.children.size()); ++row) {
         const ChildProgress& child = progress.children[size_t(row)];
-        auto* name = new Cell(textOf(child.name), 0);
+        auto* name = new Cell(textOf(child.name), row);
         name->setData(kChildIndex, row);
         table->setItem(row, 0, name);
         if (child.state != ChildProgress::State::Read) {
@@ -265,7 +308,7 @@ void ProgressWindow::Impl::fillTable() {
                                   kNoValue);
             note->setForeground(QColor(176, 0, 32));
             table->setItem(row, 1, note);
-            for (int column = 2; column < 7; ++column)
+            for (int column = 2; column < kColumnCount; ++column)
                 table->setItem(row, column, new Cell(QString(), kNoValue));
             continue;
         }
@@ -273,11 +316,12 @@ void ProgressWindow::Impl::fillTable() {
         auto* lesson = new Cell(textOf(child.lessonText), child.lesson < 0 ? 1e9 : child.lesson);
         lesson->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->setItem(row, 1, lesson);
-        table->setItem(row, 2, numberCell(child.testsTaken, "", false));
-        table->setItem(row, 3, numberCell(child.lastPercent, " %", false));
-        table->setItem(row, 4, numberCell(child.prePercent, " %", false));
-        table->setItem(row, 5, numberCell(child.postPercent, " %", false));
-        table->setItem(row, 6, numberCell(child.change, "", true));
+        table->setItem(row, 2, testedCell(textOf(child.lessonsTested)));
+        table->setItem(row, 3, numberCell(child.testsTaken, "", false));
+        table->setItem(row, 4, numberCell(child.lastPercent, " %", false));
+        table->setItem(row, 5, numberCell(child.prePercent, " %", false));
+        table->setItem(row, 6, numberCell(child.postPercent, " %", false));
+        table->setItem(row, 7, numberCell(child.change, "", true));
     }
 }
 

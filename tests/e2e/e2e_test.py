@@ -514,15 +514,20 @@ def run_end_to_end(name, make_run):
     return 1
 
 
-def main():
+def arguments(full_screen=None):
+    """BIN_DIR [SHOTS_DIR] [--full-screen WIDTHxHEIGHT] as (bin_dir, shots_dir, full_screen)."""
     args = sys.argv[1:]
-    full_screen = None
     if "--full-screen" in args:
         at = args.index("--full-screen")
         full_screen = tuple(int(n) for n in args[at + 1].split("x"))
         del args[at:at + 2]
     bin_dir = os.path.abspath(args[0])
     shots_dir = os.path.abspath(args[1]) if len(args) > 1 else None
+    return bin_dir, shots_dir, full_screen
+
+
+def main():
+    bin_dir, shots_dir, full_screen = arguments()
     return run_end_to_end("e2e-full" if full_screen else "e2e",
                           lambda root: Run(bin_dir, shots_dir, root, full_screen))
 

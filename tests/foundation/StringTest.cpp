@@ -1,5 +1,7 @@
 #include "foundation/String.h"
 
+#include "foundation/LooksLike.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -202,6 +204,33 @@ TEST(String, CompareForSortingPutsAccentedLettersWithTheirBaseLetters) {
     EXPECT_LT(String("\xC9mile").compareForSorting("Eva"), 0);
     EXPECT_EQ(String("\xE9va").compareForSorting("\xC9VA"), 0);
     EXPECT_LT(String("Eva").compareForSorting("\xE9va"), 0) << "the accent decides a tie";
+}
+
+// A name a child types without its accents, capitals or spaces looks like the listed one; other
+// letters or a letter more do not.
+TEST(String, LooksLikeLeavesAccentsCapitalsAndSpacesAside) {
+    const struct {
+        const char* listed;
+        const char* typed;
+        bool alike;
+    } cases[] = {
+        {"Zo\xEB Lark", "Zoe Lark", true},
+        {"Zo\xEB Lark", "zoelark", true},
+        {"Zo\xEB Lark", " ZOE  LARK ", true},
+        {"\xC9mile", "emile", true},
+        {"J\xFCrgen", "Jurgen", true},
+        {"Zo\xEB Lark", "Zoe Park", false},
+        {"Zo\xEB", "Zoey", false},
+        {"Zo\xEB", "Zo", false},
+        {"Wei\xDF", "Weis", true},
+        {"", "", true},
+        {"", " ", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(looksLike(c.listed, c.typed), c.alike) << c.listed << " / " << c.typed;
+        EXPECT_EQ(looksLike(c.typed, c.listed), c.alike) << c.typed << " / " << c.listed;
+    }
+    EXPECT_FALSE(looksLike("Al", nullptr));
 }
 
 TEST(String, Field) {

@@ -292,13 +292,14 @@ TEST_F(Answers, TheExportIsOneHeaderRowThenEachPlayersAnswersAndMostOftenWrong) 
     FileSpec file;
     ASSERT_TRUE(file.setFromPath(path.c_str()) && file.open(true));
     ASSERT_TRUE(writeAnswersFor({String("Zoe"), String("Al"), String("Max"), String("Uli")}, file));
+    // UTF-8 after a byte-order mark: the typed \xE9 is written as its two bytes.
     EXPECT_EQ(readBytes(path),
-              "Player\tDate and time\tList\tWord\tTyped\tRight\r\n"
+              "\xEF\xBB\xBFPlayer\tDate and time\tList\tWord\tTyped\tRight\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\tcake\t\"cake\"\tyes\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\tcake\t\" cake \"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\tpine\t\"\"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\trobe\t\"ro\"\"be\"\tno\r\n"
-              "Zoe\t2002-03-05 14:07:09\t#1\tcute\t\"c\\tu\\\\te\\n\\x01\xE9\"\tno\r\n"
+              "Zoe\t2002-03-05 14:07:09\t#1\tcute\t\"c\\tu\\\\te\\n\\x01\xC3\xA9\"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\t#1\tbite\t\"BITE\"\tyes\r\n"
               "Zoe\t2011-11-30 09:00:59\tPost-Test\tcake\t\"kake\"\tno\r\n"
               "Zoe\t2011-11-30 09:00:59\tPost-Test\tpine\t\"pine\"\tyes\r\n"

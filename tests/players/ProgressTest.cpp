@@ -64,6 +64,7 @@ struct Case {
     const char* name;
     ChildProgress::State state;
     const char* lessonText;
+    const char* tested;
     int32_t testsTaken;
     std::optional<int32_t> last, pre, post, change;
     std::vector<ProgressPoint::Kind> kinds;
@@ -90,6 +91,7 @@ const Case kCases[] = {
      "Al",
      ChildProgress::State::Read,
      "#1",
+     "",
      0,
      {},
      {},
@@ -102,6 +104,7 @@ const Case kCases[] = {
      "zoe",
      ChildProgress::State::Read,
      "#1",
+     "",
      1,
      82,
      82,
@@ -126,6 +129,7 @@ const Case kCases[] = {
      "Tom",
      ChildProgress::State::Read,
      "#5",
+     "1-5",
      20,
      95,
      50,
@@ -147,6 +151,7 @@ const Case kCases[] = {
      "Dam",
      ChildProgress::State::Read,
      "Done",
+     "3",
      3,
      50,
      {},
@@ -183,6 +188,7 @@ const Case kCases[] = {
      "Dee",
      ChildProgress::State::Unreadable,
      "",
+     "",
      0,
      {},
      {},
@@ -198,6 +204,7 @@ const Case kCases[] = {
      "Kim",
      ChildProgress::State::Read,
      "#1",
+     "",
      2,
      20,
      25,
@@ -211,6 +218,7 @@ const Case kCases[] = {
      },
      "Gone",
      ChildProgress::State::Missing,
+     "",
      "",
      0,
      {},
@@ -227,6 +235,7 @@ TEST_P(ChildRows, ShowTheFilesAsTheyAre) {
     const ChildProgress child = childProgress(String(c.name));
     EXPECT_EQ(child.state, c.state);
     EXPECT_EQ(child.lessonText, c.lessonText);
+    EXPECT_EQ(child.lessonsTested, c.tested);
     EXPECT_EQ(child.testsTaken, c.testsTaken);
     EXPECT_EQ(child.lastPercent, c.last);
     EXPECT_EQ(child.prePercent, c.pre);
@@ -284,12 +293,14 @@ TEST_F(ClassRows, PointsKeepTheirTimesAndTheTypedWordsTheirOrder) {
     EXPECT_EQ(eve.points[1].listName, "#2");
     EXPECT_DOUBLE_EQ(eve.points[2].percent, 100.0 / 3);
     EXPECT_EQ(eve.lastPercent, 33);
+    EXPECT_EQ(eve.lessonsTested, "1, 2");
     ASSERT_EQ(eve.words.size(), 1u);
     EXPECT_EQ(eve.words[0].lastTyped, (std::vector<std::string>{"sip", "chip", "shipp"}));
 }
 
 // The class's words count children first, then wrong answers; a deleted player's answers and an
-// unreadable child add nothing, and every child keeps its row in the order given.
+// unreadable child add nothing, and every child keeps a row, sorted as the sign-in list sorts
+// (an accented capital with its base letter, not after Z).
 TEST_F(ClassRows, ClassWordsCountChildren) {
     makeChild(
         "Ann", {},
@@ -303,11 +314,13 @@ TEST_F(ClassRows, ClassWordsCountChildren) {
     const std::vector<String> listed = listPlayersIn(data.path().c_str(), false);
     std::vector<String> names(listed.begin(), listed.end());
     names.emplace_back("Dee");
+    makeChild("\xC9mile", {}, {});
+    names.emplace_back("\xC9mile");
     const platform::ClassProgress progress = classProgress(names);
     std::vector<std::string> rows;
     for (const ChildProgress& child : progress.children)
         rows.push_back(child.name);
-    EXPECT_EQ(rows, (std::vector<std::string>{"Ann", "Tom", "Dee"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Ann", "Dee", "\xC9mile", "Tom"}));
     std::vector<std::tuple<std::string, int32_t, int32_t>> words;
     for (const platform::ClassWord& word : progress.words)
         words.emplace_back(word.word, word.children, word.timesWrong);

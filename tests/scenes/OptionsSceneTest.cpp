@@ -285,6 +285,8 @@ TEST_F(Options, DeleteNamesWhoWouldGoAndCancelKeepsEveryFile) {
         click(options, "Delete");
         ASSERT_EQ(h.alerts().boxes().size(), 1u);
         EXPECT_EQ(h.alerts().boxes()[0].caption, "Question");
+        // The only question that destroys data: Enter must not answer it.
+        EXPECT_EQ(h.alerts().boxes()[0].kind, platform::BoxKind::RiskyQuestion);
         EXPECT_EQ(h.alerts().boxes()[0].text, c.asked);
         EXPECT_TRUE(fileOf("Al.vtp") && fileOf("max.vtp") && fileOf("Zoe.vtp"));
         EXPECT_EQ(listed().size(), 7u);
@@ -701,7 +703,7 @@ TEST_F(Options, AnswersOfTheSelectedPlayersAreExportedAsATable) {
     EXPECT_EQ(fs::path(saveAsked[0].proposed).parent_path(), home / "Documents");
     EXPECT_TRUE(saveAsked[0].textFilter);
     EXPECT_EQ(readBytes(out / "answers.txt"),
-              "Player\tDate and time\tList\tWord\tTyped\tRight\r\n"
+              "\xEF\xBB\xBFPlayer\tDate and time\tList\tWord\tTyped\tRight\r\n"
               "Al\tMost often wrong\t\tno answers kept\t\t\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\tleaves\t\"leaves \"\tno\r\n"
               "Zoe\t2002-03-05 14:07:09\tPre-Test\teight\t\"\"\tno\r\n"

@@ -394,6 +394,51 @@ TEST_F(SignIn, GoSignsInANewChildOnceAnExistingChildAndTheTeacher) {
     }
 }
 
+// A name new only by its accents, capitals or spaces asks first: Yes signs the listed child in,
+// No makes the new player. Other new names, and listed ones, ask nothing.
+TEST_F(SignIn, ANameLikeAListedOneAsksWhetherItIsThatChild) {
+    const struct Case {
+        const char* keys;
+        std::vector<bool> answers;
+        const char* name;
+        int32_t request;
+        std::vector<std::string> asked;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"Zoe Lark\r", {true}, "Zo\xEB Lark", 0, {"Are you Zo\xEB Lark?"}, {"Zo\u00EB Lark.vtp"}},
+        {"zoelark\r", {true}, "Zo\xEB Lark", 0, {"Are you Zo\xEB Lark?"}, {"Zo\u00EB Lark.vtp"}},
+        {"Zoe Lark\r",
+         {false},
+         "Zoe Lark",
+         1,
+         {"Are you Zo\xEB Lark?"},
+         {"Zoe Lark.vtp", "Zo\u00EB Lark.vtp"}},
+        {"zo\xEB lark\r", {}, "Zo\xEB Lark", 0, {}, {"Zo\u00EB Lark.vtp"}},
+        {"Zoe Park\r", {}, "Zoe Park", 1, {}, {"Zoe Park.vtp", "Zo\u00EB Lark.vtp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+            std::filesystem::remove(entry.path());
+        startWith({"Zo\xEB Lark"});
+        h.alerts().clear();
+        for (bool answer : c.answers)
+            h.alerts().answer(answer);
+        type(c.keys);
+        std::vector<std::string> asked;
+        for (const RecordedBox& box : h.alerts().boxes()) {
+            EXPECT_EQ(box.kind, platform::BoxKind::YesNo);
+            asked.push_back(box.text);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(owner()->requests, std::vector<int32_t>{c.request});
+        EXPECT_STREQ(currentPlayer.name().text(), c.name);
+        EXPECT_EQ(playerFiles(), c.files);
+        currentPlayer.close();
+        gSceneManager.endScene();
+    }
+}
+
 TEST_F(SignIn, TheListIsASnapshotTakenAtStart) {
     startWith({"Anna"});
     type("Zed\r");

@@ -1,7 +1,7 @@
 #pragma once
-// Records the message boxes shown while it lives, instead of showing them. Questions are
-// answered from a script (OK when the script is empty); warnings and stops just close. Only one
-// recorder may live at a time:
+// Records the message boxes shown while it lives, instead of showing them. Questions (also
+// Yes / No ones) are answered from a script (OK or Yes when the script is empty); warnings and
+// stops just close. Only one recorder may live at a time:
 //
 //     AlertRecorder alerts;
 //     alerts.answer(false);              // the next question is cancelled
@@ -27,7 +27,10 @@ class AlertRecorder {
         platform::setMessageBoxHook(
             [this](platform::BoxKind kind, const std::string& caption, const std::string& text) {
                 boxes_.push_back({kind, caption, text});
-                if (kind != platform::BoxKind::Question || answers_.empty()) {
+                const bool question = kind == platform::BoxKind::Question ||
+                                      kind == platform::BoxKind::RiskyQuestion ||
+                                      kind == platform::BoxKind::YesNo;
+                if (!question || answers_.empty()) {
                     return true;
                 }
                 const bool ok = answers_.front();

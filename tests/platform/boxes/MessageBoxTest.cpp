@@ -22,7 +22,15 @@ struct Seen {
     QWidget* parent = nullptr;
 };
 
-enum class Answer { Ok, Cancel, Escape, Close };
+enum class Answer { Ok, Cancel, Enter, Escape, Close };
+
+void clickEither(QMessageBox* box, QMessageBox::StandardButton one,
+                 QMessageBox::StandardButton other) {
+    if (QAbstractButton* button = box->button(one))
+        button->click();
+    else
+        box->button(other)->click();
+}
 
 // Shows a real box and answers it once it is up; returns what was shown and the result.
 bool showAndAnswer(BoxKind kind, const char* caption, const char* text, Answer answer, Seen& seen) {
@@ -31,11 +39,16 @@ bool showAndAnswer(BoxKind kind, const char* caption, const char* text, Answer a
                 box->standardButtons(), box->textFormat(), box->parentWidget()};
         switch (answer) {
         case Answer::Ok:
-            box->button(QMessageBox::Ok)->click();
+            clickEither(box, QMessageBox::Ok, QMessageBox::Yes);
             break;
         case Answer::Cancel:
-            box->button(QMessageBox::Cancel)->click();
+            clickEither(box, QMessageBox::Cancel, QMessageBox::No);
             break;
+        case Answer::Enter: {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            break;
+        }
         case Answer::Escape: {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(box, &escape);
@@ -68,6 +81,9 @@ TEST_F(RealMessageBox, CaptionIconAndButtonsFollowTheKind) {
         {BoxKind::Stop, "Stop", QMessageBox::Critical, QMessageBox::Ok},
         {BoxKind::Question, "Question", QMessageBox::Warning,
          QMessageBox::Ok | QMessageBox::Cancel},
+        {BoxKind::RiskyQuestion, "Question", QMessageBox::Warning,
+         QMessageBox::Ok | QMessageBox::Cancel},
+        {BoxKind::YesNo, "Question", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
     };
     for (const Case& c : cases) {
         Seen seen;
@@ -81,15 +97,27 @@ TEST_F(RealMessageBox, CaptionIconAndButtonsFollowTheKind) {
     }
 }
 
+// A question is true only for OK (Yes). Enter chooses OK, but for the question whose OK
+// destroys data, where it chooses Cancel.
 TEST_F(RealMessageBox, AQuestionIsTrueOnlyForOk) {
-    const std::pair<Answer, bool> cases[] = {{Answer::Ok, true},
-                                             {Answer::Cancel, false},
-                                             {Answer::Escape, false},
-                                             {Answer::Close, false}};
-    for (const auto& [answer, expected] : cases) {
+    const std::tuple<BoxKind, Answer, bool> cases[] = {
+        {BoxKind::Question, Answer::Ok, true},
+        {BoxKind::Question, Answer::Cancel, false},
+        {BoxKind::Question, Answer::Enter, true},
+        {BoxKind::Question, Answer::Escape, false},
+        {BoxKind::Question, Answer::Close, false},
+        {BoxKind::RiskyQuestion, Answer::Ok, true},
+        {BoxKind::RiskyQuestion, Answer::Enter, false},
+        {BoxKind::RiskyQuestion, Answer::Escape, false},
+        {BoxKind::YesNo, Answer::Ok, true},
+        {BoxKind::YesNo, Answer::Cancel, false},
+        {BoxKind::YesNo, Answer::Enter, true},
+        {BoxKind::YesNo, Answer::Escape, false},
+    };
+    for (const auto& [kind, answer, expected] : cases) {
         Seen seen;
-        EXPECT_EQ(showAndAnswer(BoxKind::Question, "Question", "Quit?", answer, seen), expected)
-            << int(answer);
+        EXPECT_EQ(showAndAnswer(kind, "Question", "Sure?", answer, seen), expected)
+            << int(kind) << " " << int(answer);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ platform::ClassProgress fixture(const std::string& dataFolder) {
     ChildProgress ann;
     ann.name = "Ann";
     ann.lessonText = "#4";
+    ann.lessonsTested = "2, 3";
     ann.testsTaken = 4;
     const std::tuple<int64_t, ProgressPoint::Kind, const char*, double> tests[] = {
         {0, ProgressPoint::Kind::PreTest, "Pre-Test", 0},
@@ -68,7 +70,7 @@ platform::ClassProgress fixture(const std::string& dataFolder) {
     ben.name = "Ben";
     ben.state = ChildProgress::State::Unreadable;
     ChildProgress cas;
-    cas.name = "Cas";
+    cas.name = "Zo\xEB Lark"; // names are Latin-1
     cas.lessonText = "#1";
     progress.children = {ann, ben, cas};
     progress.words = {{"cake", 1, 2}, {"whale", 1, 1}};
@@ -169,16 +171,18 @@ TEST_F(ProgressPdfTest, EachPageHoldsItsChild) {
         return text[page].find(what) != std::string::npos;
     };
     EXPECT_TRUE(has(0, "Class progress"));
-    for (const char* row : {"Ann", "#4", "100 %", "+100", "Ben", "File could not be read", "Cas",
-                            "cake: missed by 1 child, 2 times wrong"})
+    for (const char* row :
+         {"map", "Lessons", "tested", "Ann", "#4", "2, 3", "100 %", "+100", "Ben",
+          "File could not be read", "Zo\u00EB Lark", "cake: missed by 1 child, 2 times wrong"})
         EXPECT_TRUE(has(0, row)) << row;
     EXPECT_TRUE(has(1, "Ann"));
+    EXPECT_TRUE(has(1, "On the map: lesson #4 \u00B7 lessons tested: 2, 3 \u00B7 4 tests"));
     EXPECT_TRUE(has(1, "pre-test 0 %"));
     EXPECT_TRUE(has(1, "cake: wrong 2 times, typed \"kake\", \"caek\""));
     EXPECT_TRUE(has(1, "whale: wrong 1 time"));
     EXPECT_FALSE(has(1, "Ben"));
     EXPECT_TRUE(has(2, "The player file of Ben could not be read."));
-    EXPECT_TRUE(has(3, "Cas has not taken a test yet."));
+    EXPECT_TRUE(has(3, "Zo\u00EB Lark has not taken a test yet."));
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(has(i, "/srv/class 4b/Vocky Tappit Data")) << i;
         EXPECT_TRUE(has(i, ("Page " + std::to_string(i + 1)).c_str())) << i;
@@ -216,6 +220,100 @@ TEST_F(ProgressPdfTest, ChartPointsAreWhereTheDataPutsThem) {
     // Pages without a chart draw no point.
     EXPECT_TRUE(blobsOf(page(3), platform::chartColour(ProgressPoint::Kind::Lesson)).empty());
     EXPECT_TRUE(blobsOf(page(4), platform::chartColour(ProgressPoint::Kind::PreTest)).empty());
+}
+
+// A child with more words to practise than a page holds gets them all, on the pages after.
+TEST_F(ProgressPdfTest, WordsToPractiseGoOnToTheNextPage) {
+    platform::ClassProgress progress = fixture("");
+    ChildProgress& ann = progress.children[0];
+    ann.words.clear();
+    for (int i = 1; i <= 60; ++i)
+        ann.words.push_back({"w" + std::to_string(i) + "x", 1, {"w"}});
+    progress.children.resize(1);
+    ASSERT_TRUE(platform::writeProgressPdf(progress, pdf.string(), platform::ReportPaper::A4));
+    const std::vector<std::string> text = pages();
+    ASSERT_GE(text.size(), 3u);
+    std::string all;
+    for (size_t i = 1; i < text.size(); ++i)
+        all += text[i];
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_NE(all.find("w" + std::to_string(i) + "x: wrong 1 time"), std::string::npos) << i;
+    EXPECT_EQ(text[1].find("continued"), std::string::npos);
+    EXPECT_NE(text[2].find("Ann: words to practise, continued"), std::string::npos);
+    EXPECT_NE(text[2].find("w30x"), std::string::npos);
+}
+
+// The printed chart names each point beside it, clear of the line, of every point and of the
+// other names, and inside the chart: a crowded chart leaves a name out rather than overlap.
+TEST(ProgressChartLabels, NeverOverlapALineAPointOrEachOther) {
+    platform::startApplication(0, nullptr);
+    QImage image(500, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPointSizeF(9.5);
+    painter.setFont(font);
+    const QRectF area(10, 10, 480, 280);
+    // (day, percent) of each test; the first is the pre-test, the last the post-test.
+    const std::vector<std::vector<std::pair<double, double>>> charts = {
+        {{0, 40}, {1, 60}, {2, 80}},
+        {{0, 0}, {0.2, 100}, {0.4, 0}, {0.6, 100}, {30, 100}}, // steep, then at the right edge
+        [] {
+            std::vector<std::pair<double, double>> zigzag;
+            for (int i = 0; i < 24; ++i)
+                zigzag.emplace_back(i * 0.3, i % 2 ? 70 : 55);
+            return zigzag;
+        }(),
+    };
+    for (const auto& tests : charts) {
+        ChildProgress child;
+        for (size_t i = 0; i < tests.size(); ++i) {
+            const auto kind = i == 0                  ? ProgressPoint::Kind::PreTest
+                              : i + 1 == tests.size() ? ProgressPoint::Kind::PostTest
+                                                      : ProgressPoint::Kind::Lesson;
+            const std::string name = i == 0                  ? "Pre-Test"
+                                     : i + 1 == tests.size() ? "Post-Test"
+                                                             : "#" + std::to_string(i + 1);
+            child.points.push_back(
+                {int64_t(tests[i].first * kDay), "", kind, name, tests[i].second});
+        }
+        child.testsTaken = int32_t(tests.size());
+        const platform::ChartLayout layout = platform::layoutChart(child, area, painter);
+        ASSERT_EQ(layout.labels.size(), tests.size());
+        size_t placed = 0;
+        for (size_t i = 0; i < layout.labels.size(); ++i) {
+            const QRectF& label = layout.labels[i];
+            if (label.isEmpty())
+                continue;
+            ++placed;
+            SCOPED_TRACE(child.points[i].listName);
+            EXPECT_TRUE(area.contains(label));
+            EXPECT_LE(label.bottom(), layout.plot.bottom()) << "over the dates";
+            EXPECT_GE(label.left(), layout.plot.left()) << "over the scale";
+            for (size_t j = 0; j < layout.points.size(); ++j) {
+                const QPointF& p = layout.points[j];
+                EXPECT_FALSE(label.intersects(QRectF(p.x() - 5.2, p.y() - 5.2, 10.4, 10.4)))
+                    << "over point " << j;
+                if (j > 0) {
+                    // Sampled along the segment: no sample may fall inside the label.
+                    for (int k = 0; k <= 200; ++k) {
+                        const QPointF q =
+                            layout.points[j - 1] + (p - layout.points[j - 1]) * k / 200.0;
+                        ASSERT_FALSE(label.contains(q)) << "over the line to point " << j;
+                    }
+                }
+                if (j != i && !layout.labels[j].isEmpty()) {
+                    EXPECT_FALSE(label.intersects(layout.labels[j])) << "over label " << j;
+                }
+            }
+        }
+        // Room enough: every point of a plain chart is named, half of a crowded one at least,
+        // and the post-test at the right edge always.
+        EXPECT_GE(placed * 2, tests.size());
+        if (tests.size() <= 3) {
+            EXPECT_EQ(placed, tests.size());
+        }
+        EXPECT_FALSE(layout.labels.back().isEmpty());
+    }
 }
 
 TEST_F(ProgressPdfTest, PaperFollowsTheLocale) {

@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -44,16 +45,21 @@ ChildProgress child(const char* name, std::vector<std::pair<int64_t, double>> te
     return c;
 }
 
+// In the class list's order, as the model gives it; names are Latin-1.
 platform::ClassProgress fixture() {
     platform::ClassProgress progress;
-    progress.children.push_back(child("dan", {{0, 60}, {2, 90}}));
     progress.children.push_back(child("Al", {}));
     progress.children.push_back(child("bea", {{0, 20}, {1, 30}, {3, 40}}));
     ChildProgress cy = child("Cy", {});
     cy.state = ChildProgress::State::Unreadable;
     progress.children.push_back(cy);
-    progress.children[0].words = {{"cake", 3, {"kake", "caek", "cak"}}};
-    progress.words = {{"cake", 1, 3}};
+    progress.children.push_back(child("dan", {{0, 60}, {2, 90}}));
+    progress.children.push_back(child("\xC9mile", {{1, 70}}));
+    progress.children[1].lessonsTested = "1-3";
+    progress.children[3].lessonsTested = "2, 4";
+    progress.children[4].lessonsTested = "12";
+    progress.children[3].words = {{"cr\xE8me", 3, {"creme", "cr\xE9me", "crem"}}};
+    progress.words = {{"cr\xE8me", 1, 3}};
     return progress;
 }
 
@@ -96,7 +102,7 @@ class ProgressWindowTest : public ::testing::Test {
     }
     int rowOf(const char* name) const {
         for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 0)->text() == name)
+            if (table->item(row, 0)->text() == QString::fromUtf8(name))
                 return row;
         return -1;
     }
@@ -112,41 +118,68 @@ class ProgressWindowTest : public ::testing::Test {
 
 } // namespace
 
-// Names sort by their letters whatever the case; numbers as numbers (9 below 10), with the
-// children who have no value below every number; an unreadable child says so.
+// Names keep the class list's order (accented letters among their base letters, as the model
+// sorts them) and show as the sign-in list shows them; numbers sort as numbers (9 below 10),
+// with the children who have no value below every number; an unreadable child says so.
 TEST_F(ProgressWindowTest, SortsEveryColumnAsItsValues) {
-    EXPECT_EQ(column(0), (std::vector<std::string>{"Al", "bea", "Cy", "dan"}));
+    const std::string emile = "\u00C9mile";
+    EXPECT_EQ(column(0), (std::vector<std::string>{"Al", "bea", "Cy", "dan", emile}));
     EXPECT_EQ(column(1)[2], "File could not be read");
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "On the map");
+    EXPECT_EQ(table->horizontalHeaderItem(2)->text(), "Lessons tested");
+    table->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(column(0), (std::vector<std::string>{emile, "dan", "Cy", "bea", "Al"}));
 
     // Children of equal values keep the order they had.
-    table->sortByColumn(3, Qt::DescendingOrder);
-    EXPECT_EQ(column(0), (std::vector<std::string>{"dan", "bea", "Al", "Cy"}));
-    EXPECT_EQ(column(3), (std::vector<std::string>{"90 %", "40 %", "", ""}));
-    EXPECT_TRUE(table->item(0, 3)->textAlignment() & Qt::AlignRight);
+    table->sortByColumn(0, Qt::AscendingOrder);
+    table->sortByColumn(4, Qt::DescendingOrder);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"dan", emile, "bea", "Al", "Cy"}));
+    EXPECT_EQ(column(4), (std::vector<std::string>{"90 %", "70 %", "40 %", "", ""}));
+    EXPECT_TRUE(table->item(0, 4)->textAlignment() & Qt::AlignRight);
+    table->sortByColumn(3, Qt::AscendingOrder);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"Cy", "Al", emile, "dan", "bea"}));
+    EXPECT_EQ(column(3), (std::vector<std::string>{"", "0", "1", "2", "3"}));
+    // The lessons tested by the first of them, 12 after 2.
     table->sortByColumn(2, Qt::AscendingOrder);
-    EXPECT_EQ(column(0), (std::vector<std::string>{"Cy", "Al", "dan", "bea"}));
-    EXPECT_EQ(column(2), (std::vector<std::string>{"", "0", "2", "3"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"", "", "1-3", "2, 4", "12"}));
+}
+
+// Centred on the screen, as large as the screen allows up to three quarters of its width; a
+// screen lower than the window's least height gets it at the top.
+TEST_F(ProgressWindowTest, OpensCentredOnTheScreen) {
+    const QRect screen = frame->screen()->availableGeometry();
+    // The client area; the frame around it may shift it by its border.
+    const QRect placed = frame->geometry();
+    EXPECT_LE(std::abs(placed.center().x() - screen.center().x()), 4) << placed.x();
+    EXPECT_GE(placed.width(), screen.width() * 3 / 4);
+    EXPECT_LE(placed.width(), screen.width());
+    if (placed.height() <= screen.height()) {
+        EXPECT_LE(std::abs(placed.center().y() - screen.center().y()), 4) << placed.y();
+    } else {
+        EXPECT_LE(placed.top(), screen.top() + 4);
+    }
 }
 
 // Choosing a row shows that child's chart and words, whatever order the rows are in; a child
 // without tests gets words instead of points.
 TEST_F(ProgressWindowTest, TheSelectedRowChoosesTheChart) {
-    table->sortByColumn(3, Qt::DescendingOrder);
+    table->sortByColumn(4, Qt::DescendingOrder);
     table->selectRow(rowOf("dan"));
-    EXPECT_EQ(window->selectedChild(), 0);
+    EXPECT_EQ(window->selectedChild(), 3);
     const QImage dan = chart->grab().toImage();
     EXPECT_GT(lessonPixels(dan), 0);
     auto* words = frame->findChild<QTreeWidget*>("childWords");
     ASSERT_EQ(words->topLevelItemCount(), 1);
-    EXPECT_EQ(words->topLevelItem(0)->text(0), "cake");
-    EXPECT_EQ(words->topLevelItem(0)->text(2), "\"kake\", \"caek\", \"cak\"");
+    EXPECT_EQ(words->topLevelItem(0)->text(0), "cr\u00E8me");
+    EXPECT_EQ(words->topLevelItem(0)->text(2), "\"creme\", \"cr\u00E9me\", \"crem\"");
+    EXPECT_EQ(frame->findChild<QTreeWidget*>("classWords")->topLevelItem(0)->text(0), "cr\u00E8me");
 
     table->selectRow(rowOf("bea"));
-    EXPECT_EQ(window->selectedChild(), 2);
+    EXPECT_EQ(window->selectedChild(), 1);
     EXPECT_NE(chart->grab().toImage(), dan);
 
     table->selectRow(rowOf("Al"));
-    EXPECT_EQ(window->selectedChild(), 1);
+    EXPECT_EQ(window->selectedChild(), 0);
     // Only the legend would be blue: a child without tests gets a sentence, not an empty chart.
     EXPECT_EQ(lessonPixels(chart->grab().toImage()), 0);
     EXPECT_EQ(words->topLevelItem(0)->text(0), "No answers kept");
