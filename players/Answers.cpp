@@ -58,12 +58,13 @@ int hexValue(char c) {
     return at ? int(at - kHexDigits) : -1;
 }
 
-// The text an escaped field stands for; false for a field no save writes.
-bool unescape(std::string_view field, std::string& text) {
+} // namespace
+
+bool unescapeField(std::string_view field, std::string& text, bool keepLatin1) {
     text.clear();
     for (size_t i = 0; i < field.size(); ++i) {
         const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte < 0x20 || byte >= 0x7F)
+        if (byte < 0x20 || (byte >= 0x7F && !(keepLatin1 && byte >= 0xA0)))
             return false;
         if (field[i] != '\\') {
             text += field[i];
@@ -100,6 +101,8 @@ bool unescape(std::string_view field, std::string& text) {
     return true;
 }
 
+namespace {
+
 // A whole decimal number of the field and nothing else.
 template <typename Number> bool parseNumber(std::string_view field, Number& value) {
     if (field.empty() || field[0] == '+')
@@ -124,7 +127,7 @@ bool parseAnswer(std::string_view line, Answer& answer) {
         return false;
     answer.right = fields[2] == "1";
     return parseNumber(fields[0], answer.finishedAt) && parseNumber(fields[1], answer.list) &&
-           unescape(fields[3], answer.word) && unescape(fields[4], answer.typed);
+           unescapeField(fields[3], answer.word) && unescapeField(fields[4], answer.typed);
 }
 
 // The version a header line names; 0 when it is no header of ours.
