@@ -189,20 +189,6 @@ std::string checkIn(std::string_view bytes) {
 
 } // namespace
 
-const std::vector<ListLanguage>& listLanguages() {
-    static const std::vector<ListLanguage> languages = {
-        {"en", "English"}, {"fr", "French"}, {"de", "German"},     {"es", "Spanish"},
-        {"it", "Italian"}, {"nl", "Dutch"},  {"pt", "Portuguese"},
-    };
-    return languages;
-}
-
-bool isListLanguage(const std::string& code) {
-    const auto& all = listLanguages();
-    return std::any_of(all.begin(), all.end(),
-                       [&](const ListLanguage& language) { return code == language.code; });
-}
-
 std::string teacherListFileBytes(const TeacherList& list) {
     std::string body = "N\t";
     appendEscaped(body, list.name, true);

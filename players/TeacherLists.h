@@ -33,56 +33,13 @@
 
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
+#include "platform/teacher/TeacherListData.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct ListWord {
-    std::string word;     // Latin-1
-    std::string sentence; // Latin-1, may be empty
-    std::string picture; // PNG bytes of the 120 x 120 picture; empty = the neutral "listen" picture
-    std::string wordSound;     // WAV bytes (RIFF, 16-bit PCM mono); empty = no voice
-    std::string sentenceSound; // WAV bytes or empty
-
-    bool operator==(const ListWord&) const = default;
-};
-
-struct TeacherList {
-    std::string key;      // stable, never shown; the file's name stem
-    std::string name;     // Latin-1, shown to children
-    std::string language; // "en", "fr", "de", "es", "it", "nl", "pt"
-    uint32_t savedAt = 0; // packed time
-    std::vector<ListWord> words;
-    // The check of the file this list was read from or last saved to; empty for a list never
-    // saved. A save compares it with the file's to find a change made meanwhile.
-    std::string fingerprint;
-};
-
-struct TeacherListEntry {
-    std::string key;
-    std::string name;
-    std::string language;
-    uint32_t savedAt;
-    int32_t wordCount;
-};
-
-// ---- Limits
-constexpr int32_t kMostListWords = 50;
-constexpr int32_t kMostListNameBytes = 40;
-constexpr int32_t kMostListWordBytes = 32;
-constexpr int32_t kMostListSentenceBytes = 200;
-// One picture or one sound; a sentence of 200 characters spoken takes well under 2 MB.
-constexpr int32_t kMostListMediaBytes = 4 << 20;
 extern const char* const kTeacherListExtension; // ".vtlist"
-
-// The languages a list may have, English first; codes as TeacherList::language.
-struct ListLanguage {
-    const char* code;
-    const char* name; // in English, as the lists window offers it
-};
-const std::vector<ListLanguage>& listLanguages();
-bool isListLanguage(const std::string& code);
 
 // ---- Reading
 // Every readable list in the data folder, newest first; damaged files are named in `damaged`.
@@ -93,12 +50,6 @@ std::vector<TeacherListEntry> listTeacherLists(const FileSpec& dataFolder,
 bool loadTeacherList(const FileSpec& dataFolder, const std::string& key, TeacherList& list);
 
 // ---- Writing
-enum class ListSaved {
-    Saved,            // written; the list's savedAt and fingerprint are the file's now
-    ChangedMeanwhile, // someone else saved this list since it was read: nothing written
-    DeletedMeanwhile, // someone else deleted this list since it was read: nothing written
-    Failed,           // could not be written (full disc, no right, damaged file there)
-};
 // Saves `list` under its key, or under a new key when the list has none (a new list or a copy);
 // `savedAt` is set to now.
 ListSaved saveTeacherList(const FileSpec& dataFolder, TeacherList& list);
