@@ -11,7 +11,8 @@ constexpr uint32_t kTypographicApostrophe = 0x2019;
 constexpr uint32_t kByteOrderMark = 0xFEFF;
 
 bool isLatin1Letter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
 
 // How a message shows one character: itself when it can be seen, else its code.
@@ -31,7 +32,11 @@ bool decodeUtf8(std::string_view text, std::vector<uint32_t>& codes) {
     codes.clear();
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        int extra = lead < 0x80                    ? 0
+                    : lead >= 0xC2 && lead <= 0xDF ? 1
+                    : lead >= 0xE0 && lead <= 0xEF ? 2
+                    : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                   : -1;
         if (extra < 0 || i + size_t(extra) >= text.size())
             return false;
         uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
@@ -77,20 +82,6 @@ std::string lineMessage(size_t line, const std::string& text) {
 
 } // namespace
 
-std::string utf8FromLatin1(std::string_view text) {
-    std::string result;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            result += c;
-        } else {
-            result += char(0xC0 | byte >> 6);
-            result += char(0x80 | (byte & 0x3F));
-        }
-    }
-    return result;
-}
-
 bool latin1FromUtf8(std::string_view text, std::string& latin1) {
     std::vector<uint32_t> codes;
     latin1.clear();
@@ -135,8 +126,7 @@ std::string listNameProblem(std::string_view name) {
     if (trimmed(name).empty())
         return "A list needs a name.";
     if (name.size() > size_t(kMostListNameBytes))
-        return "A list's name holds at most " + std::to_string(kMostListNameBytes) +
-               " characters.";
+        return "A list's name holds at most " + std::to_string(kMostListNameBytes) + " characters.";
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0))
@@ -210,11 +200,10 @@ std::vector<std::string> readListText(std::string_view text, std::vector<ListWor
         }
         if (words.size() >= size_t(kMostListWords)) {
             if (!full)
-                messages.push_back(lineMessage(lineNumber,
-                                               "a list holds at most " +
-                                                   std::to_string(kMostListWords) +
-                                                   " words; this line and those after it were "
-                                                   "left out."));
+                messages.push_back(lineMessage(
+                    lineNumber, "a list holds at most " + std::to_string(kMostListWords) +
+                                    " words; this line and those after it were "
+                                    "left out."));
             full = true;
             continue;
         }

@@ -28,7 +28,6 @@ std::vector<std::string> readListText(std::string_view text, std::vector<ListWor
 // The text of `words` (UTF-8), as readListText reads it.
 std::string listText(const std::vector<ListWord>& words);
 
-// The UTF-8 form of Latin-1 text, and the Latin-1 form of UTF-8 text (false when a character
-// has no place in Latin-1 or the text is not UTF-8).
-std::string utf8FromLatin1(std::string_view text);
+// The Latin-1 form of UTF-8 text (false when a character has no place in Latin-1 or the text is
+// not UTF-8). utf8FromLatin1 is TeacherListData.h's.
 bool latin1FromUtf8(std::string_view text, std::string& latin1);

@@ -48,7 +48,9 @@ std::array<Biquad, 2> kWeighting(int rate) {
     return {shelf, highpass};
 }
 
-double toLufs(double power) { return -0.691 + 10 * std::log10(std::max(power, 1e-20)); }
+double toLufs(double power) {
+    return -0.691 + 10 * std::log10(std::max(power, 1e-20));
+}
 
 // The interpolator's taps, phase by phase: a sinc under a Kaiser-like (Blackman) window.
 const std::array<std::array<double, kTapsPerPhase>, kOversample>& interpolator() {

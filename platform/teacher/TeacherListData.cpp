@@ -16,3 +16,16 @@ bool isListLanguage(const std::string& code) {
                        [&](const ListLanguage& language) { return code == language.code; });
 }
 
+std::string utf8FromLatin1(std::string_view text) {
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            result += c;
+        } else {
+            result += char(0xC0 | byte >> 6);
+            result += char(0x80 | (byte & 0x3F));
+        }
+    }
+    return result;
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ListWord {
@@ -58,3 +59,6 @@ enum class ListSaved {
     DeletedMeanwhile, // someone else deleted this list since it was read: nothing written
     Failed,           // could not be written (full disc, no right, damaged file there)
 };
+
+// The UTF-8 form of Latin-1 text (the lists' texts are Latin-1; windows and voices take UTF-8).
+std::string utf8FromLatin1(std::string_view text);
