@@ -87,6 +87,12 @@ std::string TeacherListsKeeper::builtInSound(const std::string& word) {
     return sound.compare(0, 4, "RIFF") == 0 ? sound : std::string();
 }
 
+std::string TeacherListsKeeper::listenPicture() {
+    FileSpec file;
+    return gResourceLocator.findGraphic(file, kListsFolder, "Listen") ? bytesOf(file)
+                                                                      : std::string();
+}
+
 std::string TeacherListsKeeper::emojiTablePath() {
     FileSpec file;
     return gResourceLocator.findGraphic(file, kListsFolder, "Emoji.tsv") ? file.path().text()

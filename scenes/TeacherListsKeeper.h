@@ -22,6 +22,7 @@ class TeacherListsKeeper final : public platform::ListsKeeper {
     std::string text(const std::vector<ListWord>& words) override;
     std::string builtInPicture(const std::string& word) override;
     std::string builtInSound(const std::string& word) override;
+    std::string listenPicture() override;
     std::string emojiTablePath() override;
     void closed() override;
 

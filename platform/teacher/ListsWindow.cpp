@@ -113,6 +113,7 @@ struct ListsWindow::Impl {
     bool filling = false;
     std::vector<std::string> messages;
     std::set<std::string> damagedTold;
+    QIcon listenIcon;
 
     void build();
     QPushButton* button(const char* objectName, const char* caption, void (Impl::*action)());
@@ -138,6 +139,7 @@ struct ListsWindow::Impl {
     void exportFile();
     void addText(const std::string& text, const std::string& from);
     void findPictures();
+    void showPicturesFor(const QString& query, bool quiet);
     void usePicture();
     void pictureFile();
     void noPicture();
@@ -201,6 +203,12 @@ void ListsWindow::Impl::build() {
     words->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(words, &QTableWidget::cellChanged, &guard,
                      [this](int row, int column) { cellEdited(row, column); });
+    QObject::connect(words, &QTableWidget::currentCellChanged, &guard, [this](int row) {
+        if (!filling && row >= 0 && row < int(draft.words.size())) {
+            find->clear();
+            showPicturesFor(fromLatin1(draft.words[size_t(row)].word), true);
+        }
+    });
     auto* wordButtons = new QHBoxLayout;
     addWord = button("addWord", "Add word", &Impl::addEmptyWord);
     wordButtons->addWidget(addWord);
@@ -256,6 +264,8 @@ void ListsWindow::Impl::build() {
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(splitter);
 
+    const std::string listen = framedPicture(keeper.listenPicture(), "listen", true);
+    listenIcon = iconOf(listen);
     draft.language = "en";
     fillLists("");
     showDraft();
@@ -309,9 +319,7 @@ void ListsWindow::Impl::setRow(int row) {
     const ListWord& word = draft.words[size_t(row)];
     auto* picture = new QTableWidgetItem;
     picture->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    picture->setIcon(iconOf(word.picture));
-    if (word.picture.empty())
-        picture->setText(QStringLiteral("listen"));
+    picture->setIcon(word.picture.empty() ? listenIcon : iconOf(word.picture));
     words->setItem(row, PictureColumn, picture);
     words->setItem(row, WordColumn, new QTableWidgetItem(fromLatin1(word.word)));
     words->setItem(row, SentenceColumn, new QTableWidgetItem(fromLatin1(word.sentence)));
@@ -550,16 +558,26 @@ void ListsWindow::Impl::exportFile() {
 }
 
 void ListsWindow::Impl::findPictures() {
+    const int row = words->currentRow();
+    QString query = find->text().trimmed();
+    if (query.isEmpty() && row >= 0 && row < int(draft.words.size()))
+        query = fromLatin1(draft.words[size_t(row)].word);
+    showPicturesFor(query, false);
+}
+
+// The pictures found for `query`, drawn for the current word; `quiet` when the teacher did not
+// ask (a word was chosen), so finding none is not said.
+void ListsWindow::Impl::showPicturesFor(const QString& query, bool quiet) {
     pictures->clear();
     const int row = words->currentRow();
     const std::string word =
         row >= 0 && row < int(draft.words.size()) ? draft.words[size_t(row)].word : "";
-    QString query = find->text().trimmed();
     if (query.isEmpty())
-        query = fromLatin1(word);
+        return;
     if (!finder.loaded()) {
-        say("The table of pictures is missing from the media set; only picture files can be "
-            "used.");
+        if (!quiet)
+            say("The table of pictures is missing from the media set; only picture files can "
+                "be used.");
         return;
     }
     for (const std::string& codePoints : finder.find(query.toStdString(), draft.language)) {
@@ -571,10 +589,10 @@ void ListsWindow::Impl::findPictures() {
         item->setData(kKeyRole, QString::fromStdString(codePoints));
         pictures->addItem(item);
     }
-    if (pictures->count() == 0)
-        say("No picture is called \"" + query.toStdString() + "\"; try another name.");
-    else
+    if (pictures->count() > 0)
         pictures->setCurrentRow(0);
+    else if (!quiet)
+        say("No picture is called \"" + query.toStdString() + "\"; try another name.");
 }
 
 void ListsWindow::Impl::usePicture() {

@@ -4,7 +4,8 @@
 // sentences and pictures), the picture finder under the words, and a pane of messages. Words come
 // in one by one ("Add word", then typing), by "Paste" or "Import..." (a text file, one word a
 // line with an optional tab and sentence) and go out by "Export...". "Save" makes the speech the
-// list lacks and saves it; a name typed in the name field and saved renames the list.
+// list lacks and saves it; a name typed in the name field and saved renames the list. Choosing a
+// word shows the pictures found by its name at once.
 //
 // The window decides nothing about files or words: its owner (ListsKeeper) reads, saves and
 // deletes lists and checks words, and the window shows what it says. Problems go to the message
@@ -46,6 +47,8 @@ class ListsKeeper {
     // empty for a word they do not hold.
     virtual std::string builtInPicture(const std::string& word) = 0;
     virtual std::string builtInSound(const std::string& word) = 0;
+    // The file bytes of the neutral "listen" picture a word without a picture shows.
+    virtual std::string listenPicture() = 0;
     // The full path of the media set's emoji table (Teacher Lists/Emoji.tsv).
     virtual std::string emojiTablePath() = 0;
 

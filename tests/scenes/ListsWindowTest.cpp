@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -78,6 +79,11 @@ struct Teacher {
         get<QTableWidget>("words")->item(row, column)->setText(QString::fromUtf8(text));
     }
     std::vector<std::string> messages() const { return window.messages(); }
+    // With VT_SHOTS_DIR set, the window as it looks now goes there as <name>.png.
+    void shoot(const char* name) const {
+        if (const char* dir = std::getenv("VT_SHOTS_DIR"))
+            window.frame()->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    }
     std::string lastMessage() const { return messages().empty() ? "" : messages().back(); }
 };
 
@@ -137,6 +143,7 @@ TEST_F(ListsWindowTest, MakeEditRenameCopyAndDeleteAList) {
     EXPECT_EQ(teacher.lastMessage(), "4 words added from the clipboard.");
     teacher.click("save");
     EXPECT_EQ(teacher.lastMessage(), "The list \"Week 12: -ight words\" was saved.");
+    teacher.shoot("lists-saved");
 
     auto lists = onDisc();
     ASSERT_EQ(lists.size(), 1u);
@@ -243,6 +250,7 @@ TEST_F(ListsWindowTest, ImportTakesGoodWordsAndNamesTheLineAndCharacterOfEveryBa
         for (size_t i = 0; i < c.problems.size(); ++i)
             EXPECT_NE(said[1 + i].find(c.problems[i]), std::string::npos) << said[1 + i];
     }
+    teacher.shoot("lists-import-problems");
     EXPECT_EQ(teacher.window.draft().words.size(), 50u);
     EXPECT_EQ(teacher.get<QTableWidget>("words")->rowCount(), 50);
     EXPECT_FALSE(teacher.get<QPushButton>("addWord")->isEnabled());
@@ -313,6 +321,7 @@ TEST_F(ListsWindowTest, PicturesAreFoundByNameTakenFromAFileOrLeftOut) {
         EXPECT_NE(teacher.lastMessage().find(c.said), std::string::npos) << teacher.lastMessage();
         EXPECT_EQ(imageOf(teacher.window.draft().words[1].picture).pixel(60, 60), qRgb(200, 0, 0));
     }
+    teacher.shoot("lists-pictures");
     teacher.selectWord(1);
     teacher.click("noPicture");
     EXPECT_TRUE(teacher.window.draft().words[1].picture.empty());
