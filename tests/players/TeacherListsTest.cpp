@@ -1,6 +1,7 @@
 #include "players/TeacherLists.h"
 
 #include "TempFolder.h"
+#include "support/ChildProcess.h"
 
 #include <filesystem>
 #include <functional>
@@ -198,4 +199,60 @@ TEST(TeacherLists, TheSecondOfTwoEditorsIsToldAndNothingIsLost) {
     EXPECT_TRUE(deleteTeacherList(data, first.key));
     EXPECT_EQ(saveTeacherList(data, first), ListSaved::DeletedMeanwhile);
     EXPECT_EQ(listTeacherLists(data).size(), 1u);
+}
+
+// Two real accounts of one machine share a class folder: a list one teacher made, the other
+// edits, whatever the folder's kind and the accounts' umask.
+TEST(TeacherLists, AListMadeByOneAccountIsEditedByAnother) {
+    if (!canActAsNobody())
+        GTEST_SKIP() << "needs root to act as two other accounts";
+    constexpr uid_t kFirst = 61011, kSecond = 61012;
+    constexpr gid_t kTeachers = 61010;
+    const struct {
+        const char* what;
+        mode_t mode;
+        gid_t group;
+    } folders[] = {{"open to all", 0777, 0},
+                   {"a group's, set-group-ID", 02775, kTeachers},
+                   {"open to all, sticky", 01777, 0}};
+    for (const auto& kind : folders) {
+        for (const int umask : {022, 077}) {
+            SCOPED_TRACE(std::string(kind.what) + ", umask " + std::to_string(umask));
+            TempFolder root;
+            fs::permissions(root.path(), fs::perms(0755));
+            const std::string data = root.makeFolder("data");
+            ASSERT_EQ(::chown(data.c_str(), 0, kind.group), 0);
+            ASSERT_EQ(::chmod(data.c_str(), kind.mode), 0);
+            const auto asTeacher = [&](uid_t uid,
+                                       const std::function<std::string(FileSpec&)>& work) {
+                return runInChild({.asUser = uid, .alsoInGroup = kind.group, .umask = umask}, [&] {
+                    FileSpec folder;
+                    folder.setFromPath(data.c_str());
+                    return work(folder);
+                });
+            };
+            const std::string key = asTeacher(kFirst, [](FileSpec& folder) {
+                TeacherList list = sampleList("Ours", 2);
+                return saveTeacherList(folder, list) == ListSaved::Saved ? list.key : "";
+            });
+            ASSERT_FALSE(key.empty());
+            EXPECT_EQ(asTeacher(kSecond,
+                                [&](FileSpec& folder) {
+                                    TeacherList list;
+                                    if (!loadTeacherList(folder, key, list))
+                                        return std::string("unread");
+                                    list.name = "Ours, edited";
+                                    return std::string(saveTeacherList(folder, list) ==
+                                                               ListSaved::Saved
+                                                           ? "saved"
+                                                           : "not saved");
+                                }),
+                      "saved");
+            FileSpec folder;
+            folder.setFromPath(data.c_str());
+            const auto lists = listTeacherLists(folder);
+            ASSERT_EQ(lists.size(), 1u);
+            EXPECT_EQ(lists[0].name, "Ours, edited");
+        }
+    }
 }
