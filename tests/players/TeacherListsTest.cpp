@@ -1,5 +1,6 @@
 #include "players/TeacherLists.h"
 
+#include "LoopbackMount.h"
 #include "TempFolder.h"
 #include "support/ChildProcess.h"
 
@@ -255,4 +256,28 @@ TEST(TeacherLists, AListMadeByOneAccountIsEditedByAnother) {
             EXPECT_EQ(lists[0].name, "Ours, edited");
         }
     }
+}
+
+// Two machines, each through its own network mount of the class folder (where one machine's
+// locks are not seen by the other and its renames are seen late): the second teacher's save
+// after the first's is refused, never written over it.
+TEST(TeacherLists, OnTwoNetworkMountsTheSecondSaveIsRefused) {
+    TempFolder data, work;
+    LoopbackMount network(data.path(), work.path());
+    if (!network.ready())
+        GTEST_SKIP() << "no network mount on this machine: " << network.why();
+    FileSpec machine[2];
+    machine[0].setFromPath(network.mount(0).c_str());
+    machine[1].setFromPath(network.mount(1).c_str());
+    TeacherList first = sampleList("Shared", 2);
+    ASSERT_EQ(saveTeacherList(machine[0], first), ListSaved::Saved);
+    TeacherList second;
+    ASSERT_TRUE(loadTeacherList(machine[1], first.key, second));
+    first.name = "Shared, first";
+    ASSERT_EQ(saveTeacherList(machine[0], first), ListSaved::Saved);
+    second.name = "Shared, second";
+    EXPECT_EQ(saveTeacherList(machine[1], second), ListSaved::ChangedMeanwhile);
+    TeacherList onDisc;
+    ASSERT_TRUE(loadTeacherList(machine[0], first.key, onDisc));
+    EXPECT_EQ(onDisc.name, "Shared, first");
 }
