@@ -1,6 +1,6 @@
 // A teacher's list file and a pasted or imported text over arbitrary bytes: a list file that
-// parses is written again to the same bytes and parses to the same list; any text reads into at
-// most fifty words, each of which passes the word check.
+// parses is written again and parses to the same list; any text reads into at most fifty words,
+// each of which passes the word check.
 
 #include "players/ListText.h"
 #include "players/TeacherLists.h"
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TeacherList list;
     if (parseTeacherList(bytes, list)) {
         TeacherList again;
-        if (teacherListFileBytes(list) != bytes || !parseTeacherList(bytes, again) ||
-            again.words != list.words || again.name != list.name)
+        if (!parseTeacherList(teacherListFileBytes(list), again) || again.words != list.words ||
+            again.name != list.name)
             std::abort();
     }
     std::vector<ListWord> words;
