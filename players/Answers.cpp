@@ -61,12 +61,13 @@ int hexValue(char c) {
     return at ? int(at - kHexDigits) : -1;
 }
 
-// The text an escaped field stands for; false for a field no save writes.
-bool unescape(std::string_view field, std::string& text) {
+} // namespace
+
+bool unescapeField(std::string_view field, std::string& text, bool keepLatin1) {
     text.clear();
     for (size_t i = 0; i < field.size(); ++i) {
         const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte < 0x20 || byte >= 0x7F)
+        if (byte < 0x20 || (byte >= 0x7F && !(keepLatin1 && byte >= 0xA0)))
             return false;
         if (field[i] != '\\') {
             text += field[i];
@@ -103,6 +104,8 @@ bool unescape(std::string_view field, std::string& text) {
     return true;
 }
 
+namespace {
+
 // A whole decimal number of the field and nothing else.
 template <typename Number> bool parseNumber(std::string_view field, Number& value) {
     if (field.empty() || field[0] == '+')
@@ -129,7 +132,7 @@ bool parseAnswerLine(std::string_view line, Answer& answer) {
         return false;
     answer.right = fields[2] == "1";
     return parseNumber(fields[0], answer.finishedAt) && parseNumber(fields[1], answer.list) &&
-           unescape(fields[3], answer.word) && unescape(fields[4], answer.typed);
+           unescapeField(fields[3], answer.word) && unescapeField(fields[4], answer.typed);
 }
 
 namespace {

@@ -41,6 +41,7 @@ constexpr ControlRecord kDeleteButton = {"Delete", 258, 76, 70, 20};
 constexpr ControlRecord kPasswordButton = {"Password...", 258, 108, 70, 20};
 constexpr ControlRecord kAnswersButton = {"Answers...", 258, 140, 70, 20};
 constexpr ControlRecord kProgressButton = {"Progress...", 258, 172, 70, 20};
+constexpr ControlRecord kListsButton = {"Lists...", 258, 204, 70, 20};
 constexpr ControlRecord kPlayerList = {nullptr, 12, 12, 234, 236};
 // Under the list, across the dialog: a choice for the whole class, not for the selected players.
 constexpr ControlRecord kSentenceBox = {"Say each word in a sentence", 12, 258, 316, 20};
@@ -123,6 +124,7 @@ void OptionsScene::start() {
     optionsDialog_->addButton(PasswordButton, kPasswordButton, false);
     optionsDialog_->addButton(AnswersButton, kAnswersButton, false);
     optionsDialog_->addButton(ProgressButton, kProgressButton, false);
+    optionsDialog_->addButton(ListsButton, kListsButton, false);
     optionsDialog_->addListBox(PlayerList, kPlayerList);
     optionsDialog_->addCheckBox(SentenceBox, kSentenceBox);
     showSentenceChoice();
@@ -133,6 +135,8 @@ void OptionsScene::start() {
 }
 
 void OptionsScene::stop() {
+    listsWindow_.reset();
+    listsKeeper_.reset();
     progressWindow_.reset();
     createDialog_.reset();
     optionsDialog_.reset();
@@ -156,6 +160,9 @@ void OptionsScene::handleCommand(const platform::DialogWindow& dialog, int32_t i
         break;
     case AnswersButton:
         exportSelected(kAnswersName, writeAnswersFor, "answers");
+        break;
+    case ListsButton:
+        openLists();
         break;
     case ProgressButton:
         openProgress();
@@ -458,6 +465,20 @@ void OptionsScene::saveProgressPdf() {
         "progress report");
     if (progressWindow_)
         progressWindow_->bringToFront();
+}
+
+// Opens the lists window, or brings it forward when it is open.
+void OptionsScene::openLists() {
+    if (!listsWindow_) {
+        listsKeeper_ = std::make_unique<TeacherListsKeeper>([this] {
+            listsWindow_.reset();
+            listsKeeper_.reset();
+            bringOptionsToFront();
+        });
+        listsWindow_ = std::make_unique<platform::ListsWindow>(*listsKeeper_);
+        listsWindow_->show();
+    }
+    listsWindow_->bringToFront();
 }
 
 void OptionsScene::closeProgress() {

@@ -2,11 +2,12 @@
 // The teacher's screen for managing players. It draws nothing into the stage: it opens the
 // modeless "Player Options" dialog over it, with the list of players (extended multiple
 // selection) and the buttons Done, Create, Export, Delete, Password..., Answers... and
-// Progress..., and under the list the class's switch "Say each word in a sentence"
+// Progress..., Lists..., and under the list the class's switch "Say each word in a sentence"
 // (players/ClassSettings.h), stored in the data folder the moment it is clicked. Export writes
 // the progress report of the selected players, Answers... every answer they gave with the words
 // each got wrong most often (players/AnswersExport.h), and Progress... opens the progress window
-// for them (platform/teacher/ProgressWindow.h), which saves a PDF report. Exports are proposed in
+// for them (platform/teacher/ProgressWindow.h), which saves a PDF report. Lists... opens the
+// window of the teacher's own word lists (platform/teacher/ListsWindow.h). Exports are proposed in
 // the folder of the last export (platform/system/ExportFolder.h). Create opens the small "Create
 // Player" dialog with a name field, OK and Cancel.
 //
@@ -20,7 +21,9 @@
 
 #include "framework/BaseScene.h"
 #include "platform/boxes/DialogWindow.h"
+#include "platform/teacher/ListsWindow.h"
 #include "platform/teacher/ProgressWindow.h"
+#include "scenes/TeacherListsKeeper.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +46,7 @@ class OptionsScene : public BaseScene {
         AnswersButton = 1006,
         ProgressButton = 1007,
         SentenceBox = 1008,
+        ListsButton = 1009,
         OkButton = 1100,
         CancelButton = 1101,
         NameField = 1102,
@@ -58,6 +62,7 @@ class OptionsScene : public BaseScene {
     bool optionsOpen() const { return optionsDialog_ != nullptr; }
     bool createOpen() const { return createDialog_ != nullptr; }
     bool progressOpen() const { return progressWindow_ != nullptr; }
+    platform::ListsWindow* listsWindow() const { return listsWindow_.get(); }
     int32_t listCount() const { return listCount_; }
 
   private:
@@ -88,6 +93,7 @@ class OptionsScene : public BaseScene {
     void openProgress();
     void saveProgressPdf();
     void closeProgress();
+    void openLists();
     void changePassword();
     void showSentenceChoice();
     void storeSentenceChoice();
@@ -96,6 +102,9 @@ class OptionsScene : public BaseScene {
     std::unique_ptr<platform::DialogWindow> optionsDialog_;
     std::unique_ptr<platform::DialogWindow> createDialog_;
     std::unique_ptr<platform::ProgressWindow> progressWindow_;
+    // The teacher's lists window and its owner side (scenes/TeacherListsKeeper.h).
+    std::unique_ptr<TeacherListsKeeper> listsKeeper_;
+    std::unique_ptr<platform::ListsWindow> listsWindow_;
     int32_t listCount_ = 0;
     std::vector<String> listNames_; // the stored name of each row, which shows nameForDisplay's
 };

@@ -1572,6 +1572,10 @@ def _outside_disc():
 
 def make(word, out_path):
     emoji, layout = recipes()[word]
+    make_picture(word, emoji, layout, out_path)
+
+
+def make_picture(word, emoji, layout, out_path):
     picture = word_picture(word, emoji, layout)
     found = faults(picture)
     if found:
