@@ -169,9 +169,9 @@ bool Movie::Impl::decodeNext() {
 
 bool Movie::Impl::rewind() {
     if (animation) {
-        // Back to the first sample, over a picture as blank as the one the movie started on.
+        // Back to the first sample, drawn over the last picture, as FFmpeg's decoder does (a
+        // first frame that skips pixels shows the end of the pass there).
         nextSample = 0;
-        animationDecoder.reset(width, height, animation->depth, animation->colours);
     } else {
         AVStream* stream = format->streams[videoIndex];
         int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;

@@ -446,7 +446,12 @@ TEST(QuickTimeAnimationDepths, EveryDepthAndRunKindDecodesAsTheFFmpegCommandDeco
             maker.frame(6, 1, true),                           // the last line
             maker.frame(0, 0, true),                           // no line at all
         };
-        expectSameAsFFmpegCommand(makeMovie(spec));
+        const Bytes movie = makeMovie(spec);
+        expectSameAsFFmpegCommand(movie);
+        // Played through both paths of the program too, with their times (the FFmpeg path
+        // shows colour-table movies black: see expectSameAsFFmpegCommand).
+        if (c.depth >= 16 && c.depth <= 32)
+            expectSameAsFFmpeg(movie, 31);
     }
 }
 
