@@ -312,7 +312,7 @@ void expectSameAsFFmpeg(const Bytes& file, int64_t stepMs) {
     }
 }
 
-// Our reader's frames against those of the ffmpeg command, decoded to 24-bit RGB one for each
+// Our reader's frames against those of the ffmpeg command, decoded to 24-bit RGB, one for each
 // frame of the file. (The command rather than the program's FFmpeg path: that path loses the
 // colour table of 8-bit-and-less movies, which FFmpeg hands over with the first frame read
 // only, to the probing read before playback.)
@@ -327,43 +327,44 @@ struct Memory final : platform::ByteReader {
     }
 };
 
-void expectSameAsFFmpegCommand(const Bytes& file) {
-    fixtures::ScratchFolder folder;
-    const std::string path = folder.file("movie.mov");
-    fixtures::writeBytes(path, file);
+// One command decodes them all (starting FFmpeg costs more than its work here): movie k to
+// frames-k.rgb in `folder`.
+bool decodeWithFFmpegCommand(const fixtures::ScratchFolder& folder, size_t movies) {
+    std::string command = "ffmpeg -nostdin -v quiet -y";
+    for (size_t k = 0; k < movies; ++k)
+        command += " -i '" + folder.file("movie-" + std::to_string(k) + ".mov") + "'";
+    for (size_t k = 0; k < movies; ++k)
+        command += " -map " + std::to_string(k) +
+                   ":v -vsync passthrough -f rawvideo -pix_fmt rgb24 '" +
+                   folder.file("frames-" + std::to_string(k) + ".rgb") + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+void expectSameAsFFmpegFrames(const Bytes& file, const Bytes& frames) {
     Memory memory(file);
     platform::AnimationTrack track;
     ASSERT_EQ(platform::readAnimationTrack(memory, int64_t(file.size()), track),
               platform::AnimationRead::read);
     platform::AnimationDecoder decoder;
     ASSERT_TRUE(decoder.reset(track.width, track.height, track.depth, track.colours));
-    const std::string command = "ffmpeg -nostdin -v quiet -i '" + path +
-                                "' -vsync passthrough -f rawvideo -pix_fmt rgb24 -";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     const size_t pixels = size_t(track.width) * size_t(track.height);
-    std::vector<uint8_t> theirs(pixels * 3);
+    ASSERT_EQ(frames.size(), pixels * 3 * track.samples.size()) << "not one frame for each";
     std::vector<uint32_t> ours(pixels);
-    size_t frame = 0;
-    for (; frame < track.samples.size(); ++frame) {
+    for (size_t frame = 0; frame < track.samples.size(); ++frame) {
         const platform::AnimationSample& sample = track.samples[frame];
         decoder.decode(file.data() + sample.offset, sample.size);
         decoder.picture(ours.data());
-        if (std::fread(theirs.data(), 1, theirs.size(), pipe) != theirs.size())
-            break;
+        const uint8_t* theirs = frames.data() + frame * pixels * 3;
         for (size_t i = 0; i < pixels; ++i) {
             const uint32_t expected = 0xFF000000u | uint32_t(theirs[i * 3]) << 16 |
                                       uint32_t(theirs[i * 3 + 1]) << 8 | theirs[i * 3 + 2];
             if (ours[i] != expected) {
                 ADD_FAILURE() << "frame " << frame << " differs first at pixel " << i << ": "
                               << std::hex << ours[i] << " instead of " << expected;
-                pclose(pipe);
                 return;
             }
         }
     }
-    EXPECT_EQ(frame, track.samples.size()) << "the ffmpeg command gave fewer frames";
-    pclose(pipe);
 }
 
 class QuickTimeAnimation : public testing::Test {
@@ -430,8 +431,9 @@ TEST(QuickTimeAnimationDepths, EveryDepthAndRunKindDecodesAsTheFFmpegCommandDeco
         {"24 bits", 24, 37, -1, {}},
         {"32 bits", 32, 37, -1, {}},
     };
+    fixtures::ScratchFolder folder;
+    std::vector<Bytes> movies;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
         MovieSpec spec;
         spec.depth = c.depth;
         spec.width = c.width;
@@ -446,12 +448,19 @@ TEST(QuickTimeAnimationDepths, EveryDepthAndRunKindDecodesAsTheFFmpegCommandDeco
             maker.frame(6, 1, true),                           // the last line
             maker.frame(0, 0, true),                           // no line at all
         };
-        const Bytes movie = makeMovie(spec);
-        expectSameAsFFmpegCommand(movie);
+        movies.push_back(makeMovie(spec));
+        fixtures::writeBytes(folder.file("movie-" + std::to_string(movies.size() - 1) + ".mov"),
+                             movies.back());
+    }
+    ASSERT_TRUE(decodeWithFFmpegCommand(folder, movies.size()));
+    for (size_t k = 0; k < movies.size(); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        expectSameAsFFmpegFrames(
+            movies[k], fixtures::readBytes(folder.file("frames-" + std::to_string(k) + ".rgb")));
         // Played through both paths of the program too, with their times (the FFmpeg path
-        // shows colour-table movies black: see expectSameAsFFmpegCommand).
-        if (c.depth >= 16 && c.depth <= 32)
-            expectSameAsFFmpeg(movie, 31);
+        // shows colour-table movies black: see the ffmpeg command's comparison above).
+        if (cases[k].depth >= 16 && cases[k].depth <= 32)
+            expectSameAsFFmpeg(movies[k], 31);
     }
 }
 
