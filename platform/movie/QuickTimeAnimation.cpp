@@ -77,7 +77,6 @@ struct Range {
     int64_t start = -1;
     int64_t end = -1;
     bool found() const { return start >= 0; }
-    int64_t size() const { return end - start; }
 };
 
 struct TrackBoxes {
@@ -89,7 +88,7 @@ bool readIn(ByteReader& file, const Range& box, int64_t at, void* out, int64_t c
     return at >= box.start && count >= 0 && at <= box.end - count && file.readAt(at, out, count);
 }
 
-// A table of `count` entries of `entrySize` bytes from `at`, read whole; empty when it does not
+// A table of `count` entries of `entrySize` bytes from `at`, read whole; false when it does not
 // fit its box (the count is checked before anything is allocated).
 bool readTable(ByteReader& file, const Range& box, int64_t at, uint32_t count, int entrySize,
                std::vector<uint8_t>& out) {
@@ -99,7 +98,7 @@ bool readTable(ByteReader& file, const Range& box, int64_t at, uint32_t count, i
     return out.empty() || file.readAt(at, out.data(), int64_t(out.size()));
 }
 
-// Rounded to the nearest, as the demuxer's own rescaling does.
+// A track's length in its time units, small enough to turn into microseconds without overflow.
 bool fitsTime(int64_t value) {
     return value >= 0 && value <= (int64_t(1) << 53);
 }
