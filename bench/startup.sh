@@ -7,7 +7,8 @@
 #                     window's one picture), seen on the screen by bench/startup/probe.cpp
 #   PSS               proportional set size 10 s after exec, on the sign-in panel
 #                     (/proc/PID/smaps_rollup); for the program also on the lesson map, whose
-#                     movies load the decoding libraries
+#                     movies once loaded the decoding libraries; whether FFmpeg's libraries
+#                     are mapped there and on the sign-in panel is counted over the runs
 #   CPU               share of one core over still screens: the title (1 s), the sign-in panel
 #                     with its caret (10 s) and the lesson map (10 s); the bare window 10 s, and
 #                     the bare window blinking a caret as the sign-in panel's does (10 s): the
@@ -85,6 +86,10 @@ export DISPLAY=$display
 cpu_ns() {
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'
 }
+# Whether FFmpeg's libraries are mapped into a process: 1 or 0.
+ffmpeg_mapped() {
+  if grep -qE 'libav(codec|format|util)\.so' /proc/"$1"/maps; then echo 1; else echo 0; fi
+}
 # Clock ticks of user and system time of the whole process.
 cpu_ticks() {
   awk '{print $14 + $15}' /proc/"$1"/stat
@@ -127,7 +132,7 @@ stage_at() {
 # screens and while typing. Prints "lit=.. settled=.. mapped=.. pss=.. cpu_title=..
 # cpu_signin=.. cpu_map=.. cpu_typing=.. key_median=.. key_p90=.. key_missed=..".
 run_program() {
-  local home start out pid title signin map pss pss_map wid typing keys
+  local home start out pid title signin map pss pss_map wid typing keys ff_signin ff_map
   home=$(mktemp -d "$work/home.XXXXXX")
   start=$(date +%s.%N)
   out=$(cd "$work" && HOME=$home "$probe" --private-net --settle 1500 --log "$work/program.log" -- "$program" "${full[@]}")
@@ -141,6 +146,7 @@ run_program() {
   title=$(cpu_over "$pid" 1)
   sleep_until "$start" 10000
   pss=$(pss_kib "$pid")
+  ff_signin=$(ffmpeg_mapped "$pid")
   signin=$(cpu_over "$pid" 10)
   # Sign in as a new child: the lesson map follows.
   wid=$(xdotool search --pid "$pid" --name "Vocky Tappit Assessment" | head -1)
@@ -150,6 +156,7 @@ run_program() {
   sleep 3
   map=$(cpu_over "$pid" 10)
   pss_map=$(pss_kib "$pid")
+  ff_map=$(ffmpeg_mapped "$pid")
   # Lesson 1; its first word is said after a pause, then the answer field opens.
   # shellcheck disable=SC2046
   xdotool mousemove --window "$wid" $(stage_at "$wid" 453 582) click 1
@@ -165,7 +172,7 @@ run_program() {
     "settled=$(field settled_ms "$out") pss=$pss pss_map=$pss_map cpu_title=${title// /,}" \
     "cpu_signin=${signin// /,} cpu_map=${map// /,} cpu_typing=${typing// /,}" \
     "key_median=$(field median_ms "$keys") key_p90=$(field p90_ms "$keys")" \
-    "key_missed=$(field missed "$keys")"
+    "key_missed=$(field missed "$keys") ffmpeg_signin=$ff_signin ffmpeg_map=$ff_map"
 }
 
 run_bare() {
@@ -252,6 +259,9 @@ printf '  (clock ticks, 10 ms steps) title %s, sign-in %s, map %s   idle %s, car
 printf 'typing 20 keys/s            CPU %s %% of a core; key to pixels median %s ms, p90 %s ms, missed %s\n' \
   "$(m "$work/program.txt" cpu_typing)" "$(m "$work/program.txt" key_median)" \
   "$(m "$work/program.txt" key_p90)" "$(m "$work/program.txt" key_missed)"
+printf 'FFmpeg mapped (runs of %s)  sign-in %s, map %s\n' "$(column "$work/program.txt" lit | wc -l)" \
+  "$(column "$work/program.txt" ffmpeg_signin | awk '{s += $1} END {print s + 0}')" \
+  "$(column "$work/program.txt" ffmpeg_map | awk '{s += $1} END {print s + 0}')"
 awk -v p="$p_lit" -v b="$b_lit" -v pp="$p_pss" -v bp="$b_pss" 'BEGIN {
   if (b > 0) printf "first lit frame ratio       %.2f\n", p / b
   printf "PSS above the bare window  %.1f MiB\n", (pp - bp) / 1024 }'

@@ -6,7 +6,8 @@
 // MovieTask.h.
 //
 // One open movie or sound file, decoded with FFmpeg (uncompressed sounds are read directly,
-// platform/sound/PlainPcm.h) and played by the media clock.
+// platform/sound/PlainPcm.h, and so are QuickTime Animation movies,
+// platform/movie/QuickTimeAnimation.h) and played by the media clock.
 //
 // Opening prepares everything playback needs, so that `start` begins at once: the soundtrack
 // is decoded completely to 16-bit samples (and handed to an OpenAL voice when a device is
@@ -105,6 +106,9 @@ class Movie {
     // Uncompressed sounds are read without FFmpeg (platform/sound/PlainPcm.h); off, every file goes
     // through FFmpeg, so that tests can hold the two readings side by side.
     static void readPlainSounds(bool on);
+    // QuickTime Animation movies are read without FFmpeg (platform/movie/QuickTimeAnimation.h);
+    // off, they go through FFmpeg too, for the same reason.
+    static void readOwnMovies(bool on);
 
   private:
     struct Impl;

@@ -9,6 +9,7 @@
 
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieBytes.h"
+#include "platform/movie/QuickTimeAnimation.h"
 #include "platform/sound/AudioSystem.h"
 #include "platform/sound/MediaClock.h"
 #include "platform/sound/MediaLibraries.h"
@@ -59,6 +60,13 @@ struct Movie::Impl {
     int64_t frameStep = 40000;
     int32_t width = 0;
     int32_t height = 0;
+    // A QuickTime Animation movie is read by us (QuickTimeAnimation.h), and then none of the
+    // FFmpeg objects above exists; `next` is then the sample `pendingSample`, not yet decoded.
+    std::unique_ptr<AnimationTrack> animation;
+    AnimationDecoder animationDecoder;
+    size_t pendingSample = 0;
+    size_t nextSample = 0;
+    std::vector<uint8_t> sampleBytes;
     std::vector<uint32_t> shown; // the current frame, 0xFFRRGGBB, natural size
     int64_t shownTime = -1;      // -1: the first frame after a rewind, shown from time 0
     int32_t mode = 0;
@@ -90,6 +98,8 @@ struct Movie::Impl {
     Movie::OpenResult open();
     // An uncompressed sound is read as it is, without loading FFmpeg.
     bool openPlainSound();
+    // A QuickTime Animation movie is read without FFmpeg; false when the file is not one.
+    bool openAnimation(Movie::OpenResult& result);
     Movie::OpenResult openStreams();
     AVCodecContext* openDecoder(AVStream* stream, int* missing);
 
@@ -115,6 +125,10 @@ struct Movie::Impl {
     bool rewind();
     void promote();
     void convert(const AVFrame* frame);
+    // Our own reading's share of the above.
+    int64_t animationMicros(int64_t time) const;
+    void decodeSample(size_t index);
+    void showAnimationPicture();
     // Shows the frame due at time `at` of the pass.
     void showFrameAt(int64_t at);
     bool draw();

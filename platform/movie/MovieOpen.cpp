@@ -3,6 +3,7 @@
 // the whole soundtrack and the first video frame, so that playback can start at once.
 #include "platform/movie/MovieImpl.h"
 
+#include "platform/movie/QuickTimeMode.h"
 #include "platform/sound/PlainPcm.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@ namespace platform {
 namespace {
 
 bool gReadPlainSounds = true;
+bool gReadOwnMovies = true;
 
 // Owners of the decoding libraries' objects, so that an allocation failure thrown midway
 // leaves nothing behind.
@@ -57,6 +59,9 @@ Movie::OpenResult Movie::Impl::open() {
     try {
         if (gReadPlainSounds && openPlainSound())
             return {};
+        Movie::OpenResult result;
+        if (gReadOwnMovies && openAnimation(result))
+            return result;
         if (int32_t code = loadMediaLibraries()) {
             release();
             return {Movie::Failure::noMediaLayer, code};
@@ -79,6 +84,38 @@ bool Movie::Impl::openPlainSound() {
     duration = std::max<int64_t>(frames * kMicros / rate, 1);
     source.reset();
     voice.load(pcm.data(), frames, channels, rate);
+    return true;
+}
+
+bool Movie::Impl::openAnimation(Movie::OpenResult& result) {
+    auto track = std::make_unique<AnimationTrack>();
+    switch (readAnimationTrack(*source, source->size, *track)) {
+    case AnimationRead::notOurs:
+        return false;
+    case AnimationRead::damaged:
+        result = fail(AVERROR_INVALIDDATA);
+        return true;
+    case AnimationRead::read:
+        break;
+    }
+    if (!animationDecoder.reset(track->width, track->height, track->depth, track->colours)) {
+        result = fail(AVERROR_INVALIDDATA);
+        return true;
+    }
+    animation = std::move(track);
+    width = animation->width;
+    height = animation->height;
+    videoIndex = 0;
+    frameStep = std::max<int64_t>(animationMicros(animation->frameDuration), 1);
+    shown.assign(size_t(width) * size_t(height), kOpaque);
+    box = {0, 0, width, height};
+    readVideoMode(*source, mode, key);
+    if (!rewind()) {
+        result = fail(AVERROR_INVALIDDATA);
+        return true;
+    }
+    duration = videoDuration();
+    result = {};
     return true;
 }
 
@@ -172,6 +209,10 @@ AVCodecContext* Movie::Impl::openDecoder(AVStream* stream, int* missing) {
 
 void Movie::readPlainSounds(bool on) {
     gReadPlainSounds = on;
+}
+
+void Movie::readOwnMovies(bool on) {
+    gReadOwnMovies = on;
 }
 
 } // namespace platform

@@ -48,7 +48,29 @@ int Movie::Impl::prepareVideo() {
     return 0;
 }
 
+int64_t Movie::Impl::animationMicros(int64_t time) const {
+    // Rounded to the nearest, as FFmpeg's rescaling does; times are at most 2^53 units.
+    const auto scale = int64_t(animation->timeScale);
+    return int64_t((static_cast<__int128>(time) * kMicros + scale / 2) / scale);
+}
+
+void Movie::Impl::decodeSample(size_t index) {
+    const AnimationSample& sample = animation->samples[index];
+    sampleBytes.resize(sample.size);
+    // A sample that cannot be read leaves the picture as it is.
+    if (source->readAt(sample.offset, sampleBytes.data(), sample.size))
+        animationDecoder.decode(sampleBytes.data(), sampleBytes.size());
+}
+
+void Movie::Impl::showAnimationPicture() {
+    animationDecoder.picture(shown.data());
+    needsRedraw = true;
+}
+
 int64_t Movie::Impl::videoDuration() const {
+    if (animation)
+        return std::max(animation->duration > 0 ? animationMicros(animation->duration) : 0,
+                        frameStep);
     AVStream* stream = format->streams[videoIndex];
     int64_t length = 0;
     if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
@@ -61,6 +83,15 @@ int64_t Movie::Impl::videoDuration() const {
 int64_t Movie::Impl::videoFramesEnd() const {
     if (videoIndex < 0)
         return 0;
+    if (animation) {
+        const auto& samples = animation->samples;
+        const int64_t lastStart = animationMicros(samples.back().time);
+        if (samples.size() == 1)
+            return lastStart;
+        const int64_t spacing = animationMicros(samples.back().time - samples.front().time) /
+                                int64_t(samples.size() - 1);
+        return lastStart + std::clamp<int64_t>(spacing, 0, frameStep);
+    }
     AVStream* stream = format->streams[videoIndex];
     int count = ffmpeg().avformat_index_get_entries_count(stream);
     if (count <= 0)
@@ -100,6 +131,15 @@ int64_t Movie::Impl::frameTime(const AVFrame* frame) {
 }
 
 bool Movie::Impl::decodeNext() {
+    if (animation) {
+        if (nextSample >= animation->samples.size()) {
+            videoEnded = true;
+            return false;
+        }
+        pendingSample = nextSample++;
+        nextTime = animationMicros(animation->samples[pendingSample].time);
+        return true;
+    }
     while (!videoEnded) {
         int result = ffmpeg().avcodec_receive_frame(video, next);
         if (result == 0) {
@@ -128,12 +168,18 @@ bool Movie::Impl::decodeNext() {
 }
 
 bool Movie::Impl::rewind() {
-    AVStream* stream = format->streams[videoIndex];
-    int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    if (ffmpeg().av_seek_frame(format, videoIndex, start, AVSEEK_FLAG_BACKWARD) < 0 &&
-        ffmpeg().avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0) < 0)
-        return false;
-    ffmpeg().avcodec_flush_buffers(video);
+    if (animation) {
+        // Back to the first sample, drawn over the last picture, as FFmpeg's decoder does (a
+        // first frame that skips pixels shows the end of the pass there).
+        nextSample = 0;
+    } else {
+        AVStream* stream = format->streams[videoIndex];
+        int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        if (ffmpeg().av_seek_frame(format, videoIndex, start, AVSEEK_FLAG_BACKWARD) < 0 &&
+            ffmpeg().avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0) < 0)
+            return false;
+        ffmpeg().avcodec_flush_buffers(video);
+    }
     draining = videoEnded = false;
     lastTime = -1;
     nextValid = decodeNext();
@@ -145,6 +191,13 @@ bool Movie::Impl::rewind() {
 }
 
 void Movie::Impl::promote() {
+    if (animation) {
+        decodeSample(pendingSample);
+        showAnimationPicture();
+        shownTime = nextTime;
+        nextValid = decodeNext();
+        return;
+    }
     convert(next);
     shownTime = nextTime;
     ffmpeg().av_frame_unref(next);
@@ -173,6 +226,18 @@ void Movie::Impl::showFrameAt(int64_t at) {
         return;
     if (!nextValid || nextTime > at)
         return;
+    if (animation) {
+        // Every frame changes the picture the ones before left, so none is passed over.
+        int64_t dueTime = nextTime;
+        while (nextValid && nextTime <= at) {
+            decodeSample(pendingSample);
+            dueTime = nextTime;
+            nextValid = decodeNext();
+        }
+        showAnimationPicture();
+        shownTime = dueTime;
+        return;
+    }
     // Frames overtaken before being shown are decoded but never converted.
     while (nextValid && nextTime <= at) {
         AVFrame* due = ffmpeg().av_frame_clone(next);

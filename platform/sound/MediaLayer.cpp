@@ -6,8 +6,8 @@
 namespace platform {
 
 // Nothing slow happens here: the audio device is opened by `warmUpMediaLayer` once the window
-// shows, or by its first use, and the decoding libraries right after on the same thread, or by
-// the first movie or compressed sound (MediaLibraries.h). Whether the libraries are there and
+// shows, or by its first use, and the decoding libraries by the first movie or sound that needs
+// them (MediaLibraries.h). Whether the libraries are there and
 // complete is known then, and a failure is reported by the media that needed them.
 int32_t initializeMediaLayer() {
     AudioSystem::startSoon();

@@ -4,8 +4,8 @@
 //
 // Starting is quick: the audio output is made ready by the warm-up, which the stage starts once
 // its window shows the first picture, or by the first sound, whichever comes first; the
-// decoding libraries (MediaLibraries.h) by the same warm-up right after, or by the first movie
-// or compressed sound when that comes first (uncompressed ones never need them). A missing audio
+// decoding libraries (MediaLibraries.h) by the first movie or sound we do not read ourselves
+// (uncompressed sounds and QuickTime Animation movies never need them). A missing audio
 // device is not a failure; decoding libraries that are missing, not the ones we were built against
 // or without the demuxers and decoders our media need (movies, mp3, aif, wav) fail the first media
 // that needs them ("Failed to initialize QuickTime Media Layer." with the code).

@@ -23,8 +23,7 @@ int32_t gLoadResult = kMediaLibrariesMissing;
 std::thread gWarmUp;
 std::mutex gJoinLock;
 bool gWarmUpStarted = false;
-// The warm-up's first work (opening the audio device) is waited for alone: a sound asked for
-// while the libraries are still loading does not wait for them.
+// The warm-up's work (opening the audio device) is waited for by the first sound.
 std::mutex gFirstWorkLock;
 std::condition_variable gFirstWorkDone;
 bool gFirstWorkEnded = true;
@@ -100,7 +99,7 @@ const FFmpeg& ffmpeg() {
 }
 
 int32_t loadMediaLibraries() {
-    // Waits here while the warm-up is loading them.
+    // Another thread asking at the same time waits for this one.
     loadOnce();
     return gLoadResult;
 }
@@ -128,10 +127,6 @@ void warmUp(void (*first)()) {
             gFirstWorkEnded = true;
         }
         gFirstWorkDone.notify_all();
-        // The lesson map's movies need the libraries: loaded now, in the quiet time before
-        // the map, their loading never holds up a frame. A failure stands, and is reported
-        // by the first movie as it would be without the warm-up.
-        loadOnce();
     });
 }
 

@@ -7,12 +7,12 @@
 // linked with them; they are opened by name (the major versions we were built against) and
 // their functions are looked up into one table, `ffmpeg()`, through which every call goes.
 //
-// Loading happens once, on another thread once the window shows its first picture (`warmUp`,
-// right after it has opened the audio device, slow to open too), or at the first use
-// (`loadMediaLibraries`) when that comes first: the first movie or compressed sound. The lesson
-// map's movies are the first that need it; uncompressed sounds, nearly all the program plays,
-// never do (platform/sound/PlainPcm.h), so a machine without the libraries still plays them.
-// Loading on the message-loop thread held up the map's first frames by tens of milliseconds.
+// The media the program ships with never need them: uncompressed sounds are read by
+// platform/sound/PlainPcm.h and QuickTime Animation movies by platform/movie/QuickTimeAnimation.h,
+// so a machine without the libraries still plays them and the process stays without them (the
+// warm-up thread that opens the audio device once loaded them too, for the lesson map's movies).
+// They are loaded once, at the first use (`loadMediaLibraries`): the first movie or sound in a
+// form we do not read ourselves (a CD's movies, a compressed sound).
 // Everything else stays on the message-loop thread: it waits for the part of the warm-up it needs.
 
 extern "C" {
@@ -99,21 +99,19 @@ constexpr int32_t kMediaLibrariesMissing = -2;
 // The libraries found are not the versions the program was built against.
 constexpr int32_t kMediaLibrariesMismatch = -1;
 
-// Loads the libraries (waiting for a warm-up that is running) and checks that they are the
+// Loads the libraries and checks that they are the
 // versions we were built against and have the demuxers and decoders our media need. 0 when
 // ready, else a failure code; the result of the first attempt stands for the whole run.
 int32_t loadMediaLibraries();
 // mediaLibrariesLoaded and loadMediaLibrariesFromForTesting: platform/sound/MediaLayer.h.
 
-// Runs `first` on another thread, then loads the libraries there; at most once per run;
-// returns at once.
+// Runs `first` on another thread; at most once per run; returns at once.
 void warmUp(void (*first)());
-// Waits until the `first` work of a warm-up started before has ended (not for the libraries:
-// loadMediaLibraries waits for them). Message-loop thread only.
+// Waits until the `first` work of a warm-up started before has ended. Message-loop thread only.
 void awaitWarmUp();
-// Waits until the whole warm-up, libraries included, has ended. The media layer's end calls it,
-// and so does the process's end (registered when the warm-up starts): a library still loading
-// while the process tears down would run its start-up code over what is being destroyed.
+// Waits until the warm-up's thread has ended. The media layer's end calls it, and so does the
+// process's end (registered when the warm-up starts): the thread never works on what is being
+// torn down.
 void finishWarmUp();
 
 } // namespace platform

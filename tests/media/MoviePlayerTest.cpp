@@ -234,7 +234,8 @@ TEST_F(MoviePlayerTest, OperationsWithoutAMovieDoNothing) {
 } // namespace
 
 // On a machine without the decoding libraries the program still plays every uncompressed
-// sound; the first movie stops the run as the media layer's own failure.
+// sound and QuickTime Animation movie; the first movie that needs them (one with a soundtrack)
+// stops the run as the media layer's own failure.
 TEST(MissingDecoders, MoviesFailAsTheMediaLayerWhilePlainSoundsPlay) {
     if (platform::mediaLibrariesLoaded())
         GTEST_SKIP() << "the libraries were loaded by an earlier test in this process";
@@ -247,9 +248,14 @@ TEST(MissingDecoders, MoviesFailAsTheMediaLayerWhilePlainSoundsPlay) {
     MoviePlayer tone;
     ASSERT_NO_THROW(tone.open(sound));
     EXPECT_TRUE(tone.isOpen());
+    FileSpec animation;
+    ASSERT_TRUE(animation.setFromPath(fixtures::mediaFixture("quadrants.mov").c_str()));
+    MoviePlayer spheres;
+    ASSERT_NO_THROW(spheres.open(animation));
+    EXPECT_TRUE(spheres.isOpen());
 
     FileSpec movie;
-    ASSERT_TRUE(movie.setFromPath(fixtures::mediaFixture("quadrants.mov").c_str()));
+    ASSERT_TRUE(movie.setFromPath(fixtures::mediaFixture("stretched.mov").c_str()));
     MoviePlayer player;
     try {
         player.open(movie);

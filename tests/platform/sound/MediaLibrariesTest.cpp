@@ -1,5 +1,6 @@
-// The warm-up thread: its first work (opening the audio device) is waited for alone, and the
-// decoding libraries are loaded there afterwards, so the first movie finds them ready.
+// The warm-up thread runs its work (opening the audio device), which the first sound waits for
+// alone, and leaves the decoding libraries for their first use: the media the program ships
+// with never need them.
 
 #include "platform/sound/MediaLibraries.h"
 #include "platform/sound/MediaLayer.h"
@@ -11,39 +12,27 @@
 namespace {
 
 std::atomic<bool> gFirstRan = false;
-std::atomic<bool> gLoadedBeforeFirst = false;
 
 void firstWork() {
-    gLoadedBeforeFirst = platform::mediaLibrariesLoaded();
     gFirstRan = true;
 }
 
-TEST(WarmUp, RunsItsFirstWorkThenLoadsTheDecodingLibraries) {
+TEST(WarmUp, RunsItsWorkAndLeavesTheLibrariesForTheirFirstUse) {
     if (platform::mediaLibrariesLoaded())
         GTEST_SKIP() << "the libraries were loaded by an earlier test of this process";
     platform::warmUp(firstWork);
     platform::awaitWarmUp();
     EXPECT_TRUE(gFirstRan);
-    EXPECT_FALSE(gLoadedBeforeFirst);
-    // Waits for the warm-up's load rather than loading a second time.
-    EXPECT_EQ(platform::loadMediaLibraries(), 0);
-    EXPECT_TRUE(platform::mediaLibrariesLoaded());
+    platform::finishWarmUp();
+    EXPECT_FALSE(platform::mediaLibrariesLoaded());
+    platform::finishWarmUp(); // a second call finds nothing to wait for
     // A second warm-up does nothing.
     gFirstRan = false;
     platform::warmUp(firstWork);
     platform::awaitWarmUp();
     EXPECT_FALSE(gFirstRan);
-}
-
-// The media layer's end waits for the whole warm-up: a process ending right after it never tears
-// down while the libraries are still loading.
-TEST(WarmUp, FinishingWaitsForTheLibrariesToo) {
-    if (platform::mediaLibrariesLoaded())
-        GTEST_SKIP() << "the libraries were loaded by an earlier test of this process";
-    platform::warmUp(nullptr);
-    platform::finishWarmUp();
+    EXPECT_EQ(platform::loadMediaLibraries(), 0);
     EXPECT_TRUE(platform::mediaLibrariesLoaded());
-    platform::finishWarmUp(); // a second call finds nothing to wait for
 }
 
 } // namespace
