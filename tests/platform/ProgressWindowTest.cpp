@@ -53,6 +53,17 @@ platform::ClassProgress fixture() {
     cy.state = ChildProgress::State::Unreadable;
     progress.children.push_back(cy);
     progress.children[0].words = {{"cake", 3, {"kake", "caek", "cak"}}};
+    // Dan took a teacher's list between the two lesson tests.
+    ProgressPoint list;
+    list.when = kDay;
+    list.whenText = "2026-01-02 11:00";
+    list.kind = ProgressPoint::Kind::TeacherList;
+    list.listName = "Week 12";
+    list.percent = 80;
+    progress.children[0].points.insert(progress.children[0].points.begin() + 1, list);
+    progress.children[0].listTestsTaken = 1;
+    progress.children[0].lastListName = "Week 12";
+    progress.children[0].lastListPercent = 80;
     progress.words = {{"cake", 1, 3}};
     return progress;
 }
@@ -167,6 +178,27 @@ TEST_F(ProgressWindowTest, HoveringAPointNamesItsTest) {
     QHelpEvent hover(QEvent::ToolTip, last - QPoint(3, 0), chart->mapToGlobal(last));
     QApplication::sendEvent(chart, &hover);
     EXPECT_EQ(QToolTip::text(), "#4, 2026-01-04 10:00: 40 %");
+}
+
+// A test on a teacher's list: the newest in the table under the list's name, a marker of its own
+// colour on the chart, named by the list when pointed at.
+TEST_F(ProgressWindowTest, ATeachersListIsNamedInTheTableAndOnTheChart) {
+    EXPECT_EQ(column(7), (std::vector<std::string>{"", "", "", "Week 12: 80 %"}));
+    EXPECT_EQ(table->item(rowOf("dan"), 7)->toolTip().toStdString(),
+              "1 test on a class list; the newest shown");
+    table->selectRow(rowOf("dan"));
+    const QImage image = chart->grab().toImage();
+    const QRgb purple = platform::chartColour(ProgressPoint::Kind::TeacherList).rgb();
+    // The lowest purple pixel is the marker's (the legend's sits above the plot).
+    QPoint lowest(-1, -1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == purple && y >= lowest.y())
+                lowest = QPoint(x, y);
+    ASSERT_GE(lowest.y(), 0);
+    QHelpEvent hover(QEvent::ToolTip, lowest - QPoint(0, 2), chart->mapToGlobal(lowest));
+    QApplication::sendEvent(chart, &hover);
+    EXPECT_EQ(QToolTip::text(), "Week 12, 2026-01-02 11:00: 80 %");
 }
 
 TEST_F(ProgressWindowTest, ButtonsGoToTheOwnerAndTheStageStaysOutOfPlay) {
