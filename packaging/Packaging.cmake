@@ -80,7 +80,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links are found by dpkg-shlibdeps. What it loads at run time is
 # named here: FFmpeg's libraries (opened by their sonames when the first media is needed), the
-# toolkit's window-system plugins and a font for the boxes and dialogs.
+# toolkit's window-system plugins and a font for the boxes and dialogs. The voices of the
+# teacher's lists (opened when a list is saved) and the colour emoji the lists window draws
+# pictures from are recommended: without them a list is saved without sound or found pictures.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(vt_runtime_depends "")
 foreach(lib avformat avcodec avutil swresample swscale)
@@ -89,5 +91,6 @@ foreach(lib avformat avcodec avutil swresample swscale)
 endforeach()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "${vt_runtime_depends}qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "hicolor-icon-theme, libflite1, libespeak-ng1, espeak-ng-data, fonts-noto-color-emoji")
 include(CPack)

@@ -2,6 +2,7 @@
 
 #include "platform/OwnerWindow.h"
 #include "platform/ProgressChart.h"
+#include "platform/teacher/TeacherFrame.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -145,31 +146,6 @@ Cell* listCell(const ChildProgress& child) {
 
 } // namespace
 
-class ProgressFrame : public QWidget {
-  public:
-    ProgressFrame(QWidget* owner, std::function<void()> closed)
-        : QWidget(owner, Qt::Window), closed_(std::move(closed)) {
-        setAttribute(Qt::WA_QuitOnClose, false);
-    }
-    void detach() { closed_ = nullptr; }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore(); // the owner decides, and destroys the window
-        if (closed_)
-            closed_();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && closed_)
-            closed_();
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-  private:
-    std::function<void()> closed_;
-};
-
 struct ProgressWindow::Impl {
     // The context of every connection to the frame's controls: they end with this record, even
     // while the frame waits a turn of the loop to be deleted.
@@ -177,7 +153,7 @@ struct ProgressWindow::Impl {
     ClassProgress progress;
     std::function<void()> savePdf;
     ModalScope scope;
-    QPointer<ProgressFrame> frame;
+    QPointer<TeacherFrame> frame;
     QTableWidget* table = nullptr;
     ChartView* chart = nullptr;
     QLabel* childWordsTitle = nullptr;
@@ -249,7 +225,7 @@ void ProgressWindow::Impl::build() {
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
-    ProgressFrame* owner = frame;
+    TeacherFrame* owner = frame;
     QObject::connect(save, &QPushButton::clicked, &guard, [this] {
         if (savePdf)
             savePdf();
@@ -349,12 +325,12 @@ ProgressWindow::ProgressWindow(ClassProgress progress, std::function<void()> sav
     : impl_(std::make_unique<Impl>()) {
     impl_->progress = std::move(progress);
     impl_->savePdf = std::move(savePdf);
-    impl_->frame = new ProgressFrame(ownerWindow(), std::move(closed));
+    impl_->frame = new TeacherFrame(ownerWindow(), std::move(closed));
     impl_->build();
 }
 
 ProgressWindow::~ProgressWindow() {
-    if (ProgressFrame* frame = impl_->frame) {
+    if (TeacherFrame* frame = impl_->frame) {
         frame->detach();
         impl_->chart->setChild(nullptr);
         frame->hide();
@@ -363,15 +339,13 @@ ProgressWindow::~ProgressWindow() {
 }
 
 void ProgressWindow::show() {
-    if (ProgressFrame* frame = impl_->frame)
+    if (TeacherFrame* frame = impl_->frame)
         frame->show();
 }
 
 void ProgressWindow::bringToFront() {
-    if (ProgressFrame* frame = impl_->frame) {
-        frame->raise();
-        frame->activateWindow();
-    }
+    if (TeacherFrame* frame = impl_->frame)
+        frame->bringToFront();
 }
 
 const ClassProgress& ProgressWindow::progress() const {

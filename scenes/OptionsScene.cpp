@@ -39,6 +39,7 @@ constexpr ControlRecord kDeleteButton = {"Delete", 258, 76, 70, 20};
 constexpr ControlRecord kPasswordButton = {"Password...", 258, 108, 70, 20};
 constexpr ControlRecord kAnswersButton = {"Answers...", 258, 140, 70, 20};
 constexpr ControlRecord kProgressButton = {"Progress...", 258, 172, 70, 20};
+constexpr ControlRecord kListsButton = {"Lists...", 258, 204, 70, 20};
 constexpr ControlRecord kPlayerList = {nullptr, 12, 12, 234, 236};
 constexpr ControlRecord kOkButton = {"OK", 118, 48, 70, 20};
 constexpr ControlRecord kCancelButton = {"Cancel", 36, 48, 70, 20};
@@ -119,6 +120,7 @@ void OptionsScene::start() {
     optionsDialog_->addButton(PasswordButton, kPasswordButton, false);
     optionsDialog_->addButton(AnswersButton, kAnswersButton, false);
     optionsDialog_->addButton(ProgressButton, kProgressButton, false);
+    optionsDialog_->addButton(ListsButton, kListsButton, false);
     optionsDialog_->addListBox(PlayerList, kPlayerList);
     fillPlayerList();
     updateListButtons();
@@ -127,6 +129,8 @@ void OptionsScene::start() {
 }
 
 void OptionsScene::stop() {
+    listsWindow_.reset();
+    listsKeeper_.reset();
     progressWindow_.reset();
     createDialog_.reset();
     optionsDialog_.reset();
@@ -150,6 +154,9 @@ void OptionsScene::handleCommand(const platform::DialogWindow& dialog, int32_t i
         break;
     case AnswersButton:
         exportSelected(kAnswersName, writeAnswersFor, "answers");
+        break;
+    case ListsButton:
+        openLists();
         break;
     case ProgressButton:
         openProgress();
@@ -417,6 +424,20 @@ void OptionsScene::saveProgressPdf() {
         "progress report");
     if (progressWindow_)
         progressWindow_->bringToFront();
+}
+
+// Opens the lists window, or brings it forward when it is open.
+void OptionsScene::openLists() {
+    if (!listsWindow_) {
+        listsKeeper_ = std::make_unique<TeacherListsKeeper>([this] {
+            listsWindow_.reset();
+            listsKeeper_.reset();
+            bringOptionsToFront();
+        });
+        listsWindow_ = std::make_unique<platform::ListsWindow>(*listsKeeper_);
+        listsWindow_->show();
+    }
+    listsWindow_->bringToFront();
 }
 
 void OptionsScene::closeProgress() {

@@ -5,8 +5,10 @@
 // Progress... . Export writes the progress report of the selected players, Answers... every
 // answer they gave with the words each got wrong most often (players/AnswersExport.h), and
 // Progress... opens the progress window for them (platform/ProgressWindow.h), which saves a PDF
-// report. Exports are proposed in the folder of the last export (platform/ExportFolder.h).
-// Create opens the small "Create Player" dialog with a name field, OK and Cancel.
+// report. Lists... opens the window of the teacher's own word lists
+// (platform/teacher/ListsWindow.h). Exports are proposed in the folder of the last export
+// (platform/ExportFolder.h). Create opens the small "Create Player" dialog with a name field, OK
+// and Cancel.
 //
 // The main scene starts it when the teacher signs in. Done, Enter or Esc in the options dialog
 // close it and post a scene request (value 0) with this scene as sender; the main scene then
@@ -19,6 +21,8 @@
 #include "framework/BaseScene.h"
 #include "platform/DialogWindow.h"
 #include "platform/ProgressWindow.h"
+#include "platform/teacher/ListsWindow.h"
+#include "scenes/TeacherListsKeeper.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +44,7 @@ class OptionsScene : public BaseScene {
         PasswordButton = 1005,
         AnswersButton = 1006,
         ProgressButton = 1007,
+        ListsButton = 1008,
         OkButton = 1100,
         CancelButton = 1101,
         NameField = 1102,
@@ -55,6 +60,7 @@ class OptionsScene : public BaseScene {
     bool optionsOpen() const { return optionsDialog_ != nullptr; }
     bool createOpen() const { return createDialog_ != nullptr; }
     bool progressOpen() const { return progressWindow_ != nullptr; }
+    platform::ListsWindow* listsWindow() const { return listsWindow_.get(); }
     int32_t listCount() const { return listCount_; }
 
   private:
@@ -85,11 +91,15 @@ class OptionsScene : public BaseScene {
     void openProgress();
     void saveProgressPdf();
     void closeProgress();
+    void openLists();
     void changePassword();
 
     Commands commands_{*this};
     std::unique_ptr<platform::DialogWindow> optionsDialog_;
     std::unique_ptr<platform::DialogWindow> createDialog_;
     std::unique_ptr<platform::ProgressWindow> progressWindow_;
+    // The teacher's lists window and its owner side (scenes/TeacherListsKeeper.h).
+    std::unique_ptr<TeacherListsKeeper> listsKeeper_;
+    std::unique_ptr<platform::ListsWindow> listsWindow_;
     int32_t listCount_ = 0;
 };

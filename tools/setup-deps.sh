@@ -12,6 +12,8 @@ packages=(
   python3 python3-pil python3-numpy
   fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core
   flite sox libsox-fmt-mp3 ffmpeg imagemagick
+  flite1-dev libespeak-ng-dev espeak-ng-data unicode-cldr-core
+  python3-pocketsphinx pocketsphinx-en-us
   xvfb xauth icewm x11-utils xdotool poppler-utils
   libx11-dev libxext-dev libxtst-dev
   pulseaudio pulseaudio-utils

@@ -73,24 +73,29 @@ const std::array<std::array<double, kTapsPerPhase>, kOversample>& interpolator()
     return taps;
 }
 
-// The highest absolute value of the oversampled signal around each sample.
+// The highest absolute value of the oversampled signal around each sample. The signal is read
+// from a copy with silence on both sides, so the inner loop has no bounds to test and the
+// compiler vectorises it.
 std::vector<double> oversampledPeaks(const std::vector<float>& samples) {
     const auto& taps = interpolator();
     const int half = kTapsPerPhase / 2;
-    const auto n = int64_t(samples.size());
+    std::array<std::array<float, kTapsPerPhase>, kOversample> t{};
+    for (size_t p = 0; p < t.size(); ++p)
+        for (size_t i = 0; i < size_t(kTapsPerPhase); ++i)
+            t[p][i] = float(taps[p][i]);
+    std::vector<float> padded(samples.size() + kTapsPerPhase, 0.0f);
+    std::copy(samples.begin(), samples.end(), padded.begin() + (half - 1));
     std::vector<double> peaks(samples.size());
-    for (int64_t at = 0; at < n; ++at) {
-        double peak = std::fabs(samples[size_t(at)]);
-        for (int phase = 1; phase < kOversample; ++phase) {
-            double sum = 0;
-            for (int i = 0; i < kTapsPerPhase; ++i) {
-                const int64_t from = at + i - half + 1;
-                if (from >= 0 && from < n)
-                    sum += taps[size_t(phase)][size_t(i)] * samples[size_t(from)];
-            }
+    for (size_t at = 0; at < samples.size(); ++at) {
+        const float* window = padded.data() + at;
+        float peak = std::fabs(samples[at]);
+        for (size_t phase = 1; phase < size_t(kOversample); ++phase) {
+            float sum = 0;
+            for (size_t i = 0; i < size_t(kTapsPerPhase); ++i)
+                sum += t[phase][i] * window[i];
             peak = std::max(peak, std::fabs(sum));
         }
-        peaks[size_t(at)] = peak;
+        peaks[at] = peak;
     }
     return peaks;
 }

@@ -16,6 +16,7 @@ import sys
 import time
 
 import charsets
+import emoji_names
 import icon
 import movies
 import screens
@@ -23,7 +24,7 @@ import sounds
 import words
 
 FOLDERS = ["General", "Intro", "Main", "Assessment", "Interface", "Sign In", "Word List",
-           "Tappit and Midi"]
+           "Tappit and Midi", "Teacher Lists"]
 
 LICENSES = """Licences of the default media set
 =================================
@@ -47,6 +48,10 @@ Voices (spoken words, the help lines of Tappit and Midi)
   Licence: the permissive licence of Carnegie Mellon University and the University of
   Edinburgh (BSD-style: use, modify and redistribute with the copyright notice kept)
   (see /usr/share/doc/flite/copyright)
+
+Emoji names (the table that finds a picture for a teacher's word, Teacher Lists/Emoji.tsv)
+  Unicode CLDR annotations -- Debian package unicode-cldr-core
+  Licence: Unicode License Agreement (see /usr/share/doc/unicode-cldr-core/copyright)
 
 Interface sounds and movies
   Synthesised and drawn by the generator itself; processed with sox (GPL-2+, Debian package
@@ -117,6 +122,11 @@ def run_job(job):
         movies.make_level(args[0], out("Main", "Sphere Level %d" % args[0], "mov"))
     elif kind == "sphere reload":
         movies.make_reload(out("Main", "Sphere Reload", "mov"))
+    elif kind == "listen":
+        # The picture of a teacher's word that has none: an ear, in the words' round frame.
+        words.make_picture("listen", ["1F442"], ["single"], out("Teacher Lists", "Listen", "gif"))
+    elif kind == "emoji names":
+        emoji_names.main(out("Teacher Lists", "Emoji", "tsv"))
     elif kind == "icon":
         icon.make(lambda size: out("Icons", str(size), "png"))
     return (kind,)
@@ -154,7 +164,8 @@ def main():
     # The slowest jobs first, so that the pool ends evenly.
     jobs = [(root, "main"), (root, "intro"), (root, "assessment"), (root, "sign in",
                                                                     small["height"]),
-            (root, "interface"), (root, "sphere reload"), (root, "icon")]
+            (root, "interface"), (root, "sphere reload"), (root, "icon"), (root, "listen"),
+            (root, "emoji names")]
     jobs += [(root, "help", name) for name in sounds.HELP]
     jobs += [(root, "sphere level", k) for k in range(1, 6)]
     jobs += [(root, "ui", name) for name in sounds.UI_SOUNDS]

@@ -16,7 +16,7 @@ stamp=$(
   {
     sha256sum generate.sh ./*.py "$root/scenes/WordLists.cpp"
     dpkg-query -W -f='${Package} ${Version}\n' python3-pil python3-numpy flite libflite1 sox \
-      ffmpeg fonts-liberation2 fonts-noto-color-emoji 2>/dev/null || true
+      ffmpeg fonts-liberation2 fonts-noto-color-emoji unicode-cldr-core 2>/dev/null || true
   } | sha256sum | cut -d' ' -f1
 )
 if [ -f "$out/.stamp" ] && [ "$(cat "$out/.stamp")" = "$stamp" ]; then

@@ -1077,6 +1077,10 @@ def _outside_disc():
 
 def make(word, out_path):
     emoji, layout = recipes()[word]
+    make_picture(word, emoji, layout, out_path)
+
+
+def make_picture(word, emoji, layout, out_path):
     im = word_picture(word, emoji, layout)
     rgb = np.asarray(im.convert("RGB")).astype(int)
     if ((255 - rgb).sum(axis=2) > 24)[_outside_disc()].any():
