@@ -38,10 +38,9 @@ from PIL import Image
 import e2e_test
 import sounddetect
 import soundserver
-from e2e_test import ANSWER_FIELD, COMPLETE_TEXT, PICTURE, SCORE_TEXT, WORD_PROBES, caret_in
-from sound_test import HOLD, chirp, CLIP_RATE
+from e2e_test import ANSWER_FIELD, COMPLETE_TEXT, SCORE_TEXT, WORD_PROBES
+from sound_test import CLIP_RATE, HOLD, SoundRun, chirp
 from soundserver import RATE
-from xdirect import XDirect
 
 LIST_NAME = "Week 12: space words"
 WORDS = ["rocket", "comet", "galaxy", "orbit", "nebula"]
@@ -143,16 +142,14 @@ def save_button(shot):
     raise AssertionError("no buttons at the bottom of the progress window")
 
 
-class ListRun(e2e_test.Run):
+class ListRun(SoundRun):
+    """The sound test's run (its sound server, recorder and screen reading), on a data folder
+    that holds the list."""
+
     def __init__(self, bin_dir, shots_dir, root, server, earlier):
-        super().__init__(bin_dir, shots_dir, root)
-        self.server = server
+        super().__init__(bin_dir, None, root, server)
+        self.shots_dir = shots_dir
         self.earlier = earlier
-        self.session.env.pop("ALSOFT_DRIVERS", None)
-        self.env.pop("ALSOFT_DRIVERS", None)
-        self.env.update(server.client_env())
-        self.x = XDirect(self.session.display)
-        self.recorder = soundserver.Recorder(server)
         self.clips = {}
         words = []
         for i, word in enumerate(WORDS):
@@ -171,20 +168,10 @@ class ListRun(e2e_test.Run):
             f.write(wav_bytes(samples))
         return path
 
-    def close(self):
-        self.recorder.stop()
-        self.x.close()
-        super().close()
-        self.server.close()
-
     # ---- The screen, read directly
 
-    def origin(self):
-        x, y, _, _ = self.session.geometry(self.window)
-        return x, y
-
     def probes(self):
-        ox, oy = self.origin()
+        ox, oy = self.origin
         return self.x.pixels([(ox + x, oy + y) for x, y in WORD_PROBES])
 
     def asked_word(self, previous):
@@ -199,29 +186,10 @@ class ListRun(e2e_test.Run):
             return NO_PICTURE
         return None
 
-    def answer_open(self):
-        ox, oy = self.origin()
-        x0, y0, x1, y1 = ANSWER_FIELD
-        return caret_in(self.x.region(ox + x0, oy + y0, x1 - x0, y1 - y0))
-
-    def poll(self, what, condition, seconds):
-        deadline = time.monotonic() + seconds
-        before = time.monotonic()
-        while True:
-            asked = time.monotonic()
-            value = condition()
-            if value:
-                return value, (before, asked)
-            if asked > deadline:
-                raise AssertionError("gave up waiting (%.0f s) for %s" % (seconds, what))
-            before = asked
-            time.sleep(0.002)
-
     # ---- Steps
 
     def child_takes_the_list(self):
-        self.recorder.start()
-        self.start()
+        self.start_with_sound()
         self.session.type(CHILD)
         self.session.key("Return")
         self.wait_screen("the map", lambda s: e2e_test.shows(s, self.lesson_button, 432, 568))
