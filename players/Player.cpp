@@ -61,6 +61,8 @@ void Player::reset() {
     std::vector<Answer>().swap(answers_);
     answersSaved_ = 0;
     answersFailureTold_ = false;
+    std::vector<KeptTest>().swap(keptUnsaved_);
+    keptFailureTold_ = false;
 }
 
 // The start of both ways of opening: forget the file, reset, take the name. The file keeps 32
@@ -214,6 +216,8 @@ bool Player::save() {
     // happens to the saves below (another machine's save that lost its lock landing over
     // this one's), it is not lost (see PendingResults.h).
     pendUnsaved();
+    // Tests of the kinds kept beside the player file (scenes/TestWords.h) go on their own.
+    const bool kept = saveKept(true);
     // The answers follow only a result that reached the player file, so an answers file never
     // holds a test its player file lacks; they go with the next save that gets through.
     std::vector<PendingResult> pending;
@@ -228,7 +232,7 @@ bool Player::save() {
     const bool saved = saveRecord(pendingResults) && saveAnswers(true, pendingAnswers);
     if (saved && !pending.empty())
         settlePending();
-    return saved;
+    return saved && kept;
 }
 
 bool Player::saveRecord(const std::vector<TestResult>& pending) {
@@ -265,13 +269,17 @@ bool Player::saveRecord(const std::vector<TestResult>& pending) {
 bool Player::remove() {
     FileSpec answers;
     const bool hasAnswers = answersFile(answers);
+    FileSpec kept;
+    const bool hasKept = keptFile(kept);
     // Only a player file is ever deleted: a folder that took its name stays, and so do the
-    // answers of a player who stays.
+    // answers and kept tests of a player who stays.
     bool removed = !file_.exists() || (file_.isFile() && file_.remove());
     if (removed && hasAnswers && answers.exists())
         removed = answers.isFile() && answers.remove();
     if (removed)
         removePendingResults(file_);
+    if (removed && hasKept && kept.exists())
+        removed = kept.isFile() && kept.remove();
     file_.setFrom(nullptr);
     return removed;
 }

@@ -8,7 +8,6 @@
 #include "players/Player.h"
 #include "players/Progress.h"
 #include "scenes/ResourceNames.h"
-#include "scenes/WordLists.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
@@ -63,7 +62,10 @@ void AssessmentScene::start() {
     answerField_.setEnabled(false);
     clearWord();
 
-    testList_ = currentPlayer.chosenList();
+    // The whole test, its pictures and sounds included, is in memory from here on: a teacher's
+    // list deleted meanwhile does not stop the child finishing it.
+    if (!takeNextTest(test_))
+        test_ = builtInTest(currentPlayer.chosenList());
     gStage.startOneShot(kStartDelayMs);
     state_ = AwaitStart;
 }
@@ -94,7 +96,7 @@ void AssessmentScene::frameTick() {
     case NextWord:
         clearWord();
         answerField_.clearText();
-        if (remaining_.length() > 0) {
+        if (!remaining_.empty()) {
             drawWord();
             presentWord();
             sayWord();
@@ -150,8 +152,10 @@ void AssessmentScene::timerFired() {
 }
 
 void AssessmentScene::beginTest() {
-    const char* list = wordListFor(testList_);
-    remaining_.assign(list ? list : "");
+    remaining_.clear();
+    for (int32_t i = 0; i < int32_t(test_.words.size()); ++i)
+        remaining_.push_back(i);
+    current_ = -1;
     word_.clear();
     correct_ = 0;
     attempted_ = 0;
@@ -161,15 +165,16 @@ void AssessmentScene::beginTest() {
     saysSentences_ = sayEachWordInSentence();
 }
 
-// Uniformly among the words left; taking the field removes the word and one comma beside it,
-// so each entry of the list is asked exactly once.
+// Uniformly among the words left; each entry of the list is asked exactly once.
 void AssessmentScene::drawWord() {
-    const int32_t count = remaining_.countOf(',') + 1;
-    remaining_.takeField(word_, ',', randomBelow(count));
+    const auto drawn = remaining_.begin() + randomBelow(int32_t(remaining_.size()));
+    current_ = *drawn;
+    remaining_.erase(drawn);
+    word_.assign(test_.words[size_t(current_)].word.c_str());
 }
 
 void AssessmentScene::presentWord() {
-    wordList_.loadWord(word_.text(), saysSentences_);
+    wordList_.loadWord(test_.words[size_t(current_)], saysSentences_);
     wordList_.showPicture(picture_);
 }
 
@@ -195,7 +200,7 @@ void AssessmentScene::submitAnswer() {
     ++attempted_;
     try {
         answers_.push_back(
-            {0, testList_, word_.text(), std::string(typed.text(), size_t(typed.length())), right});
+            {0, 0, word_.text(), std::string(typed.text(), size_t(typed.length())), right});
     } catch (const std::bad_alloc&) {
         // The answer goes unrecorded; the count and the test carry on.
     }
@@ -233,28 +238,25 @@ void AssessmentScene::showResults() {
 }
 
 // Called when the result shows and again by Stop; only the first call of a finished test adds
-// it, with its answers. A file that cannot be written is said by `save`; the result then waits in
-// memory for the next save (at the latest, signing out).
+// it, with its answers. A file that cannot be written is said by the player; the result then
+// waits in memory for the next save (at the latest, signing out).
 void AssessmentScene::recordResult() {
     if (finishedAt_ == 0)
         return;
-    currentPlayer.addResult(ActivityCode::TEST, finishedAt_, testList_, correct_, attempted_,
-                            int32_t(startTick_));
-    for (Answer& answer : answers_)
-        answer.finishedAt = finishedAt_;
-    currentPlayer.addAnswers(answers_);
+    keepResult(currentPlayer, test_, finishedAt_, correct_, attempted_, startTick_,
+               std::move(answers_));
     answers_.clear();
     finishedAt_ = 0;
-    currentPlayer.save();
 }
 
 // ---- Input
 
 // Whether the field still holds its text, within its own width, once `c` is typed: a
-// printable character replaces the selection and goes in at the caret. Other keys never widen
+// printable character (ASCII, or a Latin-1 letter or sign the font shows, as a teacher's list in
+// another language needs) replaces the selection and goes in at the caret. Other keys never widen
 // the text.
 bool AssessmentScene::answerFits(uint8_t c) const {
-    if (c < 0x20 || c > 0x7E)
+    if (c < 0x20 || (c > 0x7E && c < 0xA0))
         return true;
     String text = answerField_.text();
     text.erase(answerField_.caret(), answerField_.selectionLength());

@@ -1,9 +1,13 @@
 #pragma once
-// The media of the word being tested: its picture and its spoken sound, both found in "Word
-// List" under the word's own text, and when asked for, the sentence that uses the word, in
-// "Sentences" under the same name. A word missing its picture or sound still gets tested; the
-// teacher is told once per word, in a warning box, what is missing. A missing sentence is not
-// told: the word is then said alone (a resource folder made before sentences has none).
+// The media of the word being tested: its picture and its spoken sound, and when asked for, the
+// sentence that uses the word. A built-in word's are found in "Word List" under the word's own
+// text, its sentence in "Sentences" under the same name; a word missing its picture or sound
+// still gets tested, and the teacher is told once per word, in a warning box, what is missing. A
+// missing sentence is not told: the word is then said alone (a resource folder made before
+// sentences has none). A teacher's word brings its picture (PNG), sound and sentence (WAV) as
+// bytes; one without a picture, or whose picture cannot be read, shows the media set's neutral
+// "Listen" picture, and one without a readable sound is not said. Neither is a warning: the
+// teacher chose so, or was told when the list was saved.
 //
 // The holder draws nothing of its own: the assessment gives it the picture sprite to paint
 // into, forwards every finished notice (the holder passes on, as its own, only the end of the
@@ -19,6 +23,7 @@
 #include <cstdint>
 
 class ImageSprite;
+struct TestWord;
 
 class WordListScene : public BaseScene {
   public:
@@ -31,6 +36,7 @@ class WordListScene : public BaseScene {
     // Releases the previous word, then loads what exists of this one and warns about the rest;
     // its sentence too when `withSentence`.
     void loadWord(const char* text, bool withSentence = false);
+    void loadWord(const TestWord& word, bool withSentence = false);
     // The picture's current image at the sprite's top-left corner; the sprite redraws.
     void showPicture(ImageSprite& sprite) const;
     static void clearPicture(ImageSprite& sprite);
@@ -55,6 +61,8 @@ class WordListScene : public BaseScene {
     const WordSaying& saying() const { return saying_; }
 
   private:
+    void loadListenPicture();
+
     String word_;
     ImageSet picture_;
     Sound voice_;

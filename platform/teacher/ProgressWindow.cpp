@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kSortIndex = Qt::UserRole;
 constexpr int kChildIndex = Qt::UserRole + 1;
-constexpr int kColumnCount = 8;
+constexpr int kColumnCount = 9;
 // How many of the class's words the window lists; the rest matter less than these.
 constexpr int kMostClassWords = 50;
 
@@ -162,6 +162,21 @@ void placeOnScreen(QWidget& frame) {
                             size));
 }
 
+// The newest test on a teacher's list, "Week 12: 80 %", sorted by its percentage; the tooltip
+// says how many there were.
+Cell* listCell(const ChildProgress& child) {
+    if (!child.lastListPercent)
+        return new Cell(QString(), kNoValue);
+    auto* cell = new Cell(
+        QStringLiteral("%1: %2 %").arg(textOf(child.lastListName)).arg(*child.lastListPercent),
+        *child.lastListPercent);
+    cell->setToolTip(child.listTestsTaken == 1
+                         ? QStringLiteral("1 test on a class list; the newest shown")
+                         : QStringLiteral("%1 tests on class lists; the newest shown")
+                               .arg(child.listTestsTaken));
+    return cell;
+}
+
 } // namespace
 
 struct ProgressWindow::Impl {
@@ -191,10 +206,10 @@ void ProgressWindow::Impl::build() {
     table = new QTableWidget(frame);
     table->setObjectName(QStringLiteral("classTable"));
     table->setColumnCount(kColumnCount);
-    table->setHorizontalHeaderLabels({QStringLiteral("Child"), QStringLiteral("On the map"),
-                                      QStringLiteral("Lessons tested"), QStringLiteral("Tests"),
-                                      QStringLiteral("Last test"), QStringLiteral("Pre-test"),
-                                      QStringLiteral("Post-test"), QStringLiteral("Change")});
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Child"), QStringLiteral("On the map"), QStringLiteral("Lessons tested"),
+         QStringLiteral("Tests"), QStringLiteral("Last test"), QStringLiteral("Pre-test"),
+         QStringLiteral("Post-test"), QStringLiteral("Change"), QStringLiteral("Class lists")});
     table->horizontalHeaderItem(1)->setToolTip(
         QStringLiteral("The lesson the child has reached on the map. Tests do not move a child "
                        "along the map."));
@@ -292,6 +307,7 @@ void ProgressWindow::Impl::fillTable() {
         table->setItem(row, 5, numberCell(child.prePercent, " %", false));
         table->setItem(row, 6, numberCell(child.postPercent, " %", false));
         table->setItem(row, 7, numberCell(child.change, "", true));
+        table->setItem(row, 8, listCell(child));
     }
 }
 

@@ -60,6 +60,12 @@ platform::ClassProgress fixture(const std::string& dataFolder) {
     };
     for (const auto& [day, kind, list, percent] : tests)
         ann.points.push_back({(8000 + day) * kDay, "", kind, list, percent});
+    // And a teacher's list between the lessons.
+    ann.points.insert(ann.points.begin() + 2, {(8000 + 2) * kDay, "2001-11-27 10:00",
+                                               ProgressPoint::Kind::TeacherList, "Week 12", 50});
+    ann.listTestsTaken = 1;
+    ann.lastListName = "Week 12";
+    ann.lastListPercent = 50;
     ann.lastPercent = 100;
     ann.prePercent = 0;
     ann.postPercent = 100;
@@ -180,6 +186,8 @@ TEST_F(ProgressPdfTest, EachPageHoldsItsChild) {
     EXPECT_TRUE(has(1, "pre-test 0 %"));
     EXPECT_TRUE(has(1, "cake: wrong 2 times, typed \"kake\", \"caek\""));
     EXPECT_TRUE(has(1, "whale: wrong 1 time"));
+    EXPECT_TRUE(has(1, "1 on class lists"));
+    EXPECT_TRUE(has(1, "Week 12: 50 %, 2001-11-27 10:00"));
     EXPECT_FALSE(has(1, "Ben"));
     EXPECT_TRUE(has(2, "The player file of Ben could not be read."));
     EXPECT_TRUE(has(3, "Zo\u00EB Lark has not taken a test yet."));

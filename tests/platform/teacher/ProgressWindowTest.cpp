@@ -60,6 +60,17 @@ platform::ClassProgress fixture() {
     progress.children[4].lessonsTested = "12";
     progress.children[3].words = {{"cr\xE8me", 3, {"creme", "cr\xE9me", "crem"}}};
     progress.words = {{"cr\xE8me", 1, 3}};
+    // Dan took a teacher's list between the two lesson tests.
+    ProgressPoint list;
+    list.when = kDay;
+    list.whenText = "2026-01-02 11:00";
+    list.kind = ProgressPoint::Kind::TeacherList;
+    list.listName = "Week 12";
+    list.percent = 80;
+    progress.children[3].points.insert(progress.children[3].points.begin() + 1, list);
+    progress.children[3].listTestsTaken = 1;
+    progress.children[3].lastListName = "Week 12";
+    progress.children[3].lastListPercent = 80;
     return progress;
 }
 
@@ -200,6 +211,27 @@ TEST_F(ProgressWindowTest, HoveringAPointNamesItsTest) {
     QHelpEvent hover(QEvent::ToolTip, last - QPoint(3, 0), chart->mapToGlobal(last));
     QApplication::sendEvent(chart, &hover);
     EXPECT_EQ(QToolTip::text(), "#4, 2026-01-04 10:00: 40 %");
+}
+
+// A test on a teacher's list: the newest in the table under the list's name, a marker of its own
+// colour on the chart, named by the list when pointed at.
+TEST_F(ProgressWindowTest, ATeachersListIsNamedInTheTableAndOnTheChart) {
+    EXPECT_EQ(column(8), (std::vector<std::string>{"", "", "", "Week 12: 80 %", ""}));
+    EXPECT_EQ(table->item(rowOf("dan"), 8)->toolTip().toStdString(),
+              "1 test on a class list; the newest shown");
+    table->selectRow(rowOf("dan"));
+    const QImage image = chart->grab().toImage();
+    const QRgb purple = platform::chartColour(ProgressPoint::Kind::TeacherList).rgb();
+    // The lowest purple pixel is the marker's (the legend's sits above the plot).
+    QPoint lowest(-1, -1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == purple && y >= lowest.y())
+                lowest = QPoint(x, y);
+    ASSERT_GE(lowest.y(), 0);
+    QHelpEvent hover(QEvent::ToolTip, lowest - QPoint(0, 2), chart->mapToGlobal(lowest));
+    QApplication::sendEvent(chart, &hover);
+    EXPECT_EQ(QToolTip::text(), "Week 12, 2026-01-02 11:00: 80 %");
 }
 
 TEST_F(ProgressWindowTest, ButtonsGoToTheOwnerAndTheStageStaysOutOfPlay) {

@@ -1,0 +1,373 @@
+#!/usr/bin/python3
+"""A teacher's list, end to end, on the real program and a real sound server.
+
+    classlists_test.py BIN_DIR [SHOTS_DIR] [--earlier EARLIER_BIN_DIR]
+
+A list of five words none of the built-in lists has ("Week 12: space words") is in the data
+folder, as the Lists window saves it: each word with a picture of its own colour, but the last
+without one (the neutral picture shows), and a spoken sound of its own shape. On a private X
+server with a window manager and a private PulseAudio server (as sound_test.py):
+
+  a child signs in by typing, presses "Class lists" on the map, picks the list from the panel
+  and answers every word (four right, one wrong); each word is heard once on the sink, after
+  its picture shows and before the answer field opens; "Test Complete" and "80% correct.";
+  Stop. The player file is exactly a new player's (the test is not in it) and the kept-tests
+  file beside it holds the test under the list's name with every answer;
+  the teacher opens Progress... for the child and saves the PDF: it names the list, and so does
+  the window (a screenshot is kept).
+
+With --earlier, the program of an earlier build (one that knows nothing of teacher's lists) is
+then started on the same data folder and the child signs in there: no warning box may come up
+(it says so of a player file it finds damaged), and the map shows.
+
+Screenshots of the main steps are kept in SHOTS_DIR when given. Exit status 0: passed, 77
+skipped (no PulseAudio server can start).
+"""
+
+import datetime
+import io
+import os
+import struct
+import subprocess
+import sys
+import time
+import wave
+
+from PIL import Image
+
+import e2e_test
+import sounddetect
+import soundserver
+from e2e_test import ANSWER_FIELD, COMPLETE_TEXT, SCORE_TEXT, WORD_PROBES
+from sound_test import CLIP_RATE, HOLD, SoundRun, chirp
+from soundserver import RATE
+
+LIST_NAME = "Week 12: space words"
+WORDS = ["rocket", "comet", "galaxy", "orbit", "nebula"]
+NO_PICTURE = "nebula"
+ANSWERS = {"rocket": "rocket", "comet": "Comet", "galaxy": "galaxy", "orbit": "orbitt",
+           "nebula": "NEBULA"}
+CORRECT = sum(ANSWERS[w].lower() == w for w in WORDS)
+CHILD = "Ada Vale"
+ALIGN = 0.005
+
+# The map's "Class lists" button, and the panel's first row.
+CLASS_LISTS_BUTTON = (616 + 62, 564 + 16)
+FIRST_ROW = (264 + 60, 225 + 10)
+# Player Options and the progress window, client coordinates.
+PROGRESS_BUTTON = (293, 182)
+
+
+def list_colour(i):
+    """Colours far from each other, from the built-in fixture's and from the neutral picture."""
+    return [(230, 30, 30), (30, 160, 40), (40, 60, 220), (200, 40, 200)][i]
+
+
+def png_bytes(colour):
+    out = io.BytesIO()
+    Image.new("RGB", (120, 120), colour).save(out, "PNG")
+    return out.getvalue()
+
+
+def wav_bytes(samples):
+    out = io.BytesIO()
+    with wave.open(out, "wb") as sound:
+        sound.setnchannels(1)
+        sound.setsampwidth(2)
+        sound.setframerate(CLIP_RATE)
+        sound.writeframes(samples.tobytes())
+    return out.getvalue()
+
+
+def escaped(text):
+    out = ""
+    for c in text.encode("latin-1"):
+        if c == 0x5C:
+            out += "\\\\"
+        elif c == 9:
+            out += "\\t"
+        elif c < 0x20 or 0x7F <= c < 0xA0:
+            out += "\\x%02X" % c
+        else:
+            out += chr(c)
+    return out.encode("latin-1")
+
+
+def list_file_bytes(name, words, saved_at):
+    """A list file as players/TeacherLists.h lays it out. `words`: (word, png, wav)."""
+    body = b"N\t" + escaped(name) + b"\nL\ten\nS\t%d\nK\t%d\n" % (saved_at, len(words))
+    for word, picture, sound in words:
+        body += b"W\t" + escaped(word) + b"\t\t%d\t%d\t0\n" % (len(picture), len(sound))
+    body += b"M\n" + b"".join(picture + sound for _, picture, sound in words)
+    check = 14695981039346656037
+    for byte in body:
+        check = ((check ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    check_text = b"%016x" % check
+    fixed = len(b"VT List 1") + 1 + 2 + 1 + len(check_text) + 1 + len(body)
+    total = fixed + 1
+    while fixed + len(str(total)) != total:
+        total = fixed + len(str(total))
+    return b"VT List 1\nC\t%d\t" % total + check_text + b"\n" + body
+
+
+def word_on(colours):
+    samples = set(colours)
+    if len(samples) != 1:
+        return None
+    colour = samples.pop()
+    for i, word in enumerate(WORDS[:4]):
+        if list_colour(i) == colour:
+            return word
+    return None
+
+
+def save_button(shot):
+    """Where "Save as PDF..." is in a screenshot of the progress window: the left of the two
+    buttons at its bottom right, found by their top edges (long darker runs of one row)."""
+    pixels = shot.convert("L").load()
+    w, h = shot.size
+    background = pixels[2, h - 20]
+    for y in range(h - 60, h - 5):
+        runs, start = [], None
+        for x in range(w // 2, w):
+            dark = pixels[x, y] < background - 25
+            if dark and start is None:
+                start = x
+            elif not dark and start is not None:
+                if x - start > 40:
+                    runs.append((start, x))
+                start = None
+        if len(runs) == 2:
+            return (runs[0][0] + runs[0][1]) // 2, y + 10
+    raise AssertionError("no buttons at the bottom of the progress window")
+
+
+class ListRun(SoundRun):
+    """The sound test's run (its sound server, recorder and screen reading), on a data folder
+    that holds the list."""
+
+    def __init__(self, bin_dir, shots_dir, root, server, earlier):
+        super().__init__(bin_dir, None, root, server)
+        self.shots_dir = shots_dir
+        self.earlier = earlier
+        self.clips = {}
+        words = []
+        for i, word in enumerate(WORDS):
+            samples = chirp(i + 3)
+            self.clips[word] = sounddetect.load_clip(self.write_clip(word, samples), RATE)
+            picture = png_bytes(list_colour(i)) if word != NO_PICTURE else b""
+            words.append((word, picture, wav_bytes(samples)))
+        saved_at = e2e_test.pack_time(datetime.datetime.now())
+        with open(os.path.join(self.data, "e2elist0000000001.vtlist"), "wb") as f:
+            f.write(list_file_bytes(LIST_NAME, words, saved_at))
+        self.asked = []
+
+    def write_clip(self, word, samples):
+        path = os.path.join(self.root, word + ".wav")
+        with open(path, "wb") as f:
+            f.write(wav_bytes(samples))
+        return path
+
+    # ---- The screen, read directly
+
+    def probes(self):
+        ox, oy = self.origin
+        return self.x.pixels([(ox + x, oy + y) for x, y in WORD_PROBES])
+
+    def asked_word(self, previous):
+        """The word whose picture shows; the neutral picture (no colour of ours, not the empty
+        white area) is the word without a picture."""
+        colours = self.probes()
+        word = word_on(colours)
+        if word:
+            return word
+        if set(colours) != {(255, 255, 255)} and NO_PICTURE not in previous and \
+                len(set(colours)) > 1:
+            return NO_PICTURE
+        return None
+
+    # ---- Steps
+
+    def child_takes_the_list(self):
+        self.start_with_sound()
+        self.session.type(CHILD)
+        self.session.key("Return")
+        self.wait_screen("the map", lambda s: e2e_test.shows(s, self.lesson_button, 432, 568))
+        self.keep("10-map-with-class-lists")
+        self.click_stage(*CLASS_LISTS_BUTTON)
+        self.wait_screen("the class lists' panel",
+                         lambda s: s.getpixel((250, 175)) == (255, 255, 255), 10)
+        time.sleep(0.3)
+        self.keep("11-class-lists-panel")
+        self.click_stage(*FIRST_ROW)
+        self.started = time.time()
+        for n in range(len(WORDS)):
+            seen = [a[0] for a in self.asked]
+            word, shown = self.poll("word %d of the list" % (n + 1),
+                                    lambda: (lambda w: w if w not in seen else None)(
+                                        self.asked_word(seen)), 30)
+            _, opened = self.poll("the answer field to open for %s" % word, self.answer_open, 20)
+            self.asked.append((word, shown, opened))
+            if n == 1:
+                self.keep("12-list-word")
+            for letter in ANSWERS[word]:
+                self.session.type(letter)
+                time.sleep(0.05)
+            self.wait_screen("the answer %r to show" % ANSWERS[word],
+                             lambda s: self.large.read(s, ANSWER_FIELD) == ANSWERS[word], 10)
+            if n == 2:
+                self.keep("13-list-typing")
+            self.session.key("Return")
+            self.poll("the picture of %s to clear" % word,
+                      lambda: set(self.probes()) == {(255, 255, 255)}, 10)
+        self.wait_screen('"Test Complete"',
+                         lambda s: self.large.read(s, COMPLETE_TEXT) == "Test Complete", 20)
+        score = self.large.read(self.shot(), SCORE_TEXT)
+        want = "%d%% correct." % int(CORRECT * 100.0 / len(WORDS) + 0.5)
+        assert score == want, "the screen says %r, not %r" % (score, want)
+        self.keep("14-list-result")
+        self.click_stage(177 + 31, 2 + 31)
+        self.wait_screen("the sign-in panel after Stop",
+                         lambda s: e2e_test.shows(s, self.sign_in_panel, 193, 130, share=0.8))
+        time.sleep(1.0)
+        self.recorder.stop()
+
+    def check_heard(self):
+        rec = self.recorder.samples()
+        t = self.recorder.time_of
+        onsets = []
+        for word, shown, opened in self.asked:
+            heard = [t(s) for s in sounddetect.find(rec, self.clips[word], pieces=3,
+                                                    slack=int(HOLD * RATE))]
+            assert len(heard) == 1, "%s heard %d times: %s" % (word, len(heard), heard)
+            clip_s = len(self.clips[word]) / RATE
+            assert heard[0] >= shown[0] - ALIGN, "%s heard before its picture" % word
+            assert heard[0] + clip_s <= opened[1] + ALIGN, \
+                "%s still sounding when the answer field opened" % word
+            onsets.append(heard[0])
+            print("%s: heard %.0f ms after its picture showed" % (
+                word, (heard[0] - sum(shown) / 2) * 1000))
+        assert onsets == sorted(onsets)
+        assert sorted(w for w, _, _ in self.asked) == sorted(WORDS)
+
+    def check_files(self):
+        with open(os.path.join(self.data, CHILD + ".vtp"), "rb") as f:
+            stored = f.read()
+        new_player = CHILD.encode().ljust(32, b"\0") + struct.pack("<ii", 0, 0) + \
+            e2e_test.fourcc("PATN") + struct.pack("<i", 0)
+        assert stored == new_player, "the player file changed: %r" % stored
+        with open(os.path.join(self.data, CHILD + ".kept"), "rb") as f:
+            kept = f.read().decode("latin-1").split("\n")
+        assert kept[0] == "VT Kept 1", kept
+        test = kept[1].split("\t")
+        assert test[0] == "T" and test[2] == "list" and test[4] == LIST_NAME, test
+        assert (int(test[5]), int(test[6])) == (CORRECT, len(WORDS)), test
+        answers = [line.split("\t") for line in kept[2:] if line]
+        assert [a[2] for a in answers] == [w for w, _, _ in self.asked], answers
+        assert all((a[1] == "1") == (ANSWERS[a[2]].lower() == a[2]) for a in answers), answers
+        assert all(a[3] == ANSWERS[a[2]] for a in answers), answers
+
+    def teacher_sees_the_list(self):
+        self.session.type("Teacher")
+        self.session.key("Return")
+        dialog = self.session.find_window("Player Options")
+        self.session.activate(dialog)
+        self.session.click(dialog, *e2e_test.FIRST_LIST_ROW)
+        self.session.click(dialog, *PROGRESS_BUTTON)
+        window = self.session.find_window("Progress", 20)
+        self.session.activate(window)
+        time.sleep(1.0)
+        self.keep("15-progress-window")
+        # The chart's label and the table name the list; the PDF says it in words.
+        self.session.click(window, *save_button(self.session.screenshot(window)))
+        save = e2e_test.wait_until("the save dialog", lambda: (
+            lambda a: a if a not in ("", window, dialog, self.window) else None)(
+                self.session.active_window()), 15)
+        pdf = os.path.join(self.root, "out", "progress.pdf")
+        os.makedirs(os.path.dirname(pdf), exist_ok=True)
+        self.session.key("ctrl+a")
+        self.session.type(pdf)
+        self.session.key("Return")
+        e2e_test.wait_until("the save dialog to close", lambda: self.session.window_gone(save), 15)
+        e2e_test.wait_until("the PDF", lambda: os.path.isfile(pdf) and os.path.getsize(pdf), 20)
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
+                              check=True).stdout.decode("utf-8", "replace")
+        want = "%s: %d %%" % (LIST_NAME, int(CORRECT * 100.0 / len(WORDS) + 0.5))
+        assert want in text, "the PDF does not say %r:\n%s" % (want, text)
+        assert "1 on class lists" in text, text
+        if self.shots_dir:
+            subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "2", "-l", "2", pdf,
+                            os.path.join(self.shots_dir, "16-progress-pdf")], check=True)
+        self.session.activate(window)
+        self.session.key("Escape")
+        e2e_test.wait_until("the progress window to close",
+                            lambda: self.session.window_gone(window), 15)
+        self.session.activate(dialog)
+        self.session.click(dialog, *e2e_test.DONE_BUTTON)
+        e2e_test.wait_until("the options to close", lambda: self.session.window_gone(dialog), 15)
+
+    def earlier_build_reads_the_child(self):
+        self.program.terminate()
+        self.program.wait(timeout=20)
+        app = os.path.join(self.root, "earlier")
+        os.makedirs(app)
+        subprocess.run(["cp", "-a", os.path.join(self.earlier, "vocky-tappit"),
+                        os.path.join(self.earlier, "resource"), app], check=True)
+        with open(os.path.join(self.app, "Vocky Tappit.ini")) as f:
+            settings = f.read()
+        with open(os.path.join(app, "Vocky Tappit.ini"), "w") as f:
+            f.write(settings)
+        self.program = self.session.start([os.path.join(app, "vocky-tappit")], self.env,
+                                          "earlier")
+        self.window = self.session.find_window(e2e_test.TITLE, 30)
+        self.session.activate(self.window)
+        self.session.key("space")
+        self.wait_screen("the earlier build's sign-in",
+                         lambda s: e2e_test.shows(s, self.sign_in_panel, 193, 130, share=0.8))
+        self.session.type(CHILD)
+        self.session.key("Return")
+        self.wait_screen("the earlier build's map",
+                         lambda s: e2e_test.shows(s, self.lesson_button, 432, 568))
+        time.sleep(1.5)
+        out = subprocess.run(["xdotool", "search", "--name", "^Warning$"],
+                             env=dict(os.environ, DISPLAY=self.session.display),
+                             capture_output=True, text=True)
+        assert not out.stdout.strip(), "the earlier build showed a warning for the child"
+        self.keep("17-earlier-build-map")
+        print("the earlier build (%s) signed the child in without a warning" % self.earlier)
+
+    def run(self):
+        self.child_takes_the_list()
+        self.check_heard()
+        self.check_files()
+        self.teacher_sees_the_list()
+        if self.earlier:
+            self.earlier_build_reads_the_child()
+
+
+def main():
+    args = sys.argv[1:]
+    earlier = None
+    if "--earlier" in args:
+        at = args.index("--earlier")
+        earlier = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    bin_dir = os.path.abspath(args[0])
+    shots_dir = os.path.abspath(args[1]) if len(args) > 1 else None
+
+    def make_run(root):
+        try:
+            server = soundserver.SoundServer(root)
+        except soundserver.Unavailable as why:
+            raise e2e_test.Skipped("no PulseAudio server can run here: %s" % why)
+        try:
+            return ListRun(bin_dir, shots_dir, root, server, earlier)
+        except BaseException:
+            server.close()
+            raise
+
+    return e2e_test.run_end_to_end("classlists", make_run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
