@@ -3,8 +3,10 @@
 // twice is asked twice): after a second of empty picture the word's picture shows and the word
 // is spoken, and only when it has been said does the answer field open. Return judges the whole
 // typed text against the word, letters compared without regard to case. When the list is
-// exhausted the result panel shows "Test Complete" and the percentage of correct answers, and a
-// second panel, over the typing hint that no longer applies, tells the child to press Stop.
+// exhausted the screen calms down to the result panel: "Test Complete", the percentage of
+// correct answers and, inside the panel, what Next and Stop do. The end of the test is its own
+// piece (MissedWordsScene): a celebration without a miss, otherwise the missed words one by one
+// with their right spelling, then a retest of them.
 //
 // The result, and every answer as typed with its word and judgement, are added to the player and
 // written the moment the result shows, so closing the window afterwards loses nothing; Stop then
@@ -18,6 +20,7 @@
 #include "framework/BaseScene.h"
 #include "players/Answers.h"
 #include "scenes/InterfaceScene.h"
+#include "scenes/MissedWordsScene.h"
 #include "scenes/WordListScene.h"
 #include "sprites/ImageSprite.h"
 #include "sprites/TextSprite.h"
@@ -80,7 +83,9 @@ class AssessmentScene : public BaseScene {
     const ImageSprite& resultPanel() const { return resultPanel_; }
     const TextSprite& completeText() const { return completeText_; }
     const TextSprite& scoreText() const { return scoreText_; }
-    const TextSprite& nextStepText() const { return nextStepText_; }
+    const TextSprite& nextStepText() const { return review_.stopText(); }
+    const MissedWordsScene& review() const { return review_; }
+    const WordListScene& wordList() const { return wordList_; }
 
   private:
     void beginTest();
@@ -92,7 +97,7 @@ class AssessmentScene : public BaseScene {
     void finishTest();
     void showResults();
     void recordResult();
-    bool answerFits(uint8_t c) const;
+    void reviewCommand(int32_t code);
 
     InterfaceScene interfaceBar_;
     WordListScene wordList_;
@@ -101,8 +106,7 @@ class AssessmentScene : public BaseScene {
     ImageSprite resultPanel_;
     TextSprite completeText_;
     TextSprite scoreText_;
-    ImageSprite nextStepPanel_;
-    TextSprite nextStepText_;
+    MissedWordsScene review_{wordList_};
     int32_t testList_ = 0;
     String remaining_;
     String word_;

@@ -16,6 +16,7 @@ import sys
 import time
 
 import charsets
+import endings
 import icon
 import movies
 import screens
@@ -117,6 +118,8 @@ def run_job(job):
         movies.make_level(args[0], out("Main", "Sphere Level %d" % args[0], "mov"))
     elif kind == "sphere reload":
         movies.make_reload(out("Main", "Sphere Reload", "mov"))
+    elif kind == "endings":
+        endings.make(out)
     elif kind == "icon":
         icon.make(lambda size: out("Icons", str(size), "png"))
     return (kind,)
@@ -154,7 +157,8 @@ def main():
     # The slowest jobs first, so that the pool ends evenly.
     jobs = [(root, "main"), (root, "intro"), (root, "assessment"), (root, "sign in",
                                                                     small["height"]),
-            (root, "interface"), (root, "sphere reload"), (root, "icon")]
+            (root, "interface"), (root, "sphere reload"), (root, "icon"),
+            (root, "endings")]
     jobs += [(root, "help", name) for name in sounds.HELP]
     jobs += [(root, "sphere level", k) for k in range(1, 6)]
     jobs += [(root, "ui", name) for name in sounds.UI_SOUNDS]
