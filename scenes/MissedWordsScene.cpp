@@ -13,7 +13,7 @@ namespace {
 // percentage; the missed words show on a card below the panel.
 constexpr int16_t kPanelLeft = 218, kPanelWidth = 360, kPanelBottom = 124 + 168;
 constexpr int16_t kHintInset = 6;
-constexpr BoxRecord kWordPanel = {500, 236, 150, 304, 2};
+constexpr BoxRecord kWordPanel = {500, 200, 150, 304, 2};
 constexpr int16_t kPictureX = 170, kPictureY = 330, kPictureSize = 120;
 constexpr TextRecord kTypedLabel = {"You wrote:", 320, 0, 310, 318, 1};
 constexpr BoxRecord kTypedCard = {320, 50, 310, 342, 1};
