@@ -50,6 +50,13 @@ void drawMarker(QPainter& painter, const QPointF& at, ProgressPoint::Kind kind) 
         painter.drawPolygon(diamond, 4);
         break;
     }
+    case ProgressPoint::Kind::TeacherList: {
+        const double d = r * 1.3;
+        const QPointF triangle[] = {
+            {at.x(), at.y() - d}, {at.x() + d, at.y() + r}, {at.x() - d, at.y() + r}};
+        painter.drawPolygon(triangle, 3);
+        break;
+    }
     }
 }
 
@@ -59,6 +66,7 @@ void drawLegend(QPainter& painter, const QRectF& area, double baseline) {
         {ProgressPoint::Kind::Lesson, QStringLiteral("Lesson test")},
         {ProgressPoint::Kind::PreTest, QStringLiteral("Pre-test")},
         {ProgressPoint::Kind::PostTest, QStringLiteral("Post-test")},
+        {ProgressPoint::Kind::TeacherList, QStringLiteral("Class list")},
     };
     double x = area.left() + metrics.horizontalAdvance(QStringLiteral("100 %")) + 8;
     for (const auto& [kind, text] : entries) {
@@ -82,6 +90,8 @@ QColor chartColour(ProgressPoint::Kind kind) {
         return QColor(224, 123, 0);
     case ProgressPoint::Kind::PostTest:
         return QColor(42, 157, 58);
+    case ProgressPoint::Kind::TeacherList:
+        return QColor(142, 68, 173);
     case ProgressPoint::Kind::Lesson:
         break;
     }

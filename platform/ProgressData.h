@@ -13,11 +13,11 @@ namespace platform {
 
 // One test on a child's chart.
 struct ProgressPoint {
-    enum class Kind { Lesson, PreTest, PostTest };
+    enum class Kind { Lesson, PreTest, PostTest, TeacherList };
     int64_t when = 0;     // seconds since 1984-01-01 00:00 local time: evenly spaced in time
     std::string whenText; // "2002-03-05 14:07"
     Kind kind = Kind::Lesson;
-    std::string listName; // "#7", "Pre-Test", "Post-Test"
+    std::string listName; // "#7", "Pre-Test", "Post-Test", or a teacher's list's name
     double percent = 0;   // 0 to 100
 };
 
@@ -49,10 +49,15 @@ struct ChildProgress {
     std::optional<int32_t> lastPercent; // whole percentages, as the child was shown them
     std::optional<int32_t> prePercent;
     std::optional<int32_t> postPercent;
-    std::optional<int32_t> change;     // post-test minus pre-test, in percentage points
-    std::vector<ProgressPoint> points; // oldest first
+    std::optional<int32_t> change; // post-test minus pre-test, in percentage points
+    // Tests on the teacher's lists (kept beside the player file): how many, and the newest.
+    int32_t listTestsTaken = 0;
+    std::string lastListName;
+    std::optional<int32_t> lastListPercent;
+    std::vector<ProgressPoint> points; // oldest first, the teacher's lists' among them
     std::vector<PractiseWord> words;   // most often wrong first
     bool answersUnreadable = false;    // the answers file is there but could not be read
+    bool keptUnreadable = false;       // so is the file of the tests on the teacher's lists
     int32_t answersKept = 0;           // how many answers the words come from
 };
 

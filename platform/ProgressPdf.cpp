@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <cmath>
 #include <optional>
 
 namespace platform {
@@ -219,7 +220,35 @@ QString summaryOf(const ChildProgress& child) {
         parts << QStringLiteral("post-test %1").arg(percentText(child.postPercent));
     if (child.change)
         parts << QStringLiteral("change %1").arg(percentText(child.change, true));
+    if (child.listTestsTaken > 0)
+        parts << QStringLiteral("%1 on class lists").arg(child.listTestsTaken);
     return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+// Each test on a teacher's list under the list's name, newest first, as many as leave room for
+// a few words to practise.
+void writeListTests(Pages& pages, const ChildProgress& child) {
+    if (child.listTestsTaken == 0 && !child.keptUnreadable)
+        return;
+    pages.heading(QStringLiteral("Class lists"), 12);
+    if (child.keptUnreadable) {
+        pages.text(pages.content().left(), pages.content().width(),
+                   QStringLiteral("The results on class lists could not be read."));
+        pages.y() += kRowHeight;
+    }
+    for (auto point = child.points.rbegin(); point != child.points.rend(); ++point) {
+        if (point->kind != ProgressPoint::Kind::TeacherList)
+            continue;
+        if (pages.y() + kRowHeight * 6 > pages.content().bottom())
+            break;
+        pages.text(pages.content().left(), pages.content().width(),
+                   QStringLiteral("%1: %2 %, %3")
+                       .arg(textOf(point->listName))
+                       .arg(std::lround(point->percent))
+                       .arg(textOf(point->whenText)));
+        pages.y() += kRowHeight;
+    }
+    pages.y() += kRowHeight / 2;
 }
 
 bool writeChildPage(QPainter& painter, Pages& pages, const ChildProgress& child) {
@@ -234,6 +263,7 @@ bool writeChildPage(QPainter& painter, Pages& pages, const ChildProgress& child)
     pages.y() += kChartHeight + kRowHeight;
     if (child.state != ChildProgress::State::Read)
         return true;
+    writeListTests(pages, child);
     pages.heading(QStringLiteral("Words to practise"), 12);
     if (child.words.empty()) {
         pages.text(pages.content().left(), pages.content().width(),

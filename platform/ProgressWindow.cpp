@@ -49,6 +49,7 @@ class Cell : public QTableWidgetItem {
 };
 
 constexpr double kNoValue = -std::numeric_limits<double>::infinity();
+constexpr int kColumnCount = 8;
 
 Cell* numberCell(const std::optional<int32_t>& value, const char* suffix, bool sign) {
     if (!value)
@@ -127,6 +128,21 @@ QTreeWidget* wordList(const QString& name, const QString& second, const QString&
     return list;
 }
 
+// The newest test on a teacher's list, "Week 12: 80 %", sorted by its percentage; the tooltip
+// says how many there were.
+Cell* listCell(const ChildProgress& child) {
+    if (!child.lastListPercent)
+        return new Cell(QString(), kNoValue);
+    auto* cell = new Cell(
+        QStringLiteral("%1: %2 %").arg(textOf(child.lastListName)).arg(*child.lastListPercent),
+        *child.lastListPercent);
+    cell->setToolTip(child.listTestsTaken == 1
+                         ? QStringLiteral("1 test on a class list; the newest shown")
+                         : QStringLiteral("%1 tests on class lists; the newest shown")
+                               .arg(child.listTestsTaken));
+    return cell;
+}
+
 } // namespace
 
 class ProgressFrame : public QWidget {
@@ -181,11 +197,11 @@ void ProgressWindow::Impl::build() {
 
     table = new QTableWidget(frame);
     table->setObjectName(QStringLiteral("classTable"));
-    table->setColumnCount(7);
+    table->setColumnCount(kColumnCount);
     table->setHorizontalHeaderLabels({QStringLiteral("Child"), QStringLiteral("Lesson"),
                                       QStringLiteral("Tests"), QStringLiteral("Last test"),
                                       QStringLiteral("Pre-test"), QStringLiteral("Post-test"),
-                                      QStringLiteral("Change")});
+                                      QStringLiteral("Change"), QStringLiteral("Class lists")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -265,7 +281,7 @@ void ProgressWindow::Impl::fillTable() {
                                   kNoValue);
             note->setForeground(QColor(176, 0, 32));
             table->setItem(row, 1, note);
-            for (int column = 2; column < 7; ++column)
+            for (int column = 2; column < kColumnCount; ++column)
                 table->setItem(row, column, new Cell(QString(), kNoValue));
             continue;
         }
@@ -278,6 +294,7 @@ void ProgressWindow::Impl::fillTable() {
         table->setItem(row, 4, numberCell(child.prePercent, " %", false));
         table->setItem(row, 5, numberCell(child.postPercent, " %", false));
         table->setItem(row, 6, numberCell(child.change, "", true));
+        table->setItem(row, 7, listCell(child));
     }
 }
 

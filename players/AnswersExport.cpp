@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -66,16 +67,32 @@ std::string mostOftenWrong(const std::vector<Answer>& answers) {
 
 } // namespace
 
-std::string answerRows(const char* playerName, const std::vector<Answer>& answers) {
+std::string answerRows(const char* playerName, const std::vector<Answer>& answers,
+                       const std::vector<KeptTest>& kept) {
+    // Each answer with the name of its list; the teacher's lists' merged in by time.
+    std::vector<std::pair<const Answer*, std::string>> listed;
+    for (const Answer& answer : answers)
+        listed.emplace_back(&answer, reportListName(answer.list).text());
+    std::vector<std::pair<const Answer*, std::string>> fromLists;
+    for (const KeptTest& test : kept)
+        if (test.kind == KeptKind::TeacherList)
+            for (const Answer& answer : test.answers)
+                fromLists.emplace_back(&answer, cell(test.listName, false));
+    std::vector<std::pair<const Answer*, std::string>> all;
+    std::merge(
+        listed.begin(), listed.end(), fromLists.begin(), fromLists.end(), std::back_inserter(all),
+        [](const auto& a, const auto& b) { return a.first->finishedAt < b.first->finishedAt; });
     const std::string player = cell(playerName, false);
     std::string rows;
-    for (const Answer& answer : answers) {
-        rows += player + '\t' + exportDateAndTime(answer.finishedAt) + '\t' +
-                reportListName(answer.list).text() + '\t' + cell(answer.word, false) + '\t' +
-                cell(answer.typed, true) + '\t' + (answer.right ? "yes" : "no") + kLineEnd;
+    std::vector<Answer> judged;
+    for (const auto& [answer, list] : all) {
+        rows += player + '\t' + exportDateAndTime(answer->finishedAt) + '\t' + list + '\t' +
+                cell(answer->word, false) + '\t' + cell(answer->typed, true) + '\t' +
+                (answer->right ? "yes" : "no") + kLineEnd;
+        judged.push_back(*answer);
     }
-    rows += player + "\tMost often wrong\t\t" + cell(mostOftenWrong(answers), false) + "\t\t" +
-            kLineEnd;
+    rows +=
+        player + "\tMost often wrong\t\t" + cell(mostOftenWrong(judged), false) + "\t\t" + kLineEnd;
     return rows;
 }
 
@@ -95,7 +112,7 @@ bool writeAnswersFor(const std::vector<String>& names, FileSpec& file) {
             text +=
                 cell(player.name().text(), false) + "\tThe answers could not be read" + kLineEnd;
         else
-            text += answerRows(player.name().text(), answers);
+            text += answerRows(player.name().text(), answers, player.keptTests());
         player.close();
     }
     if (text.size() > size_t(INT32_MAX)) {

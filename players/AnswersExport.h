@@ -14,10 +14,15 @@
 // stays one row and every escape reads back one way. A player without any answers kept gets
 // "no answers kept" in the most-often-wrong row.
 // Any other text field is quoted only when it holds a quote or starts or ends with a space.
+//
+// The answers of tests on the teacher's lists (kept beside the player file, KeptTests.h) are rows
+// like the others, in time order among them, with the list's name in the List column; they count
+// in the most-often-wrong row too.
 
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
 #include "players/Answers.h"
+#include "players/KeptTests.h"
 
 #include <cstdint>
 #include <string>
@@ -28,9 +33,11 @@
 std::string exportDateAndTime(uint32_t packed);
 
 // The rows of one player (the answers, then the most-often-wrong row), each ended by CR LF.
-std::string answerRows(const char* playerName, const std::vector<Answer>& answers);
+std::string answerRows(const char* playerName, const std::vector<Answer>& answers,
+                       const std::vector<KeptTest>& kept = {});
 
-// The whole export: the header row, then for each name the rows of that player's answers file,
-// read only (no file is made or changed). `file` is open for writing; it is closed and cut at
-// the end of what was written. False when the file was not open or not all of it was written.
+// The whole export: the header row, then for each name the rows of that player's answers file
+// and tests on the teacher's lists, read only (no file is made or changed). `file` is open for
+// writing; it is closed and cut at the end of what was written. False when the file was not open or
+// not all of it was written.
 bool writeAnswersFor(const std::vector<String>& names, FileSpec& file);

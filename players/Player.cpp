@@ -54,6 +54,8 @@ void Player::reset() {
     std::vector<Answer>().swap(answers_);
     answersSaved_ = 0;
     answersFailureTold_ = false;
+    std::vector<KeptTest>().swap(keptUnsaved_);
+    keptFailureTold_ = false;
 }
 
 // The start of both ways of opening: forget the file, reset, take the name. The file keeps 32
@@ -190,7 +192,8 @@ bool Player::save() {
         return true;
     // The answers follow only a result that reached the player file, so an answers file never
     // holds a test its player file lacks; they go with the next save that gets through.
-    return saveRecord() && saveAnswers(true);
+    const bool kept = saveKept(true);
+    return saveRecord() && saveAnswers(true) && kept;
 }
 
 bool Player::saveRecord() {
@@ -218,11 +221,15 @@ bool Player::saveRecord() {
 bool Player::remove() {
     FileSpec answers;
     const bool hasAnswers = answersFile(answers);
+    FileSpec kept;
+    const bool hasKept = keptFile(kept);
     // Only a player file is ever deleted: a folder that took its name stays, and so do the
-    // answers of a player who stays.
+    // answers and kept tests of a player who stays.
     bool removed = !file_.exists() || (file_.isFile() && file_.remove());
     if (removed && hasAnswers && answers.exists())
         removed = answers.isFile() && answers.remove();
+    if (removed && hasKept && kept.exists())
+        removed = kept.isFile() && kept.remove();
     file_.setFrom(nullptr);
     return removed;
 }

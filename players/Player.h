@@ -15,6 +15,7 @@
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
 #include "players/Answers.h"
+#include "players/KeptTests.h"
 
 #include <cstdint>
 #include <vector>
@@ -89,8 +90,8 @@ class Player {
     // Warning box naming the player, once until another result is added. The teacher has no
     // file: the teacher's results live in memory only, and saving them is no failure.
     bool save();
-    // Deletes the file, and then the answers file beside it, and forgets them; the fields stay
-    // until close. False when a file (or whatever now has its name) is still there.
+    // Deletes the file, and then the answers and kept-tests files beside it, and forgets them; the
+    // fields stay until close. False when a file (or whatever now has its name) is still there.
     bool remove();
     bool isTeacher() const;
     bool isSignedIn() const;
@@ -123,6 +124,18 @@ class Player {
     // "anna.vtp" never share one. False for a player without a file.
     bool answersFile(FileSpec& file) const;
 
+    // ---- Kept tests (KeptTests.cpp): tests on a teacher's list, retests, practice rounds
+    // Adds `test` to the kept-tests file at once (and any an earlier call could not write). A
+    // failure shows a Warning box naming the player, once until the next test; the test stays in
+    // memory and goes with the next save. The teacher's stay in memory only. False when not
+    // every kept test is in the file.
+    bool keepTest(const KeptTest& test);
+    // Every kept test of this player, oldest first: the file's, read now, then those not written
+    // yet. Damage is read as far as it is whole.
+    std::vector<KeptTest> keptTests() const;
+    // Designates this player's kept-tests file, as answersFile does for the answers.
+    bool keptFile(FileSpec& file) const;
+
     // ---- The player file (PlayerRecord.cpp)
     // Writes the whole record over the existing player file `file`. Results that another copy
     // of the program added to the file since it was read here are kept, ahead of this record's
@@ -149,6 +162,8 @@ class Player {
     bool saveRecord();
     bool saveAnswers(bool tell);
     void removeLeftoverAnswers();
+    bool fileBeside(const char* name, FileSpec& file) const;
+    bool saveKept(bool tell);
 
     FileSpec file_;
     String name_;
@@ -171,6 +186,9 @@ class Player {
     std::vector<Answer> answers_;
     size_t answersSaved_ = 0; // answers_ before this are in the answers file
     bool answersFailureTold_ = false;
+    // Kept tests not in the file yet (all of the teacher's).
+    std::vector<KeptTest> keptUnsaved_;
+    bool keptFailureTold_ = false;
 };
 
 extern Player currentPlayer;

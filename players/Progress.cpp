@@ -2,12 +2,14 @@
 
 #include "players/Answers.h"
 #include "players/AnswersExport.h"
+#include "players/KeptTests.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Report.h"
 #include "players/Settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 using platform::ChildProgress;
@@ -53,20 +55,32 @@ ProgressPoint::Kind kindOf(int32_t list) {
     return list < 0 ? ProgressPoint::Kind::PostTest : ProgressPoint::Kind::Lesson;
 }
 
+ProgressPoint pointOf(uint32_t finishedAt, ProgressPoint::Kind kind, std::string listName,
+                      int32_t correct, int32_t attempted) {
+    ProgressPoint point;
+    point.when = secondsOf(finishedAt);
+    point.whenText = exportDateAndTime(finishedAt).substr(0, 16);
+    point.kind = kind;
+    point.listName = std::move(listName);
+    point.percent = correct * 100.0 / attempted;
+    return point;
+}
+
+// Only a damaged record has nothing attempted or more right than attempted.
+bool hasPercent(int32_t correct, int32_t attempted) {
+    return attempted > 0 && correct >= 0 && correct <= attempted;
+}
+
 void addResults(const Player& player, ChildProgress& child) {
     const std::vector<TestResult>& results = player.results();
     child.testsTaken = int32_t(results.size());
     for (const TestResult& result : results) {
-        // Only a damaged record has nothing attempted or more right than attempted.
-        if (result.attempted <= 0 || result.correct < 0 || result.correct > result.attempted)
+        if (!hasPercent(result.correct, result.attempted))
             continue;
         const int32_t percent = percentCorrect(result.correct, result.attempted);
-        ProgressPoint point;
-        point.when = secondsOf(result.finishedAt);
-        point.whenText = exportDateAndTime(result.finishedAt).substr(0, 16);
-        point.kind = kindOf(result.list);
-        point.listName = reportListName(result.list).text();
-        point.percent = result.correct * 100.0 / result.attempted;
+        ProgressPoint point =
+            pointOf(result.finishedAt, kindOf(result.list), reportListName(result.list).text(),
+                    result.correct, result.attempted);
         child.lastPercent = percent;
         if (point.kind == ProgressPoint::Kind::PreTest && !child.prePercent)
             child.prePercent = percent;
@@ -74,13 +88,33 @@ void addResults(const Player& player, ChildProgress& child) {
             child.postPercent = percent;
         child.points.push_back(std::move(point));
     }
-    // Results are kept in the order they were added; a clock set wrong on one machine of a
-    // shared folder must not make the line double back.
+    if (child.prePercent && child.postPercent)
+        child.change = *child.postPercent - *child.prePercent;
+}
+
+// The tests on the teacher's lists; their answers go to `answers`.
+void addListTests(const std::vector<KeptTest>& kept, ChildProgress& child,
+                  std::vector<Answer>& answers) {
+    for (const KeptTest& test : kept) {
+        if (test.kind != KeptKind::TeacherList)
+            continue;
+        ++child.listTestsTaken;
+        answers.insert(answers.end(), test.answers.begin(), test.answers.end());
+        if (!hasPercent(test.correct, test.attempted))
+            continue;
+        child.lastListName = test.listName;
+        child.lastListPercent = percentCorrect(test.correct, test.attempted);
+        child.points.push_back(pointOf(test.finishedAt, ProgressPoint::Kind::TeacherList,
+                                       test.listName, test.correct, test.attempted));
+    }
+}
+
+// Results are kept in the order they were added; a clock set wrong on one machine of a shared
+// folder must not make the line double back.
+void sortPoints(ChildProgress& child) {
     std::stable_sort(
         child.points.begin(), child.points.end(),
         [](const ProgressPoint& a, const ProgressPoint& b) { return a.when < b.when; });
-    if (child.prePercent && child.postPercent)
-        child.change = *child.postPercent - *child.prePercent;
 }
 
 // Every wrong answer counts for its word; the words most often wrong come first, then by word.
@@ -114,14 +148,26 @@ bool hasEntry(const String& name) {
 }
 
 void addAnswers(const Player& player, ChildProgress& child) {
-    FileSpec file;
-    if (!player.answersFile(file))
-        return;
     std::vector<Answer> answers;
-    const AnswersRead read = readAnswers(file, answers);
-    child.answersUnreadable = read == AnswersRead::Unreadable;
-    child.answersKept = int32_t(answers.size());
-    child.words = wordsToPractise(answers);
+    FileSpec file;
+    if (player.answersFile(file))
+        child.answersUnreadable = readAnswers(file, answers) == AnswersRead::Unreadable;
+    std::vector<KeptTest> kept;
+    if (player.keptFile(file))
+        child.keptUnreadable = readKeptTests(file, kept) == KeptRead::Unreadable;
+    std::vector<Answer> listAnswers;
+    addListTests(kept, child, listAnswers);
+    sortPoints(child);
+    // Each file's answers in their own order, the two interleaved by time, so the last ways a
+    // word was typed are the newest.
+    std::vector<Answer> all;
+    all.reserve(answers.size() + listAnswers.size());
+    std::merge(answers.begin(), answers.end(), listAnswers.begin(), listAnswers.end(),
+               std::back_inserter(all), [](const Answer& a, const Answer& b) {
+                   return secondsOf(a.finishedAt) < secondsOf(b.finishedAt);
+               });
+    child.answersKept = int32_t(all.size());
+    child.words = wordsToPractise(all);
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 //   one) counts as a test taken but has no percentage and no point on the chart.
 // - The pre-test is the child's first one (where the child started); the post-test the last
 //   one (where the child got to). The change is post minus pre, in percentage points.
-// - A child's words come from the answers file; a word counts once for every wrong answer, and
-//   keeps the last few ways it was typed. The class's words count children, then answers.
+// - A child's words come from the answers file and the tests on the teacher's lists; a word
+//   counts once for every wrong answer, and keeps the last few ways it was typed. The class's
+//   words count children, then answers.
+// - Tests on the teacher's lists are kept beside the player file (players/KeptTests.h). They are
+//   points of their own kind on the chart, under the list's name, and counted apart from the
+//   lesson tests: "Tests", the last test and the pre- and post-tests stay the player file's.
 
 #include "foundation/String.h"
 #include "platform/ProgressData.h"
