@@ -4,6 +4,7 @@
 #include "framework/SceneManager.h"
 #include "media/ImageSet.h"
 #include "players/Player.h"
+#include "scenes/PracticeScene.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
@@ -63,6 +64,7 @@ constexpr SpriteRecord kMusicButtons[MainScene::kIndicatorCount] = {
 };
 constexpr SpriteRecord kPreTestButton = {"PreTest", 220, 564, kLessonButtonLayer};
 constexpr SpriteRecord kPostTestButton = {"PostTest", 480, 564, kLessonButtonLayer};
+constexpr SpriteRecord kPractiseButton = {"Practise", 620, 564, kLessonButtonLayer};
 constexpr Point kSphereLevelPlace = {750, 0};
 
 // The spoken help of the map: the hint for choosing a test while none is chosen, the other
@@ -127,6 +129,7 @@ void MainScene::start() {
     }
     loadButton(preTestButton_, kFolder, kPreTestButton);
     loadButton(postTestButton_, kFolder, kPostTestButton);
+    loadButton(practiseButton_, kFolder, kPractiseButton);
 
     setScreen(ScreenBlank);
     if (currentPlayer.isSignedIn()) {
@@ -142,6 +145,7 @@ void MainScene::start() {
 void MainScene::stop() {
     sphereLevel_.unload();
     sphereReload_.unload();
+    practiseButton_.unload();
     postTestButton_.unload();
     preTestButton_.unload();
     for (ButtonSprite& button : musicButtons_)
@@ -186,6 +190,7 @@ void MainScene::setScreen(Screen screen) {
         showButton(button);
     showButton(preTestButton_);
     showButton(postTestButton_);
+    showButton(practiseButton_);
     sphereReload_.setVisible(shown);
     sphereLevel_.setVisible(shown);
     interfaceBar_.setVisible(shown);
@@ -227,6 +232,10 @@ void MainScene::showProgress() {
     for (int32_t i = 0; i < kIndicatorCount - 1; ++i)
         musicButtons_[size_t(i)].setEnabled(i < earned);
     musicButtons_[kIndicatorCount - 1].setEnabled(complete);
+
+    const bool practice = hasWordsToPractise();
+    practiseButton_.setVisible(practice);
+    practiseButton_.setEnabled(practice);
 
     // Loaded and never played, so each shows its first frame.
     loadMovieSprite(sphereReload_, kFolder, kSphereReload, 0, 0, kSphereLayer);
@@ -365,10 +374,12 @@ int32_t MainScene::quietFrames() const {
 // The pointer goes to the sign-in panel while it runs, to the 22 map buttons while the map is
 // up, and to the bar in every state.
 void MainScene::passMouse(MouseEvent event, int32_t x, int32_t y) {
-    if (state_ == SigningIn)
+    if (state_ == SigningIn) {
         (signIn_.*event)(x, y);
-    else if (onMap())
+    } else if (onMap()) {
         forEachMapButton([event, x, y](ButtonSprite& button) { (button.*event)(x, y); });
+        (practiseButton_.*event)(x, y);
+    }
     (interfaceBar_.*event)(x, y);
 }
 
@@ -411,7 +422,7 @@ void MainScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
 void MainScene::buttonDown(Sender sender) {
     if (state_ == SigningIn)
         signIn_.buttonDown(sender);
-    else if (onMap() && isMapButton(sender))
+    else if (onMap() && (isMapButton(sender) || sender == &practiseButton_))
         gSceneManager.playButtonClick();
     interfaceBar_.buttonDown(sender);
 }
@@ -422,7 +433,10 @@ void MainScene::buttonClicked(Sender sender) {
     } else if (onMap()) {
         if (state_ == MapHelp)
             endHelp();
-        choose(sender);
+        if (sender == &practiseButton_)
+            gMessenger.postSceneRequest(this, PracticeSceneId);
+        else
+            choose(sender);
     }
     interfaceBar_.buttonClicked(sender);
 }

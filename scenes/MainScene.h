@@ -16,6 +16,9 @@
 //
 // The indicators only light and unlight: they are never given mouse events, so a click on
 // them plays nothing and chooses nothing.
+//
+// Beside them, "Practise" shows while the child has missed words to practise and opens a
+// practice round (PracticeScene).
 
 #include "framework/BaseScene.h"
 #include "players/Player.h"
@@ -83,6 +86,7 @@ class MainScene : public BaseScene {
     const ButtonSprite& musicButton(int32_t i) const { return musicButtons_[size_t(i)]; }
     const ButtonSprite& preTestButton() const { return preTestButton_; }
     const ButtonSprite& postTestButton() const { return postTestButton_; }
+    const ButtonSprite& practiseButton() const { return practiseButton_; }
     const MovieSprite& sphereReload() const { return sphereReload_; }
     const MovieSprite& sphereLevel() const { return sphereLevel_; }
     // The level the sphere shows (1 to 5), 0 before the map was first shown.
@@ -116,6 +120,7 @@ class MainScene : public BaseScene {
     std::array<ButtonSprite, kIndicatorCount> musicButtons_;
     ButtonSprite preTestButton_;
     ButtonSprite postTestButton_;
+    ButtonSprite practiseButton_;
     MovieSprite sphereReload_;
     MovieSprite sphereLevel_;
     int32_t sphereLevelShown_ = 0;
