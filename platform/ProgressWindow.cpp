@@ -49,7 +49,7 @@ class Cell : public QTableWidgetItem {
 };
 
 constexpr double kNoValue = -std::numeric_limits<double>::infinity();
-constexpr int kColumnCount = 8;
+constexpr int kColumnCount = 10;
 
 Cell* numberCell(const std::optional<int32_t>& value, const char* suffix, bool sign) {
     if (!value)
@@ -143,6 +143,33 @@ Cell* listCell(const ChildProgress& child) {
     return cell;
 }
 
+// The newest retest of missed words, "Lesson 3: 100 %"; the tooltip says how many there were.
+Cell* retestCell(const ChildProgress& child) {
+    if (!child.lastRetestPercent)
+        return new Cell(QString(), kNoValue);
+    auto* cell = new Cell(
+        QStringLiteral("%1: %2 %").arg(textOf(child.lastRetestName)).arg(*child.lastRetestPercent),
+        *child.lastRetestPercent);
+    cell->setToolTip(
+        QStringLiteral("%1 retest(s) of missed words; the newest shown").arg(child.retestsTaken));
+    return cell;
+}
+
+// Practice rounds, "2 rounds, 6 of 7 right", sorted by the number of rounds.
+Cell* practiceCell(const ChildProgress& child) {
+    if (child.practiceRounds == 0)
+        return new Cell(QString(), kNoValue);
+    auto* cell = new Cell(
+        QStringLiteral("%1 %2, %3 of %4 right")
+            .arg(child.practiceRounds)
+            .arg(child.practiceRounds == 1 ? QStringLiteral("round") : QStringLiteral("rounds"))
+            .arg(child.practiceRight)
+            .arg(child.practiceAnswered),
+        child.practiceRounds);
+    cell->setToolTip(QStringLiteral("Practice is kept apart from the tests"));
+    return cell;
+}
+
 } // namespace
 
 class ProgressFrame : public QWidget {
@@ -201,7 +228,8 @@ void ProgressWindow::Impl::build() {
     table->setHorizontalHeaderLabels({QStringLiteral("Child"), QStringLiteral("Lesson"),
                                       QStringLiteral("Tests"), QStringLiteral("Last test"),
                                       QStringLiteral("Pre-test"), QStringLiteral("Post-test"),
-                                      QStringLiteral("Change"), QStringLiteral("Class lists")});
+                                      QStringLiteral("Change"), QStringLiteral("Class lists"),
+                                      QStringLiteral("Retests"), QStringLiteral("Practice")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -295,6 +323,8 @@ void ProgressWindow::Impl::fillTable() {
         table->setItem(row, 5, numberCell(child.postPercent, " %", false));
         table->setItem(row, 6, numberCell(child.change, "", true));
         table->setItem(row, 7, listCell(child));
+        table->setItem(row, 8, retestCell(child));
+        table->setItem(row, 9, practiceCell(child));
     }
 }
 
