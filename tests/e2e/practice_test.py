@@ -24,6 +24,7 @@ import struct
 import sys
 
 import screentext
+from xsession import wait_until
 from e2e_test import (ANSWERS, CHILD, LESSON_1, PICTURE, Run, asked_word, caret_in,
                       run_end_to_end, shows)
 
@@ -39,6 +40,12 @@ RIGHT_CARD = (310, 428, 630, 478)
 REVIEW_PICTURE = (170, 330)
 COMPLETE_TEXT = (218, 160, 578, 196)
 SCORE_TEXT = (218, 212, 578, 248)
+
+# The options dialog, client coordinates.
+FIRST_LIST_ROW = (60, 22)
+ANSWERS_BUTTON = (293, 150)
+PROGRESS_BUTTON = (293, 182)
+DONE_BUTTON = (293, 238)
 
 # Practice.
 WORD_CARD = (220, 290, 580, 346)
@@ -191,6 +198,48 @@ class PracticeRun(Run):
         assert retest[5:7] == [str(len(MISSED)), str(len(MISSED))], retest
         assert practice[5:7] == [str(2 * len(MISSED)), str(2 * len(MISSED) + 1)], practice
 
+    def the_teacher_sees_them_apart(self):
+        """The answers export names the retest's and the practice's rows as such; the progress
+        window shows them in columns of their own (kept as a screenshot)."""
+        self.press(STOP)
+        self.wait_screen("the sign-in panel",
+                         lambda s: shows(s, self.sign_in_panel, 193, 130, share=0.8),
+                         boxes=[self.sign_in_box])
+        self.session.type("Teacher")
+        self.session.key("Return")
+        dialog = self.session.find_window("Player Options")
+        self.session.activate(dialog)
+        self.session.click(dialog, *FIRST_LIST_ROW)
+        self.session.click(dialog, *ANSWERS_BUTTON)
+        save = wait_until("the save dialog", lambda: (lambda w: w if w not in (
+            "", dialog, self.window) else None)(self.session.active_window()), 15)
+        export = os.path.join(self.root, "out", "VT Answers.txt")
+        os.makedirs(os.path.dirname(export))
+        self.session.key("ctrl+a")
+        self.session.type(export)
+        self.session.key("Return")
+        wait_until("the save dialog to close", lambda: self.session.window_gone(save), 15)
+        wait_until("the export", lambda: os.path.isfile(export) and os.path.getsize(export), 15)
+        with open(export, "rb") as f:
+            rows = [r.split("\t") for r in f.read().decode("latin-1").split("\r\n") if r]
+        lists = [r[2] for r in rows[1:] if len(r) == 6 and r[1] != "Most often wrong"]
+        assert lists.count("#1") == len(LESSON_1), lists
+        assert lists.count("Retest: Lesson 1") == len(MISSED), lists
+        assert lists.count("Practice") == 2 * len(MISSED) + 1, lists
+        self.session.activate(dialog)
+        self.session.click(dialog, *PROGRESS_BUTTON)
+        progress = self.session.find_window("Progress", 15)
+        self.session.activate(progress)
+        if self.shots_dir:
+            x, y, w, h = self.session.geometry(progress)
+            self.session.screenshot(None).crop((x, y - 22, x + w, y + h)).save(
+                os.path.join(self.shots_dir, "21-progress-window.png"))
+        self.session.key("Escape")
+        wait_until("the progress window to close", lambda: self.session.window_gone(progress), 15)
+        self.session.activate(dialog)
+        self.session.click(dialog, *DONE_BUTTON)
+        wait_until("the options to close", lambda: self.session.window_gone(dialog), 15)
+
     def run(self):
         self.start()
         self.sign_in_child()
@@ -200,6 +249,7 @@ class PracticeRun(Run):
         self.the_retest()
         self.practice()
         self.files_keep_practice_and_retest_apart()
+        self.the_teacher_sees_them_apart()
 
 
 def main():
