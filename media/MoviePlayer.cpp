@@ -10,15 +10,26 @@ MoviePlayer::~MoviePlayer() {
 
 void MoviePlayer::open(const FileSpec& file) {
     close();
-    platform::Movie::OpenResult result = movie_.open(file.path().text());
+    opened(movie_.open(file.path().text()), file.name());
+}
+
+void MoviePlayer::openBytes(const char* name, std::vector<uint8_t> bytes) {
+    close();
+    bytes_ = std::move(bytes);
+    opened(movie_.openMemory(bytes_.data(), bytes_.size()), name ? name : "");
+}
+
+void MoviePlayer::opened(platform::Movie::OpenResult result, const char* name) {
+    if (result.failure != platform::Movie::Failure::none)
+        std::vector<uint8_t>().swap(bytes_);
     if (result.failure == platform::Movie::Failure::cannotOpen)
-        throw new ErrorDescriptor(result.code, "Cannot open movie: %s.", file.name());
+        throw new ErrorDescriptor(result.code, "Cannot open movie: %s.", name);
     // The decoding libraries are loaded on first use, so their absence shows here rather than
     // when the media layer starts; it is reported as the media layer's own failure.
     if (result.failure == platform::Movie::Failure::noMediaLayer)
         throw new ErrorDescriptor(result.code, "Failed to initialize QuickTime Media Layer.");
     if (result.failure != platform::Movie::Failure::none)
-        throw new ErrorDescriptor(result.code, "Cannot create movie: %s.", file.name());
+        throw new ErrorDescriptor(result.code, "Cannot create movie: %s.", name);
     platform::addServiced(this);
 }
 
@@ -28,6 +39,7 @@ void MoviePlayer::close() {
         return;
     platform::removeServiced(this);
     movie_.close();
+    std::vector<uint8_t>().swap(bytes_);
 }
 
 void MoviePlayer::preloadIfShort(int32_t ms) {

@@ -22,6 +22,7 @@
 #include "platform/Pixmap.h"
 
 #include <cstdint>
+#include <vector>
 
 class FileSpec;
 
@@ -39,6 +40,9 @@ class MoviePlayer : public platform::Serviced {
     // with the file's name: "Cannot open movie: %s." when the file cannot be read, "Cannot
     // create movie: %s." when its content cannot be played.
     void open(const FileSpec& file);
+    // The same over bytes in memory, which the player keeps until it closes; `name` is used in
+    // the messages.
+    void openBytes(const char* name, std::vector<uint8_t> bytes);
     void close();
     bool isOpen() const { return movie_.isOpen(); }
     // When the movie lasts at most `ms` milliseconds, holds all of it in memory.
@@ -75,7 +79,10 @@ class MoviePlayer : public platform::Serviced {
   private:
     void start(int32_t loops);
 
+    void opened(platform::Movie::OpenResult result, const char* name);
+
     platform::Movie movie_;
+    std::vector<uint8_t> bytes_; // what an openBytes movie plays from
     int32_t loopsLeft_ = 0;
     bool playing_ = false;
     Notify onDrawn_ = nullptr;

@@ -5,6 +5,16 @@
 void Sound::load(const FileSpec& file) {
     unload();
     open(file);
+    prepare();
+}
+
+void Sound::loadBytes(const char* name, std::vector<uint8_t> bytes) {
+    unload();
+    openBytes(name, std::move(bytes));
+    prepare();
+}
+
+void Sound::prepare() {
     preloadIfShort(1000);
     setOnEnd(&Sound::ended, this);
 }

@@ -9,6 +9,7 @@
 #include "media/MoviePlayer.h"
 
 #include <memory>
+#include <vector>
 
 class Sound : private MoviePlayer {
   public:
@@ -17,6 +18,9 @@ class Sound : private MoviePlayer {
 
     // Throws as MoviePlayer::open does.
     void load(const FileSpec& file);
+    // The same from a sound file's bytes in memory (a WAV kept with a teacher's list); `name`
+    // is used in the messages.
+    void loadBytes(const char* name, std::vector<uint8_t> bytes);
     // Takes the file now and opens it when first played (and then throws as `load` would). For
     // sounds chosen at start-up, before the media layer is ready, that are played only later.
     void loadOnFirstPlay(const FileSpec& file);
@@ -30,6 +34,7 @@ class Sound : private MoviePlayer {
     using MoviePlayer::pause;
 
   private:
+    void prepare();
     static void ended(MoviePlayer* player, void* context);
 
     std::unique_ptr<FileSpec> deferred_; // the file of a loadOnFirstPlay not yet played

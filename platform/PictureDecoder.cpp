@@ -1,5 +1,5 @@
 // GIF through giflib's record-level reader (never the whole-file reader: we decode one image and
-// stop), JPEG and BMP through Qt's image reader over an in-memory buffer.
+// stop), JPEG, BMP and PNG through Qt's image reader over an in-memory buffer.
 
 #include "platform/PictureDecoder.h"
 
@@ -118,7 +118,7 @@ bool decodeImage(GifFileType* gif, int transparent, Pixmap& out) {
     return true;
 }
 
-// ---- JPEG and BMP
+// ---- JPEG, BMP and PNG
 
 struct StillReader {
     QByteArray bytes;
@@ -130,13 +130,15 @@ struct StillReader {
         : bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))) {
         buffer.setBuffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        // Only the two formats the program imports: every other decoder stays out of reach of
-        // whatever a picture file holds.
+        // Only the formats the program reads (PNG: the pictures kept with a teacher's list):
+        // every other decoder stays out of reach of whatever a picture file holds.
         QByteArray name = QImageReader::imageFormat(&buffer);
         if (name == "jpeg")
             format = PictureFormat::jpeg;
         else if (name == "bmp")
             format = PictureFormat::bmp;
+        else if (name == "png")
+            format = PictureFormat::png;
         buffer.seek(0);
         reader.setDevice(&buffer);
         reader.setFormat(name);

@@ -1,5 +1,6 @@
 #pragma once
-// Picture decoding for image sets: GIF through giflib, JPEG and BMP through Qt's image reader.
+// Picture decoding for image sets: GIF through giflib, JPEG, BMP and PNG (the pictures a teacher's
+// list keeps) through Qt's image reader.
 //
 // Every decoder works on bytes already in memory and never reads outside them. Decoded pictures
 // are platform::Pixmap (0xAARRGGBB); a pixel a decoder does not draw (a GIF's transparent colour,
@@ -15,7 +16,7 @@
 
 namespace platform {
 
-enum class PictureFormat { unknown, gif, jpeg, bmp };
+enum class PictureFormat { unknown, gif, jpeg, bmp, png };
 
 // Pictures larger than this many pixels are refused as unreadable: nothing the program shows
 // comes near it, and a hostile header must not make us allocate gigabytes.
@@ -25,7 +26,7 @@ struct PictureInfo {
     PictureFormat format = PictureFormat::unknown;
     int32_t width = 0; // for a GIF, the logical screen
     int32_t height = 0;
-    int32_t imageCount = 0; // JPEG and BMP only: GIF frames are counted by the caller's scan
+    int32_t imageCount = 0; // JPEG, BMP and PNG only: GIF frames are counted by the caller's scan
     int32_t error = 0;      // the decoder's code when the format is unknown
 };
 
@@ -38,7 +39,7 @@ PictureInfo probePicture(const uint8_t* data, size_t size);
 // picture is then entirely transparent).
 bool decodeGif(const uint8_t* data, size_t size, Pixmap& out);
 
-// Decodes image `index` (from 0) of a JPEG or BMP. On failure `out` becomes an empty pixmap.
+// Decodes image `index` (from 0) of a JPEG, BMP or PNG. On failure `out` becomes an empty pixmap.
 bool decodeStill(const uint8_t* data, size_t size, int32_t index, Pixmap& out);
 
 } // namespace platform

@@ -59,6 +59,8 @@ AnswersRead readAnswers(FileSpec& file, std::vector<Answer>& answers);
 // always a separator. With `keepLatin1` the printable Latin-1 letters and signs (0xA0 to 0xFF)
 // stay as they are; otherwise every byte from 0x7F is written \xHH too.
 void appendEscaped(std::string& out, std::string_view text, bool keepLatin1 = false);
+// The text a field written by appendEscaped stands for; false for a field it never writes.
+bool unescapeField(std::string_view field, std::string& text, bool keepLatin1 = false);
 
 // The file's text for `answers`, header first.
 std::string answersFileText(const std::vector<Answer>& answers);

@@ -15,11 +15,11 @@ int hexValue(char c) {
 
 } // namespace
 
-bool unescapeField(std::string_view field, std::string& text) {
+bool unescapeField(std::string_view field, std::string& text, bool keepLatin1) {
     text.clear();
     for (size_t i = 0; i < field.size(); ++i) {
         const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte < 0x20 || byte >= 0x7F)
+        if (byte < 0x20 || (byte >= 0x7F && !(keepLatin1 && byte >= 0xA0)))
             return false;
         if (field[i] != '\\') {
             text += field[i];

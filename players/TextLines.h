@@ -6,6 +6,7 @@
 
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"
+#include "players/Answers.h"
 
 #include <charconv>
 #include <cstdint>
@@ -15,9 +16,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-// The text an escaped field stands for; false for a field no save writes.
-bool unescapeField(std::string_view field, std::string& text);
 
 // A whole decimal number of the field and nothing else.
 template <typename Number> bool parseNumber(std::string_view field, Number& value) {

@@ -5,7 +5,7 @@
 #include "sprites/TextSprite.h"
 
 bool answerFits(const TextSprite& field, const CharacterSet& font, uint8_t c) {
-    if (c < 0x20 || c > 0x7E)
+    if (c < 0x20 || (c > 0x7E && c < 0xA0))
         return true;
     String text = field.text();
     text.erase(field.caret(), field.selectionLength());

@@ -7,5 +7,6 @@ class CharacterSet;
 class TextSprite;
 
 // Whether the field still holds its text, within its own width, once `c` is typed: a printable
-// character replaces the selection and goes in at the caret. Other keys never widen the text.
+// character (ASCII, or a Latin-1 letter or sign, as a teacher's list in another language needs)
+// replaces the selection and goes in at the caret. Other keys never widen the text.
 bool answerFits(const TextSprite& field, const CharacterSet& font, uint8_t c);

@@ -8,7 +8,6 @@
 #include "players/Progress.h"
 #include "scenes/AnswerTyping.h"
 #include "scenes/ResourceNames.h"
-#include "scenes/WordLists.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
@@ -55,7 +54,10 @@ void AssessmentScene::start() {
     answerField_.setEnabled(false);
     clearWord();
 
-    testList_ = currentPlayer.chosenList();
+    // The whole test, its pictures and sounds included, is in memory from here on: a teacher's
+    // list deleted meanwhile does not stop the child finishing it.
+    if (!takeNextTest(test_))
+        test_ = builtInTest(currentPlayer.chosenList());
     gStage.startOneShot(kStartDelayMs);
     state_ = AwaitStart;
 }
@@ -85,7 +87,7 @@ void AssessmentScene::frameTick() {
     case NextWord:
         clearWord();
         answerField_.clearText();
-        if (remaining_.length() > 0) {
+        if (!remaining_.empty()) {
             drawWord();
             presentWord();
             sayWord();
@@ -146,8 +148,10 @@ void AssessmentScene::timerFired() {
 }
 
 void AssessmentScene::beginTest() {
-    const char* list = wordListFor(testList_);
-    remaining_.assign(list ? list : "");
+    remaining_.clear();
+    for (int32_t i = 0; i < int32_t(test_.words.size()); ++i)
+        remaining_.push_back(i);
+    current_ = -1;
     word_.clear();
     correct_ = 0;
     attempted_ = 0;
@@ -156,15 +160,16 @@ void AssessmentScene::beginTest() {
     startTick_ = ticks();
 }
 
-// Uniformly among the words left; taking the field removes the word and one comma beside it,
-// so each entry of the list is asked exactly once.
+// Uniformly among the words left; each entry of the list is asked exactly once.
 void AssessmentScene::drawWord() {
-    const int32_t count = remaining_.countOf(',') + 1;
-    remaining_.takeField(word_, ',', randomBelow(count));
+    const auto drawn = remaining_.begin() + randomBelow(int32_t(remaining_.size()));
+    current_ = *drawn;
+    remaining_.erase(drawn);
+    word_.assign(test_.words[size_t(current_)].word.c_str());
 }
 
 void AssessmentScene::presentWord() {
-    wordList_.loadWord(word_.text());
+    wordList_.loadWord(test_.words[size_t(current_)]);
     wordList_.showPicture(picture_);
 }
 
@@ -190,7 +195,7 @@ void AssessmentScene::submitAnswer() {
     ++attempted_;
     try {
         answers_.push_back(
-            {0, testList_, word_.text(), std::string(typed.text(), size_t(typed.length())), right});
+            {0, 0, word_.text(), std::string(typed.text(), size_t(typed.length())), right});
     } catch (const std::bad_alloc&) {
         // The answer goes unrecorded; the count and the test carry on.
     }
@@ -228,7 +233,7 @@ void AssessmentScene::showResults() {
     String score;
     score.format("%d%% correct.", percentCorrect(correct_, attempted_));
     scoreText_.setText(score.text());
-    review_.begin(answers_);
+    review_.begin(answers_, test_);
     interfaceBar_.enableNext(review_.hasNext());
 }
 
@@ -237,6 +242,10 @@ void AssessmentScene::showResults() {
 void AssessmentScene::reviewCommand(int32_t code) {
     if (code == InterfaceScene::NextCommand) {
         review_.next();
+        if (review_.retestWanted()) {
+            startRetest();
+            return;
+        }
         interfaceBar_.enableNext(review_.hasNext());
         interfaceBar_.enableReplay(review_.shown() >= 0 && !review_.retestWanted(), false);
     } else if (code == InterfaceScene::ReplayCommand) {
@@ -245,19 +254,23 @@ void AssessmentScene::reviewCommand(int32_t code) {
 }
 
 // Called when the result shows and again by Stop; only the first call of a finished test adds
-// it, with its answers. A file that cannot be written is said by `save`; the result then waits in
-// memory for the next save (at the latest, signing out).
+// it, with its answers. A file that cannot be written is said by the player; the result then
+// waits in memory for the next save (at the latest, signing out).
 void AssessmentScene::recordResult() {
     if (finishedAt_ == 0)
         return;
-    currentPlayer.addResult(ActivityCode::TEST, finishedAt_, testList_, correct_, attempted_,
-                            int32_t(startTick_));
-    for (Answer& answer : answers_)
-        answer.finishedAt = finishedAt_;
-    currentPlayer.addAnswers(answers_);
+    keepResult(currentPlayer, test_, finishedAt_, correct_, attempted_, startTick_,
+               std::move(answers_));
     answers_.clear();
     finishedAt_ = 0;
-    currentPlayer.save();
+}
+
+// The missed words, asked again as a test of their own, kept as a retest; the child stays
+// signed in, and this scene gives way to the new one.
+void AssessmentScene::startRetest() {
+    setNextTest(retestOf(test_, review_.missedWords()));
+    gMessenger.postSceneRequest(this, AssessmentSceneId);
+    state_ = Leaving;
 }
 
 // ---- Input

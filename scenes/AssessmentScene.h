@@ -1,6 +1,7 @@
 #pragma once
-// The spelling test. Every word of the chosen list is asked once, in random order (a word listed
-// twice is asked twice): after a second of empty picture the word's picture shows and the word
+// The spelling test. Every word of the test (scenes/TestWords.h: the chosen built-in list, a
+// teacher's list, or the words of a retest) is asked once, in random order (a word listed twice
+// is asked twice): after a second of empty picture the word's picture shows and the word
 // is spoken, and only when it has been said does the answer field open. Return judges the whole
 // typed text against the word, letters compared without regard to case. When the list is
 // exhausted the screen calms down to the result panel: "Test Complete", the percentage of
@@ -9,9 +10,9 @@
 // with their right spelling, then a retest of them.
 //
 // The result, and every answer as typed with its word and judgement, are added to the player and
-// written the moment the result shows, so closing the window afterwards loses nothing; Stop then
-// only signs the child out and hands back to the map's sign-in. A test stopped before its end
-// records nothing.
+// written the moment the result shows (where the test's kind belongs, see TestWords.h), so closing
+// the window afterwards loses nothing; Stop then only signs the child out and hands back to the
+// map's sign-in. A test stopped before its end records nothing.
 //
 // Time moves by the stage's events: the one-shot timer ends the pauses, frame ticks carry out
 // what the timer or a notice asked for, and the word holder's `finished` says the word was said.
@@ -21,6 +22,7 @@
 #include "players/Answers.h"
 #include "scenes/InterfaceScene.h"
 #include "scenes/MissedWordsScene.h"
+#include "scenes/TestWords.h"
 #include "scenes/WordListScene.h"
 #include "sprites/ImageSprite.h"
 #include "sprites/TextSprite.h"
@@ -70,9 +72,10 @@ class AssessmentScene : public BaseScene {
 
     // ---- What the test has reached
     int32_t state() const { return state_; }
-    int32_t testList() const { return testList_; }
+    int32_t testList() const { return test_.builtInList; }
+    const TestWords& test() const { return test_; }
     const String& word() const { return word_; }
-    const String& remaining() const { return remaining_; }
+    int32_t wordsLeft() const { return int32_t(remaining_.size()); }
     int32_t correct() const { return correct_; }
     int32_t attempted() const { return attempted_; }
 
@@ -98,6 +101,7 @@ class AssessmentScene : public BaseScene {
     void showResults();
     void recordResult();
     void reviewCommand(int32_t code);
+    void startRetest();
 
     InterfaceScene interfaceBar_;
     WordListScene wordList_;
@@ -107,8 +111,9 @@ class AssessmentScene : public BaseScene {
     TextSprite completeText_;
     TextSprite scoreText_;
     MissedWordsScene review_{wordList_};
-    int32_t testList_ = 0;
-    String remaining_;
+    TestWords test_;
+    std::vector<int32_t> remaining_; // the words not asked yet, as indexes into test_.words
+    int32_t current_ = -1;           // the word asked, -1 none
     String word_;
     int32_t correct_ = 0;
     int32_t attempted_ = 0;

@@ -1,10 +1,14 @@
 #include "scenes/MainScene.h"
 
+#include "foundation/Alerts.h"
 #include "foundation/String.h"
 #include "framework/SceneManager.h"
 #include "media/ImageSet.h"
 #include "players/Player.h"
+#include "players/Settings.h"
+#include "players/TeacherLists.h"
 #include "scenes/PracticeScene.h"
+#include "scenes/TestWords.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
 
@@ -64,7 +68,9 @@ constexpr SpriteRecord kMusicButtons[MainScene::kIndicatorCount] = {
 };
 constexpr SpriteRecord kPreTestButton = {"PreTest", 220, 564, kLessonButtonLayer};
 constexpr SpriteRecord kPostTestButton = {"PostTest", 480, 564, kLessonButtonLayer};
-constexpr SpriteRecord kPractiseButton = {"Practise", 620, 564, kLessonButtonLayer};
+// Practice stands left of the Pre-Test, the class lists right of the Post-Test.
+constexpr SpriteRecord kPractiseButton = {"Practise", 90, 564, kLessonButtonLayer};
+constexpr SpriteRecord kClassListsButton = {"Class Lists", 616, 564, kLessonButtonLayer};
 constexpr Point kSphereLevelPlace = {750, 0};
 
 // The spoken help of the map: the hint for choosing a test while none is chosen, the other
@@ -130,6 +136,7 @@ void MainScene::start() {
     loadButton(preTestButton_, kFolder, kPreTestButton);
     loadButton(postTestButton_, kFolder, kPostTestButton);
     loadButton(practiseButton_, kFolder, kPractiseButton);
+    loadButton(classListsButton_, kFolder, kClassListsButton);
 
     setScreen(ScreenBlank);
     if (currentPlayer.isSignedIn()) {
@@ -143,6 +150,8 @@ void MainScene::start() {
 // The sign-in panel and the options are stopped here too when they still run (the run ending
 // over them): their dialogs and sprites must not outlive the scene that feeds them.
 void MainScene::stop() {
+    classLists_.stop();
+    classListsButton_.unload();
     sphereLevel_.unload();
     sphereReload_.unload();
     practiseButton_.unload();
@@ -191,6 +200,11 @@ void MainScene::setScreen(Screen screen) {
     showButton(preTestButton_);
     showButton(postTestButton_);
     showButton(practiseButton_);
+    // Only where there is a list to take: a class without lists sees the map as it always was.
+    classListsButton_.setVisible(false);
+    classListsButton_.setEnabled(false);
+    if (shown && ClassListsScene::anyListToTake())
+        showButton(classListsButton_);
     sphereReload_.setVisible(shown);
     sphereLevel_.setVisible(shown);
     interfaceBar_.setVisible(shown);
@@ -264,18 +278,23 @@ template <class Operation> void MainScene::forEachMapButton(Operation operation)
         operation(button);
     operation(preTestButton_);
     operation(postTestButton_);
+    operation(classListsButton_);
 }
 
 bool MainScene::isMapButton(Sender sender) const {
     for (const ButtonSprite& button : lessonButtons_)
         if (sender == &button)
             return true;
-    return sender == &preTestButton_ || sender == &postTestButton_;
+    return sender == &preTestButton_ || sender == &postTestButton_ || sender == &classListsButton_;
 }
 
 // The scene stays as it is until the manager replaces it with the assessment.
 void MainScene::choose(Sender sender) {
     int32_t list = 0;
+    if (sender == &classListsButton_) {
+        openClassLists();
+        return;
+    }
     if (sender == &preTestButton_) {
         list = kPreTestList;
     } else if (sender == &postTestButton_) {
@@ -288,6 +307,42 @@ void MainScene::choose(Sender sender) {
     }
     currentPlayer.setChosenList(list);
     gMessenger.postSceneRequest(this, AssessmentSceneId);
+}
+
+// ---- The teacher's lists
+
+void MainScene::openClassLists() {
+    classLists_.start();
+    state_ = ClassLists;
+}
+
+void MainScene::closeClassLists() {
+    classLists_.stop();
+    if (state_ == ClassLists)
+        state_ = MapReady;
+}
+
+// The whole list is read now, pictures and sounds included: the test runs from memory. A list
+// deleted or spoilt since the panel opened is said, and the map (without the list) comes back.
+void MainScene::classListsDone() {
+    const TeacherListEntry* chosen = classLists_.chosen();
+    if (chosen == nullptr) {
+        closeClassLists();
+        return;
+    }
+    TeacherList list;
+    FileSpec folder;
+    if (folder.setFromPath(gSettings.dataPath().text()) &&
+        loadTeacherList(folder, chosen->key, list) && !list.words.empty()) {
+        setNextTest(teacherListTest(list));
+        gMessenger.postSceneRequest(this, AssessmentSceneId);
+        return;
+    }
+    gAlerts.warning("The list \"%s\" could not be read. It may have been deleted or changed on "
+                    "another computer.",
+                    chosen->name.c_str());
+    closeClassLists();
+    setScreen(ScreenMap);
 }
 
 void MainScene::showHelp() {
@@ -323,6 +378,7 @@ void MainScene::optionsDone() {
 // A child whose file could not be made plays from memory and is not "signed in" by its file;
 // Stop must still sign that child out rather than offer to quit the program.
 void MainScene::stopPressed() {
+    closeClassLists();
     if (currentPlayer.isSignedIn() || currentPlayer.name().length() > 0) {
         currentPlayer.close();
         state_ = NeedSignIn;
@@ -376,6 +432,8 @@ int32_t MainScene::quietFrames() const {
 void MainScene::passMouse(MouseEvent event, int32_t x, int32_t y) {
     if (state_ == SigningIn) {
         (signIn_.*event)(x, y);
+    } else if (state_ == ClassLists) {
+        (classLists_.*event)(x, y);
     } else if (onMap()) {
         forEachMapButton([event, x, y](ButtonSprite& button) { (button.*event)(x, y); });
         (practiseButton_.*event)(x, y);
@@ -409,6 +467,8 @@ void MainScene::doubleClick(int32_t x, int32_t y) {
 void MainScene::mouseWheel(int32_t x, int32_t y, int32_t notches) {
     if (state_ == SigningIn)
         signIn_.mouseWheel(x, y, notches);
+    else if (state_ == ClassLists)
+        classLists_.mouseWheel(x, y, notches);
 }
 
 void MainScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
@@ -422,6 +482,8 @@ void MainScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
 void MainScene::buttonDown(Sender sender) {
     if (state_ == SigningIn)
         signIn_.buttonDown(sender);
+    else if (state_ == ClassLists)
+        classLists_.buttonDown(sender);
     else if (onMap() && (isMapButton(sender) || sender == &practiseButton_))
         gSceneManager.playButtonClick();
     interfaceBar_.buttonDown(sender);
@@ -430,6 +492,8 @@ void MainScene::buttonDown(Sender sender) {
 void MainScene::buttonClicked(Sender sender) {
     if (state_ == SigningIn) {
         signIn_.buttonClicked(sender);
+    } else if (state_ == ClassLists) {
+        classLists_.buttonClicked(sender);
     } else if (onMap()) {
         if (state_ == MapHelp)
             endHelp();
@@ -464,6 +528,8 @@ void MainScene::sceneRequest(Sender sender, int32_t /*value*/) {
         signInDone();
     else if (state_ == TeacherOptions && sender == &options_)
         optionsDone();
+    else if (state_ == ClassLists && sender == &classLists_)
+        classListsDone();
 }
 
 // The sphere movies never play here, so there is nothing of the scene's own to pause.

@@ -9,8 +9,15 @@
 // speaks a hint through the dialogue; Stop signs the child out (or, with nobody signed in,
 // asks whether to quit).
 //
-// The scene owns four sub-scenes and feeds them itself: the dialogue, the interface bar, the
-// sign-in panel and the options. The bar sees the mouse, keys, frames and notices in every
+// Where the data folder holds a teacher's list with words, a "Class lists" button stands beside
+// the test buttons (without one it is hidden, and the map is as it always was). It opens the
+// panel of the lists (ClassListsScene); choosing one reads the whole list, pictures and sounds
+// included, and hands it to the assessment, so the child can finish it even if it is deleted
+// meanwhile. A list that can no longer be read is said, and the map comes back.
+//
+// The scene owns five sub-scenes and feeds them itself: the dialogue, the interface bar, the
+// sign-in panel, the options and the class lists' panel (which, while open, takes the mouse from
+// the map). The bar sees the mouse, keys, frames and notices in every
 // state, after the scene's own handling; the sign-in panel only while it runs; the options get
 // no events at all (their dialogs take input directly) and are only waited for.
 //
@@ -22,6 +29,7 @@
 
 #include "framework/BaseScene.h"
 #include "players/Player.h"
+#include "scenes/ClassListsScene.h"
 #include "scenes/InterfaceScene.h"
 #include "scenes/OptionsScene.h"
 #include "scenes/SignInScene.h"
@@ -43,6 +51,7 @@ class MainScene : public BaseScene {
         ShowMap = 3,
         MapReady = 4,
         MapHelp = 5,
+        ClassLists = 6, // the panel of the teacher's lists is open over the map
     };
     enum Screen : int32_t { ScreenBlank = -1, ScreenDark = 0, ScreenMap = 1 };
 
@@ -87,6 +96,8 @@ class MainScene : public BaseScene {
     const ButtonSprite& preTestButton() const { return preTestButton_; }
     const ButtonSprite& postTestButton() const { return postTestButton_; }
     const ButtonSprite& practiseButton() const { return practiseButton_; }
+    const ButtonSprite& classListsButton() const { return classListsButton_; }
+    const ClassListsScene& classLists() const { return classLists_; }
     const MovieSprite& sphereReload() const { return sphereReload_; }
     const MovieSprite& sphereLevel() const { return sphereLevel_; }
     // The level the sphere shows (1 to 5), 0 before the map was first shown.
@@ -102,6 +113,9 @@ class MainScene : public BaseScene {
     void signInDone();
     void optionsDone();
     void stopPressed();
+    void openClassLists();
+    void classListsDone();
+    void closeClassLists();
     bool onMap() const { return state_ == MapReady || state_ == MapHelp; }
     bool isMapButton(Sender sender) const;
     // The 22 buttons that choose: the lessons in order, then the two tests.
@@ -121,6 +135,8 @@ class MainScene : public BaseScene {
     ButtonSprite preTestButton_;
     ButtonSprite postTestButton_;
     ButtonSprite practiseButton_;
+    ButtonSprite classListsButton_;
+    ClassListsScene classLists_;
     MovieSprite sphereReload_;
     MovieSprite sphereLevel_;
     int32_t sphereLevelShown_ = 0;

@@ -48,16 +48,21 @@ void MissedWordsScene::stop() {
     stopText_.clear();
     hintText_.clear();
     missed_.clear();
+    media_.clear();
     shown_ = -1;
     retestWanted_ = false;
     celebrating_ = false;
 }
 
-void MissedWordsScene::begin(const std::vector<Answer>& answers) {
+void MissedWordsScene::begin(const std::vector<Answer>& answers, const TestWords& test) {
     stop();
-    for (const Answer& answer : answers)
-        if (!answer.right)
-            missed_.push_back(answer);
+    for (const Answer& answer : answers) {
+        if (answer.right)
+            continue;
+        missed_.push_back(answer);
+        // The same word as retestOf finds it; one the test lacks is a media-set word.
+        media_.push_back(retestOf(test, {answer.word}).words.front());
+    }
 
     const CharacterSet& font = gSceneManager.smallFont();
     const int32_t stopY = kPanelBottom - kHintInset - font.height();
@@ -121,10 +126,17 @@ void MissedWordsScene::showWord() {
     counterText_.setText(counter.text());
     setHint(shown_ + 1 < int32_t(missed_.size()) ? kNextHint : kRetestHint);
 
-    words_.loadWord(answer.word.c_str());
+    words_.loadWord(media_[size_t(shown_)]);
     WordListScene::clearPicture(picture_);
     words_.showPicture(picture_);
     words_.playWord();
+}
+
+std::vector<std::string> MissedWordsScene::missedWords() const {
+    std::vector<std::string> words;
+    for (const Answer& answer : missed_)
+        words.push_back(answer.word);
+    return words;
 }
 
 void MissedWordsScene::sayAgain() {

@@ -13,12 +13,13 @@
 // A perfect test plays the celebration sound and runs the star animation once around the
 // panel; nothing waits for it.
 //
-// The word's media come through the owner's word holder, so a word shows the picture and voice
-// the test itself used.
+// The word's media come through the owner's word holder, from the test's own words, so a word
+// shows the picture and voice the test itself used.
 
 #include "framework/BaseScene.h"
 #include "players/Answers.h"
 #include "scenes/SpellingCard.h"
+#include "scenes/TestWords.h"
 #include "sprites/AnimatedSprite.h"
 #include "sprites/ImageSprite.h"
 #include "sprites/TextSprite.h"
@@ -37,8 +38,9 @@ class MissedWordsScene : public BaseScene {
 
     void stop() override;
 
-    // The result shows: the hint, and the celebration when nothing was missed.
-    void begin(const std::vector<Answer>& answers);
+    // The result shows: the hint, and the celebration when nothing was missed. `test` gives each
+    // word its picture and voice (the media set's, or a teacher's list's).
+    void begin(const std::vector<Answer>& answers, const TestWords& test);
     // Next: the following missed word, or after the last one the wish for a retest.
     void next();
     // Says the word shown again.
@@ -50,6 +52,8 @@ class MissedWordsScene : public BaseScene {
 
     // ---- Reading
     const std::vector<Answer>& missed() const { return missed_; }
+    // The missed words in the order asked, for their retest.
+    std::vector<std::string> missedWords() const;
     // -1 before the first missed word shows.
     int32_t shown() const { return shown_; }
     bool retestWanted() const { return retestWanted_; }
@@ -70,6 +74,7 @@ class MissedWordsScene : public BaseScene {
 
     WordListScene& words_;
     std::vector<Answer> missed_;
+    std::vector<TestWord> media_; // one per missed word
     int32_t shown_ = -1;
     bool retestWanted_ = false;
     bool celebrating_ = false;

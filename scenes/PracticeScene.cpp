@@ -8,6 +8,8 @@
 #include "players/KeptTests.h"
 #include "players/Player.h"
 #include "players/PracticeWords.h"
+#include "players/Settings.h"
+#include "players/TeacherLists.h"
 #include "scenes/AnswerTyping.h"
 #include "scenes/ResourceNames.h"
 #include "scenes/SpellingDiff.h"
@@ -61,6 +63,14 @@ std::vector<AnsweredWord> answeredWords() {
             words.push_back({test.finishedAt, test.listKey, answer.word, answer.right,
                              test.kind == KeptKind::Practice});
     return words;
+}
+
+// "0" to "19", "-1", "-2": a built-in list, as the answers file codes it.
+bool isBuiltInListKey(const std::string& key) {
+    for (int32_t list = kPostTestList; list < kCourseLessonCount; ++list)
+        if (key == std::to_string(list))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -155,7 +165,7 @@ void PracticeScene::sayWord() {
 
 void PracticeScene::look() {
     const PracticeWord& word = round_.current();
-    wordList_.loadWord(word.word.c_str());
+    wordList_.loadWord(mediaOf(word));
     WordListScene::clearPicture(picture_);
     wordList_.showPicture(picture_);
     wordCard_.show(gSceneManager.largeFont(), word.word, {}, 0);
@@ -174,6 +184,27 @@ void PracticeScene::look() {
     interfaceBar_.enableNext(true);
     sayWord();
     state_ = Look;
+}
+
+TestWord PracticeScene::mediaOf(const PracticeWord& word) {
+    TestWord media;
+    media.word = word.word;
+    if (isBuiltInListKey(word.listKey))
+        return media;
+    if (word.listKey != listKey_) {
+        listKey_ = word.listKey;
+        listWords_ = TestWords();
+        FileSpec folder;
+        TeacherList list;
+        if (folder.setFromPath(gSettings.dataPath().text()) &&
+            loadTeacherList(folder, listKey_, list))
+            listWords_ = teacherListTest(list);
+    }
+    const TestWords found = retestOf(listWords_, {word.word});
+    media = found.words.front();
+    // retestOf falls back on the media set, which has no such word: the neutral picture instead.
+    media.fromMediaSet = false;
+    return media;
 }
 
 void PracticeScene::write() {

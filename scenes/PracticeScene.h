@@ -11,6 +11,10 @@
 // A word typed right twice leaves the round (PracticeRound); when none is left, the round ends
 // with the celebration. Replay, or a click on the picture, says the word again at any step.
 //
+// A word shows the picture and voice of the list it was last missed in: the media set's for the
+// built-in lists, the teacher's own for a teacher's list (read from the data folder); a word
+// whose teacher's list has gone since shows the neutral picture and is not said.
+//
 // The answers are kept as a practice round beside the player file (players/KeptTests.h), when
 // the round ends or Stop leaves it: never as a result of the player file, so the map, the
 // results and the report stay as they were. Stop goes back to the map, the child still signed
@@ -20,6 +24,7 @@
 #include "scenes/InterfaceScene.h"
 #include "scenes/PracticeRound.h"
 #include "scenes/SpellingCard.h"
+#include "scenes/TestWords.h"
 #include "scenes/WordListScene.h"
 #include "sprites/AnimatedSprite.h"
 #include "sprites/ImageSprite.h"
@@ -90,10 +95,14 @@ class PracticeScene : public BaseScene {
     void keep();
     void sayWord();
     void say(TextSprite& text, const char* line);
+    TestWord mediaOf(const PracticeWord& word);
 
     InterfaceScene interfaceBar_;
     WordListScene wordList_;
     PracticeRound round_;
+    // The teacher's list the last word came from, read once for the words that follow.
+    std::string listKey_;
+    TestWords listWords_;
     ImageSprite pictureCard_;
     ImageSprite picture_;
     SpellingCard wordCard_;

@@ -80,6 +80,7 @@ inline constexpr Resource required[] = {
     {mainFolder, "PreTest", Kind::Graphic},
     {mainFolder, "PostTest", Kind::Graphic},
     {mainFolder, "Practise", Kind::Graphic},
+    {mainFolder, "Class Lists", Kind::Graphic},
     {mainFolder, "Sphere Reload", Kind::Movie},
     {mainFolder, "Sphere Level 1", Kind::Movie},
     {mainFolder, "Sphere Level 2", Kind::Movie},

@@ -1,15 +1,24 @@
 #include "scenes/WordListScene.h"
 
 #include "foundation/Alerts.h"
+#include "foundation/ErrorDescriptor.h"
 #include "foundation/FileSpec.h"
 #include "framework/ResourceLocator.h"
 #include "scenes/ResourceNames.h"
+#include "scenes/TestWords.h"
 #include "shell/Messenger.h"
 #include "sprites/ImageSprite.h"
 
 namespace {
 constexpr const char* kFolder = resources::wordListFolder;
+// The neutral picture of a teacher's word without one of its own.
+constexpr const char* kListenFolder = "Teacher Lists";
+constexpr const char* kListenPicture = "Listen";
+
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
+} // namespace
 
 void WordListScene::loadWord(const char* text) {
     unload();
@@ -31,8 +40,49 @@ void WordListScene::loadWord(const char* text) {
         gAlerts.warning("Word '%s' missing audio", word_.text());
 }
 
+void WordListScene::loadWord(const TestWord& word) {
+    if (word.fromMediaSet) {
+        loadWord(word.word.c_str());
+        return;
+    }
+    unload();
+    word_.assign(word.word.c_str());
+    try {
+        if (word.picture.empty())
+            loadListenPicture();
+        else
+            picture_.loadData(word_.text(), bytesOf(word.picture));
+    } catch (ErrorDescriptor* error) {
+        delete error;
+        loadListenPicture();
+    }
+    try {
+        if (!word.wordSound.empty())
+            voice_.loadBytes(word_.text(), bytesOf(word.wordSound));
+    } catch (ErrorDescriptor* error) {
+        delete error;
+        voice_.unload();
+    }
+}
+
+// Without the picture in the media set, the picture area stays empty.
+void WordListScene::loadListenPicture() {
+    picture_.clear();
+    FileSpec file;
+    if (gResourceLocator.findGraphic(file, kListenFolder, kListenPicture))
+        picture_.load(file);
+}
+
+// A picture of another size than the area (a list's picture made elsewhere) is scaled into it.
 void WordListScene::showPicture(ImageSprite& sprite) const {
-    sprite.drawImageSet(picture_);
+    platform::Pixmap* pixels = sprite.imageWorld();
+    if (pixels != nullptr && picture_.isLoaded() &&
+        (picture_.width() != pixels->width() || picture_.height() != pixels->height())) {
+        sprite.eraseAll();
+        picture_.draw(*pixels, 0, 0, pixels->width(), pixels->height());
+    } else {
+        sprite.drawImageSet(picture_);
+    }
     sprite.invalidate();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The media of the word being tested: its picture and its spoken sound, both found in "Word
-// List" under the word's own text. A word missing either still gets tested; the teacher is told
-// once per word, in a warning box, what is missing.
+// The media of the word being tested: its picture and its spoken sound. A built-in word's are
+// found in "Word List" under the word's own text; a word missing either still gets tested, and
+// the teacher is told once per word, in a warning box, what is missing. A teacher's word brings
+// its picture (PNG) and sound (WAV) as bytes; one without a picture, or whose picture cannot be
+// read, shows the media set's neutral "Listen" picture, and one without a readable sound is not
+// said. Neither is a warning: the teacher chose so, or was told when the list was saved.
 //
 // The holder draws nothing of its own: the assessment gives it the picture sprite to paint
 // into, forwards every finished notice (the holder passes on, as its own, only the end of the
@@ -16,6 +19,7 @@
 #include <cstdint>
 
 class ImageSprite;
+struct TestWord;
 
 class WordListScene : public BaseScene {
   public:
@@ -27,6 +31,7 @@ class WordListScene : public BaseScene {
 
     // Releases the previous word, then loads what exists of this one and warns about the rest.
     void loadWord(const char* text);
+    void loadWord(const TestWord& word);
     // The picture's current image at the sprite's top-left corner; the sprite redraws.
     void showPicture(ImageSprite& sprite) const;
     static void clearPicture(ImageSprite& sprite);
@@ -46,6 +51,8 @@ class WordListScene : public BaseScene {
     const Sound& voice() const { return voice_; }
 
   private:
+    void loadListenPicture();
+
     String word_;
     ImageSet picture_;
     Sound voice_;

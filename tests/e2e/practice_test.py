@@ -117,9 +117,14 @@ class PracticeRun(Run):
             self.session.type(word)
             self.session.key("Return")
         self.wait_text('"Test Complete" of the retest', COMPLETE_TEXT, "Test Complete", seconds=30)
-        assert self.read(SCORE_TEXT) == "100% correct.", self.read(SCORE_TEXT)
-        assert self.hint_lines() == ["Every word right. Well done!", "Press Stop to finish."]
         self.keep("13-retest-celebration")
+        assert self.read(SCORE_TEXT) == "100% correct.", self.read(SCORE_TEXT)
+        # The stars fly over the panel's edge for a moment, then leave the hint to be read.
+        hint = ["Every word right. Well done!", "Press Stop to finish."]
+        try:
+            wait_until("the hint after the stars", lambda: self.hint_lines() == hint, 30)
+        except Exception:
+            raise AssertionError("the hint reads %r" % self.hint_lines())
         self.press(STOP)
         self.wait_screen("the sign-in panel after the retest",
                          lambda s: shows(s, self.sign_in_panel, 193, 130, share=0.8),

@@ -14,9 +14,12 @@
 #include "platform/MessageBox.h"
 #include "platform/SpriteWorld.h"
 #include "players/Answers.h"
+#include "players/KeptTests.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
+#include "players/TeacherLists.h"
+#include "scenes/TestWords.h"
 #include "scenes/WordLists.h"
 
 #include <gtest/gtest.h>
@@ -131,10 +134,13 @@ class Assessment : public ::testing::Test {
 
     AssessmentScene* scene() { return dynamic_cast<AssessmentScene*>(gSceneManager.current()); }
 
-    // Signs `name` in with the list chosen and starts the assessment as the map would.
-    void startTest(int32_t chosenList, const char* name = "Anna") {
+    // Signs `name` in with the list chosen (or `next` set) and starts the assessment as the map
+    // would.
+    void startTest(int32_t chosenList, const char* name = "Anna", TestWords* next = nullptr) {
         currentPlayer.open(name);
         currentPlayer.setChosenList(chosenList);
+        if (next)
+            setNextTest(*next);
         gSceneManager.endScene();
         gSceneManager.switchTo(AssessmentSceneId);
         ASSERT_NE(scene(), nullptr);
@@ -332,7 +338,7 @@ TEST_F(Assessment, LessonSixAsksConeTwice) {
     for (int i = 0; i < 10; ++i)
         cones += answerNext(true) == "cone";
     EXPECT_EQ(cones, 2);
-    EXPECT_EQ(scene()->remaining().length(), 0);
+    EXPECT_EQ(scene()->wordsLeft(), 0);
     finish();
     EXPECT_EQ(scene()->attempted(), 10);
 }
@@ -636,8 +642,36 @@ TEST_F(Assessment, NextShowsEachMissedWordWithItsRightSpelling) {
                                                           : "Press Next to try these words again.");
         EXPECT_TRUE(scene()->interfaceBar().replayButton().isEnabled());
     }
+    // Next after the last word: a retest of the three, the child still signed in.
     pressNext();
-    EXPECT_TRUE(scene()->review().retestWanted());
+    ASSERT_NE(scene(), nullptr);
+    ASSERT_EQ(scene()->state(), AssessmentScene::AwaitStart) << "a new assessment";
+    EXPECT_TRUE(currentPlayer.isSignedIn());
+    EXPECT_EQ(scene()->test().kind, TestKind::Retest);
+    EXPECT_EQ(scene()->test().listName, "Lesson 1");
+    std::vector<std::string> retested;
+    for (const TestWord& word : scene()->test().words)
+        retested.push_back(word.word);
+    EXPECT_EQ(retested,
+              (std::vector<std::string>{missed[0].first, missed[1].first, missed[2].first}));
+    ASSERT_TRUE(dispatch::deliverOneShot());
+    h.tick();
+    for (int i = 0; i < 3; ++i)
+        answerNext(true);
+    finish();
+    EXPECT_TRUE(scene()->review().isCelebrating());
+
+    // Kept as a retest beside the player file, whose results hold only the lesson's test.
+    EXPECT_EQ(storedResults().size(), 1u);
+    EXPECT_EQ(storedAnswers().size(), 10u);
+    Player anna;
+    ASSERT_TRUE(anna.openForReading("Anna"));
+    const std::vector<KeptTest> kept = anna.keptTests();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].kind, KeptKind::Retest);
+    EXPECT_EQ(kept[0].listKey, "0");
+    EXPECT_EQ(kept[0].correct, 3);
+    EXPECT_EQ(kept[0].attempted, 3);
 }
 
 TEST_F(Assessment, APerfectTestCelebratesOnceAndOffersNoWords) {
@@ -649,7 +683,8 @@ TEST_F(Assessment, APerfectTestCelebratesOnceAndOffersNoWords) {
     finish();
     const MissedWordsScene& review = scene()->review();
     EXPECT_TRUE(review.isCelebrating());
-    EXPECT_EQ(gSceneManager.ringIndex(), ring + 2) << "the chime, then the fanfare";
+    EXPECT_EQ(gSceneManager.ringIndex(), (ring + 2) % SceneManager::kRingSize)
+        << "the chime, then the fanfare";
     EXPECT_STREQ(review.hintText().text().text(), "Every word right. Well done!");
     EXPECT_STREQ(review.stopText().text().text(), "Press Stop to finish.");
     EXPECT_FALSE(scene()->interfaceBar().nextButton().isEnabled());
@@ -807,6 +842,132 @@ TEST_F(Assessment, TheTeachersResultIsKeptInMemoryOnly) {
     EXPECT_TRUE(backAtTheMap());
     EXPECT_FALSE(currentPlayer.isSignedIn());
     EXPECT_TRUE(fs::is_empty(words.data()));
+    EXPECT_TRUE(h.alerts().boxes().empty());
+}
+
+// ---- Tests on a teacher's list and retests
+
+namespace {
+
+constexpr uint32_t kBlue = 0x2244CC;
+
+// A French list: a word with its own picture and voice, one without a picture, one without a
+// voice.
+TeacherList frenchList() {
+    const std::vector<uint8_t> picture =
+        fixtures::png(120, 120, std::vector<uint32_t>(120 * 120, kBlue));
+    const std::vector<uint8_t> tone = fixtures::toneWav(40);
+    TeacherList list;
+    list.key = "l7";
+    list.name = "Semaine 3: les f\xEAtes";
+    list.language = "fr";
+    list.words = {{"\xE9t\xE9", "", std::string(picture.begin(), picture.end()),
+                   std::string(tone.begin(), tone.end()), ""},
+                  {"No\xEBl", "", "", std::string(tone.begin(), tone.end()), ""},
+                  {"chat", "", std::string(picture.begin(), picture.end()), "", ""}};
+    return list;
+}
+
+} // namespace
+
+TEST_F(Assessment, ATeachersWordsShowTheirOwnPictureAndVoiceAndTheirLettersAreJudgedExactly) {
+    TestWords test = teacherListTest(frenchList());
+    startTest(0, "Anna", &test);
+    struct Case {
+        const char* word;
+        bool ownPicture;   // the list's blue picture, or the neutral one
+        bool said;         // the word's own voice is heard before typing opens
+        const char* typed; // Latin-1
+        bool right;
+    };
+    // Case is folded over the Latin-1 letters, accents are letters of their own.
+    const Case cases[] = {{"\xE9t\xE9", true, true, "\xC9T\xC9", true},
+                          {"No\xEBl", false, true, "Noel", false},
+                          {"chat", true, false, "CHAT", true}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string word = askNext();
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const Case& k) { return word == k.word; });
+        ASSERT_NE(c, std::end(cases)) << word;
+        EXPECT_EQ(pictureColour(*scene()) == kBlue, c->ownPicture) << word;
+        if (c->said) {
+            EXPECT_EQ(scene()->state(), AssessmentScene::Saying) << word;
+            sayIt();
+        } else {
+            EXPECT_EQ(scene()->state(), AssessmentScene::OpenAnswer) << word;
+            h.tick();
+        }
+        ASSERT_EQ(scene()->state(), AssessmentScene::Answering) << word;
+        type(c->typed);
+        EXPECT_STREQ(scene()->answerField().text().text(), c->typed) << "Latin-1 letters typed";
+        dispatch::deliverKey(kReturn);
+    }
+    finish();
+    EXPECT_EQ(scene()->correct(), 2);
+    EXPECT_EQ(scene()->attempted(), 3);
+    EXPECT_TRUE(h.alerts().boxes().empty()) << "a teacher's word without media is no warning";
+}
+
+// A teacher's list and a retest go to the kept tests with every answer; the player file (and
+// the answers file) stay as an earlier version reads them. A list deleted once the child has
+// begun is finished all the same: the test holds the whole list.
+TEST_F(Assessment, ATeachersListAndARetestAreKeptBesideAnUnchangedPlayerFile) {
+    words.addList(0);
+    FileSpec folder;
+    folder.setFromPath(words.data().c_str());
+    TeacherList saved = frenchList();
+    saved.key.clear();
+    ASSERT_EQ(saveTeacherList(folder, saved), ListSaved::Saved);
+    TeacherList french;
+    ASSERT_TRUE(loadTeacherList(folder, saved.key, french));
+    struct Case {
+        const char* what;
+        TestWords test;
+        KeptKind kind;
+        std::string key;
+        const char* name;
+    } cases[] = {
+        {"teacher's list", teacherListTest(french), KeptKind::TeacherList, saved.key,
+         "Semaine 3: les f\xEAtes"},
+        {"retest", retestOf(builtInTest(0), {"cake", "pin", "cake"}), KeptKind::Retest, "0",
+         "Lesson 1"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        currentPlayer.open("Anna");
+        currentPlayer.close();
+        const std::vector<uint8_t> vtp = fixtures::readBytes(words.data() + "/Anna.vtp");
+        startTest(0, "Anna", &c.test);
+        ASSERT_TRUE(deleteTeacherList(folder, saved.key));
+        const size_t count = c.test.words.size();
+        std::vector<std::string> asked;
+        for (size_t i = 0; i < count; ++i)
+            asked.push_back(answerNext(
+                [&](const std::string& w) { return asked.empty() ? w : std::string("x"); }));
+        gFakeTicks += 700;
+        finish();
+        pressStop();
+
+        EXPECT_EQ(fixtures::readBytes(words.data() + "/Anna.vtp"), vtp);
+        EXPECT_TRUE(storedAnswers().empty());
+        Player anna;
+        ASSERT_TRUE(anna.openForReading("Anna"));
+        const std::vector<KeptTest> kept = anna.keptTests();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].kind, c.kind);
+        EXPECT_EQ(kept[0].listKey, c.key);
+        EXPECT_EQ(kept[0].listName, c.name);
+        EXPECT_EQ(kept[0].correct, 1);
+        EXPECT_EQ(kept[0].attempted, int32_t(count));
+        EXPECT_GE(kept[0].elapsedMs, 700u);
+        ASSERT_EQ(kept[0].answers.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(kept[0].answers[i].word, asked[i]);
+            EXPECT_EQ(kept[0].answers[i].right, i == 0);
+        }
+        EXPECT_TRUE(anna.remove());
+        anna.close();
+    }
     EXPECT_TRUE(h.alerts().boxes().empty());
 }
 

@@ -6,12 +6,15 @@
 #include "support/SceneHarness.h"
 
 #include "../players/TempFolder.h"
+#include "foundation/Clock.h"
 #include "media/ImageSet.h"
 #include "platform/Application.h"
 #include "platform/SpriteWorld.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
+#include "players/TeacherLists.h"
+#include "scenes/TestWords.h"
 #include "shell/Messenger.h"
 #include "support/LittleEndian.h"
 #include "support/SteppedFrames.h"
@@ -638,4 +641,102 @@ TEST_F(Map, ALessonOutOfRangeShowsTheNearestMapAndIsSaidOnce) {
         EXPECT_EQ(readBytes(data / (std::string(c.name) + ".vtp")), before);
         EXPECT_EQ(h.alerts().boxes().size(), 1u) << "said once";
     }
+}
+
+// ---- The teacher's lists
+
+namespace {
+
+// A list file as the lists window leaves it, saved at minute `minute` of one morning.
+TeacherList writeList(const TempFolder& data, const std::string& key, const std::string& name,
+                      int words, int minute) {
+    TeacherList list;
+    list.key = key;
+    list.name = name;
+    list.language = "en";
+    list.savedAt = packDateTime(2026, 11, 14, 8, minute, 0);
+    for (int i = 0; i < words; ++i)
+        list.words.push_back({"word" + std::to_string(i), "", "", "", ""});
+    data.write(key + kTeacherListExtension, teacherListFileBytes(list));
+    return list;
+}
+
+} // namespace
+
+TEST_F(Map, WithoutAListToTakeTheClassListsButtonStaysHidden) {
+    writeList(data, "empty", "Nothing yet", 0, 1);
+    data.write("spoilt" + std::string(kTeacherListExtension), "VT List 1\ngarbage");
+    mapFor("Ann");
+    EXPECT_FALSE(scene().classListsButton().isVisible());
+    EXPECT_FALSE(scene().classListsButton().isEnabled());
+    click(scene().classListsButton());
+    EXPECT_EQ(scene().state(), MainScene::MapReady);
+    EXPECT_TRUE(h.alerts().boxes().empty()) << "a child is never told of a damaged list";
+}
+
+// Newest first, eight rows that scroll by the buttons and the wheel; a row chooses, a click
+// beside the panel closes it.
+TEST_F(Map, TheClassListsPanelScrollsNewestFirstAndAChoiceHandsTheWholeListToTheTest) {
+    for (int i = 0; i < 12; ++i)
+        writeList(data, "k" + std::to_string(i), "Week " + std::to_string(i + 1), 3 + i, i);
+    writeList(data, "empty", "Nothing yet", 0, 59);
+    mapFor("Ann");
+    ASSERT_TRUE(scene().classListsButton().isVisible());
+    click(scene().classListsButton());
+    ASSERT_EQ(scene().state(), MainScene::ClassLists);
+    const ClassListsScene& panel = scene().classLists();
+    ASSERT_EQ(panel.lists().size(), 12u) << "a list without words is not offered";
+    EXPECT_STREQ(panel.row(0).text().text(), "Week 12");
+    EXPECT_STREQ(panel.row(7).text().text(), "Week 5");
+    EXPECT_FALSE(panel.scrollUp().isEnabled());
+
+    click(panel.scrollDown());
+    EXPECT_EQ(panel.topRow(), 1);
+    dispatch::deliverMouseWheel(centreX(panel.row(2)), centreY(panel.row(2)), 100);
+    h.drain();
+    EXPECT_EQ(panel.topRow(), 12 - ClassListsScene::kRowCount);
+    EXPECT_STREQ(panel.row(ClassListsScene::kRowCount - 1).text().text(), "Week 1");
+    EXPECT_FALSE(panel.scrollDown().isEnabled());
+    dispatch::deliverMouseWheel(kAwayX, kAwayY, -1);
+    h.drain();
+    EXPECT_EQ(panel.topRow(), 12 - ClassListsScene::kRowCount) << "the wheel off the panel";
+    // The lessons under the panel take no click while it is open.
+    click(scene().lessonButton(0));
+    EXPECT_TRUE(gRequested.empty());
+
+    // Beside the panel: closed, and the map is as before.
+    dispatch::deliverMouseDown(kAwayX, kAwayY);
+    dispatch::deliverMouseUp(kAwayX, kAwayY);
+    h.drain();
+    EXPECT_EQ(scene().state(), MainScene::MapReady);
+    EXPECT_FALSE(panel.panel().hasSprite());
+    EXPECT_TRUE(gRequested.empty());
+
+    click(scene().classListsButton());
+    click(scene().classLists().row(1)); // "Week 11", 13 words
+    EXPECT_EQ(gRequested, std::vector<int32_t>{AssessmentSceneId});
+    TestWords test;
+    ASSERT_TRUE(takeNextTest(test));
+    EXPECT_EQ(test.kind, TestKind::TeacherList);
+    EXPECT_EQ(test.listKey, "k10");
+    EXPECT_EQ(test.listName, "Week 11");
+    EXPECT_EQ(test.words.size(), 13u);
+    EXPECT_TRUE(h.alerts().boxes().empty());
+}
+
+TEST_F(Map, AListDeletedBeforeTheChildChoseItIsSaidAndTheMapComesBack) {
+    writeList(data, "gone", "Week 9", 5, 1);
+    writeList(data, "kept", "Week 8", 5, 0);
+    mapFor("Ann");
+    click(scene().classListsButton());
+    ASSERT_EQ(scene().classLists().lists().size(), 2u);
+    std::filesystem::remove(data / ("gone" + std::string(kTeacherListExtension)));
+    click(scene().classLists().row(0));
+    EXPECT_TRUE(gRequested.empty());
+    ASSERT_EQ(h.alerts().boxes().size(), 1u);
+    EXPECT_NE(h.alerts().boxes()[0].text.find("\"Week 9\""), std::string::npos);
+    EXPECT_EQ(scene().state(), MainScene::MapReady);
+    EXPECT_TRUE(scene().classListsButton().isVisible()) << "Week 8 is still there";
+    TestWords none;
+    EXPECT_FALSE(takeNextTest(none));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Tiny pictures made in code for the picture, sprite and text tests, the benchmarks and the
 // fuzzer's seeds: a GIF writer (frames with or without a graphic control, transparency, local
-// colour tables, offsets inside the logical screen, an application extension) and an
-// uncompressed 24-bit BMP writer.
+// colour tables, offsets inside the logical screen, an application extension), an
+// uncompressed 24-bit BMP writer and a PNG writer (stored, not compressed).
 //
 
 #include "LittleEndian.h"
@@ -231,6 +231,65 @@ inline std::vector<uint8_t> bmp24(int width, int height, const std::vector<uint3
         for (int pad = width * 3; pad < stride; ++pad)
             out.push_back(0);
     }
+    return out;
+}
+
+// A truecolour PNG whose image data is deflate's stored blocks; `pixels` are 0xRRGGBB, row by row
+// from the top.
+inline std::vector<uint8_t> png(int width, int height, const std::vector<uint32_t>& pixels) {
+    auto putBE = [](std::vector<uint8_t>& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(v >> shift));
+    };
+    auto crc = [](const uint8_t* data, size_t size) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < size; ++i) {
+            c ^= data[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        putBE(out, uint32_t(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        putBE(out, crc(typed.data(), typed.size()));
+    };
+    std::vector<uint8_t> header;
+    putBE(header, uint32_t(width));
+    putBE(header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
+    chunk("IHDR", header);
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = pixels[size_t(y) * size_t(width) + size_t(x)];
+            raw.insert(raw.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+        }
+    }
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || at == 0;) {
+        const size_t count = std::min<size_t>(raw.size() - at, 65535);
+        zlib.push_back(at + count == raw.size() ? 1 : 0);
+        zlib.insert(zlib.end(),
+                    {uint8_t(count), uint8_t(count >> 8), uint8_t(~count), uint8_t(~count >> 8)});
+        zlib.insert(zlib.end(), raw.begin() + long(at), raw.begin() + long(at + count));
+        at += count;
+        if (count == 0)
+            break;
+    }
+    uint32_t a = 1, b = 0;
+    for (const uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBE(zlib, b << 16 | a);
+    chunk("IDAT", zlib);
+    chunk("IEND", {});
     return out;
 }
 

@@ -282,6 +282,8 @@ def make_main(out):
                  (132, 200, 100))
     _save_button(out("Main", "PostTest", "gif"), _pill(124, 32, art.TEAL, "Post-Test", 17),
                  (132, 200, 100))
+    _save_button(out("Main", "Class Lists", "gif"), _pill(124, 32, art.ORANGE, "Class lists", 17),
+                 (132, 200, 100))
 
 
 # ---------------------------------------------------------------------------------------------
