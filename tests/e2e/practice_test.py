@@ -31,7 +31,7 @@ from e2e_test import (ANSWERS, CHILD, LESSON_1, PICTURE, Run, asked_word, caret_
 MISSED = [w for w in LESSON_1 if ANSWERS[w].lower() != w]
 NEXT = (678 + 31, 34 + 31)
 STOP = (177 + 31, 2 + 31)
-PRACTISE = (620 + 62, 564 + 16)
+PRACTISE = (90 + 62, 564 + 16)
 
 # The end of a test: the hint's two lines inside the result panel (218, 124, 360 x 168).
 PANEL = (218, 124, 578, 292)
@@ -75,8 +75,9 @@ class PracticeRun(Run):
         """The two lines of the hint under the percentage, read inside the panel."""
         h = self.small.height
         bottom = PANEL[3] - 6
-        return [self.read((PANEL[0] + 2, bottom - 2 * h, PANEL[2] - 2, bottom - h), True),
-                self.read((PANEL[0] + 2, bottom - h, PANEL[2] - 2, bottom), True)]
+        # Each box starts a little below the line above, clear of its descenders.
+        return [self.read((PANEL[0] + 2, bottom - 2 * h + 4, PANEL[2] - 2, bottom - h), True),
+                self.read((PANEL[0] + 2, bottom - h + 4, PANEL[2] - 2, bottom + 2), True)]
 
     def the_result_says_what_is_next(self):
         lines = self.hint_lines()
@@ -133,7 +134,7 @@ class PracticeRun(Run):
     def practice(self):
         self.session.type(CHILD)
         self.session.key("Return")
-        self.wait_screen("the map with Practise", lambda s: shows(s, self.practise, 620, 564),
+        self.wait_screen("the map with Practise", lambda s: shows(s, self.practise, 90, 564),
                          boxes=[self.practise_box])
         self.keep("14-map-with-practise")
         self.press(PRACTISE)
@@ -181,7 +182,7 @@ class PracticeRun(Run):
         self.press(STOP)
         self.wait_screen("the map without Practise",
                          lambda s: shows(s, self.lesson_button, 432, 568) and
-                         not shows(s, self.practise, 620, 564),
+                         not shows(s, self.practise, 90, 564),
                          boxes=[self.lesson_box, self.practise_box])
         self.keep("20-map-after-practice")
         self.practised = right
@@ -265,7 +266,7 @@ def main():
         run = PracticeRun(bin_dir, shots_dir, root)
         from e2e_test import picture_frames, box_of
         run.practise = picture_frames(os.path.join(run.app, "resource", "Main", "Practise.gif"))
-        run.practise_box = box_of(run.practise, 620, 564)
+        run.practise_box = box_of(run.practise, 90, 564)
         return run
 
     return run_end_to_end("practice", make)
