@@ -76,6 +76,7 @@ class PracticeScene : public BaseScene {
     // ---- Reading (for tests and screenshots)
     int32_t state() const { return state_; }
     const PracticeRound& round() const { return round_; }
+    const WordListScene& wordList() const { return wordList_; }
     const InterfaceScene& interfaceBar() const { return interfaceBar_; }
     const ImageSprite& picture() const { return picture_; }
     const SpellingCard& wordCard() const { return wordCard_; }

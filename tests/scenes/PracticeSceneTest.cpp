@@ -11,8 +11,11 @@
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
+#include "players/TeacherLists.h"
 #include "scenes/MainScene.h"
 #include "shell/Messenger.h"
+#include "support/MediaFixtures.h"
+#include "support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +225,45 @@ TEST_F(Practice, TheMapOffersPracticeOnlyWithMissedWordsKept) {
     h.drain();
     EXPECT_NE(scene(), nullptr) << "the button opens the practice";
     EXPECT_EQ(currentPlayer.chosenList(), kPreTestList) << "the map's choice is untouched";
+}
+
+// A word missed on a teacher's list shows that list's own picture and is said with its own
+// voice; once the list is deleted, the word still comes, with the neutral picture, unsaid.
+TEST_F(Practice, ATeachersWordShowsItsListsOwnPictureOrTheNeutralOneWhenTheListHasGone) {
+    constexpr uint32_t kBlue = 0x2040C0;
+    const std::vector<uint8_t> picture =
+        fixtures::png(120, 120, std::vector<uint32_t>(120 * 120, kBlue));
+    const std::vector<uint8_t> tone = fixtures::toneWav(40);
+    TeacherList list;
+    list.name = "Week 12";
+    list.language = "en";
+    list.words = {{"ship", "", std::string(picture.begin(), picture.end()),
+                   std::string(tone.begin(), tone.end()), ""}};
+    FileSpec folder;
+    folder.setFromPath(data.path().c_str());
+    ASSERT_EQ(saveTeacherList(folder, list), ListSaved::Saved);
+    currentPlayer.open("Anna");
+    const uint32_t when = packDateTime(2026, 11, 1, 9, 0, 0);
+    ASSERT_TRUE(currentPlayer.keepTest({when,
+                                        KeptKind::TeacherList,
+                                        list.key,
+                                        list.name,
+                                        0,
+                                        1,
+                                        5000,
+                                        {{when, 0, "ship", "shp", false}}}));
+
+    for (const bool listKept : {true, false}) {
+        SCOPED_TRACE(listKept ? "the list is there" : "the list has gone");
+        if (!listKept) {
+            ASSERT_TRUE(deleteTeacherList(folder, list.key));
+        }
+        startPractice();
+        ASSERT_EQ(scene()->round().current().word, "ship");
+        const uint32_t shown = platform::rgbOf(scene()->picture().imageWorld()->pixel(60, 60));
+        EXPECT_EQ(shown == kBlue, listKept);
+        EXPECT_EQ(scene()->wordList().voice().isLoaded(), listKept);
+        EXPECT_TRUE(h.alerts().boxes().empty()) << "no warning about the media set's words";
+        pressStop();
+    }
 }
