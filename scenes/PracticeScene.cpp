@@ -33,7 +33,7 @@ constexpr BoxRecord kCounter = {600, 0, 100, 490, 1};
 // At the end the round's words give way to a panel where the result of a test shows, with the
 // stars around it.
 constexpr BoxRecord kDonePanel = {360, 168, 218, 124, 2};
-constexpr int16_t kDoneInstructionY = 165, kDoneHintY = 222;
+constexpr int16_t kDoneInstructionY = 165, kDoneHintY = 222, kDoneStopY = 250;
 constexpr SpriteRecord kStars = {"Stars", 158, 88, 0};
 constexpr int32_t kStarTicksPerFrame = 2;
 constexpr int32_t kStarPasses = 2;
@@ -258,14 +258,15 @@ void PracticeScene::finishRound() {
     answerField_.setVisible(false);
     wordCard_.setVisible(false);
     typedCard_.setVisible(false);
-    counter_.setText("");
     makeImageSprite(donePanel_, kDonePanel);
     donePanel_.eraseAll();
     donePanel_.frameAll(0x000000);
     instruction_.setPosition(kInstruction.x, kDoneInstructionY);
     hint_.setPosition(kHint.x, kDoneHintY);
     say(instruction_, "Well done!");
-    say(hint_, "You know all your words. Press Stop to go back.");
+    say(hint_, "You know all your words.");
+    counter_.setPosition(kCounter.x, kDoneStopY);
+    say(counter_, "Press Stop to go back.");
     interfaceBar_.enableReplay(false, false);
     interfaceBar_.enableNext(false);
     gSceneManager.playShared("Celebrate");

@@ -7,6 +7,7 @@
 
 #include "../players/TempFolder.h"
 #include "foundation/Clock.h"
+#include "media/CharacterSet.h"
 #include "players/KeptTests.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
@@ -158,6 +159,7 @@ TEST_F(Practice, EachWordIsShownCoveredWrittenAndCheckedUntilRightTwice) {
     EXPECT_EQ(order, expected);
     EXPECT_EQ(s.state(), PracticeScene::Done);
     EXPECT_STREQ(s.instruction().text().text(), "Well done!");
+    EXPECT_LE(gSceneManager.smallFont().textWidth(s.hint().text()), 340) << "inside the panel";
     EXPECT_TRUE(s.stars().isVisible());
 
     // Kept as one practice round at its end; the tests' files are as they were.
