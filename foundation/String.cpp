@@ -4,6 +4,7 @@
 #include "foundation/String.h"
 
 #include "foundation/BoundedFormat.h"
+#include "foundation/CaseFold.h"
 #include "foundation/LooksLike.h"
 
 #include <cstdarg>
@@ -23,15 +24,6 @@ std::unique_ptr<char[]> makeBuffer(const char* bytes, int32_t count) {
 
 int32_t textLength(const char* text) {
     return text ? int32_t(std::strlen(text)) : 0;
-}
-
-// The capital of a letter: a to z, and the Latin-1 small letters with accents (0xE0 to 0xFE but
-// the division sign); ß and ÿ have no capital in Latin-1 and stay.
-uint8_t foldCase(char c) {
-    const auto byte = static_cast<uint8_t>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
-        return uint8_t(byte - 0x20);
-    return byte;
 }
 
 // The letter a Latin-1 capital is written with, for sorting: "ÀÁÂÃÄÅ" sort as "A".
@@ -54,6 +46,14 @@ template <typename Fold> int32_t compareFolded(const char* mine, const char* the
 }
 
 } // namespace
+
+// 0xE0 to 0xFE are the small letters with accents, but for the division sign.
+uint8_t foldCase(char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+        return uint8_t(byte - 0x20);
+    return byte;
+}
 
 String::String() : text_(makeBuffer(nullptr, 0)) {}
 

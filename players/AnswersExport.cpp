@@ -83,31 +83,52 @@ std::string mostOftenWrong(const std::vector<Answer>& answers) {
     return words.empty() ? "none" : words;
 }
 
+// The List column of a kept test's answers: a teacher's list by its name, a retest as such
+// with the list its words were missed in, practice as practice.
+std::string keptListCell(const KeptTest& test) {
+    switch (test.kind) {
+    case KeptKind::Retest:
+        return cell("Retest: " + test.listName, false);
+    case KeptKind::Practice:
+        return "Practice";
+    case KeptKind::TeacherList:
+        break;
+    }
+    return cell(test.listName, false);
+}
+
 } // namespace
 
 std::string answerRows(const char* playerName, const std::vector<Answer>& answers,
                        const std::vector<KeptTest>& kept) {
-    // Each answer with the name of its list; the teacher's lists' merged in by time.
-    std::vector<std::pair<const Answer*, std::string>> listed;
+    // Each answer with the name of its list and whether it counts as a test's (practice does
+    // not); the kept tests' merged in by time.
+    struct Row {
+        const Answer* answer;
+        std::string list;
+        bool tested;
+    };
+    std::vector<Row> listed;
     for (const Answer& answer : answers)
-        listed.emplace_back(&answer, reportListName(answer.list).text());
-    std::vector<std::pair<const Answer*, std::string>> fromLists;
+        listed.push_back({&answer, reportListName(answer.list).text(), true});
+    std::vector<Row> fromKept;
     for (const KeptTest& test : kept)
-        if (test.kind == KeptKind::TeacherList)
-            for (const Answer& answer : test.answers)
-                fromLists.emplace_back(&answer, cell(test.listName, false));
-    std::vector<std::pair<const Answer*, std::string>> all;
+        for (const Answer& answer : test.answers)
+            fromKept.push_back({&answer, keptListCell(test), test.kind != KeptKind::Practice});
+    std::vector<Row> all;
     std::merge(
-        listed.begin(), listed.end(), fromLists.begin(), fromLists.end(), std::back_inserter(all),
-        [](const auto& a, const auto& b) { return a.first->finishedAt < b.first->finishedAt; });
+        listed.begin(), listed.end(), fromKept.begin(), fromKept.end(), std::back_inserter(all),
+        [](const Row& a, const Row& b) { return a.answer->finishedAt < b.answer->finishedAt; });
     const std::string player = cell(playerName, false);
     std::string rows;
     std::vector<Answer> judged;
-    for (const auto& [answer, list] : all) {
-        rows += player + '\t' + exportDateAndTime(answer->finishedAt) + '\t' + list + '\t' +
-                cell(answer->word, false) + '\t' + cell(answer->typed, true) + '\t' +
-                (answer->right ? "yes" : "no") + kLineEnd;
-        judged.push_back(*answer);
+    for (const Row& row : all) {
+        const Answer& answer = *row.answer;
+        rows += player + '\t' + exportDateAndTime(answer.finishedAt) + '\t' + row.list + '\t' +
+                cell(answer.word, false) + '\t' + cell(answer.typed, true) + '\t' +
+                (answer.right ? "yes" : "no") + kLineEnd;
+        if (row.tested)
+            judged.push_back(answer);
     }
     rows +=
         player + "\tMost often wrong\t\t" + cell(mostOftenWrong(judged), false) + "\t\t" + kLineEnd;

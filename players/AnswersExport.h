@@ -17,9 +17,10 @@
 // "no answers kept" in the most-often-wrong row.
 // Any other text field is quoted only when it holds a quote or starts or ends with a space.
 //
-// The answers of tests on the teacher's lists (kept beside the player file, KeptTests.h) are rows
-// like the others, in time order among them, with the list's name in the List column; they count
-// in the most-often-wrong row too.
+// The answers kept beside the player file (KeptTests.h) are rows like the others, in time order
+// among them. The List column names a teacher's list by its name, a retest "Retest: Lesson 3"
+// (the list its words were missed in) and a practice round "Practice". Tests and retests count
+// in the most-often-wrong row; practice does not, as it is no test.
 
 #include "foundation/FileSpec.h"
 #include "foundation/String.h"

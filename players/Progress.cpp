@@ -114,20 +114,34 @@ void addResults(const Player& player, ChildProgress& child) {
         child.change = *child.postPercent - *child.prePercent;
 }
 
-// The tests on the teacher's lists; their answers go to `answers`.
-void addListTests(const std::vector<KeptTest>& kept, ChildProgress& child,
+// The tests kept beside the player file: the teacher's lists' and the retests' are tests, with
+// their points and answers (to `answers`); practice rounds are only counted.
+void addKeptTests(const std::vector<KeptTest>& kept, ChildProgress& child,
                   std::vector<Answer>& answers) {
     for (const KeptTest& test : kept) {
-        if (test.kind != KeptKind::TeacherList)
+        if (test.kind == KeptKind::Practice) {
+            ++child.practiceRounds;
+            child.practiceRight += std::max(test.correct, 0);
+            child.practiceAnswered += std::max(test.attempted, 0);
             continue;
-        ++child.listTestsTaken;
+        }
+        const bool retest = test.kind == KeptKind::Retest;
+        ++(retest ? child.retestsTaken : child.listTestsTaken);
         answers.insert(answers.end(), test.answers.begin(), test.answers.end());
         if (!hasPercent(test.correct, test.attempted))
             continue;
-        child.lastListName = test.listName;
-        child.lastListPercent = percentCorrect(test.correct, test.attempted);
-        child.points.push_back(pointOf(test.finishedAt, ProgressPoint::Kind::TeacherList,
-                                       test.listName, test.correct, test.attempted));
+        const int32_t percent = percentCorrect(test.correct, test.attempted);
+        if (retest) {
+            child.lastRetestName = test.listName;
+            child.lastRetestPercent = percent;
+        } else {
+            child.lastListName = test.listName;
+            child.lastListPercent = percent;
+        }
+        child.points.push_back(pointOf(
+            test.finishedAt,
+            retest ? ProgressPoint::Kind::Retest : ProgressPoint::Kind::TeacherList,
+            retest ? "Retest: " + test.listName : test.listName, test.correct, test.attempted));
     }
 }
 
@@ -178,7 +192,7 @@ void addAnswers(const Player& player, ChildProgress& child) {
     if (player.keptFile(file))
         child.keptUnreadable = readKeptTests(file, kept) == KeptRead::Unreadable;
     std::vector<Answer> listAnswers;
-    addListTests(kept, child, listAnswers);
+    addKeptTests(kept, child, listAnswers);
     sortPoints(child);
     // Each file's answers in their own order, the two interleaved by time, so the last ways a
     // word was typed are the newest.

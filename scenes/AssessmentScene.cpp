@@ -7,6 +7,7 @@
 #include "players/ClassSettings.h"
 #include "players/Player.h"
 #include "players/Progress.h"
+#include "scenes/AnswerTyping.h"
 #include "scenes/ResourceNames.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
@@ -18,24 +19,16 @@
 namespace {
 
 constexpr const char* kBackground = "Assessment BG";
+// The same scenery without the picture card, the answer field and the typing hints.
+constexpr const char* kResultBackground = "Calm BG";
 constexpr int16_t kPictureX = 340, kPictureY = 140, kPictureLayer = 2;
 // A height of 0 makes the text sprites exactly as tall as the font.
 constexpr BoxRecord kAnswerField = {180, 0, 312, 300, 1};
 constexpr BoxRecord kResultPanel = {360, 168, 218, 124, 2};
 constexpr TextRecord kCompleteText = {"Test Complete", 360, 0, 218, 160, 1};
 constexpr BoxRecord kScoreText = {360, 0, 218, 212, 1};
-// While the result shows, the next step covers the background's typing hint below the answer
-// field, which no longer applies.
-constexpr BoxRecord kNextStepPanel = {360, 70, 218, 350, 2};
-constexpr TextRecord kNextStepText = {"Press Stop to finish.", 340, 0, 228, 371, 1};
 
 constexpr uint8_t kReturn = 0x0D;
-
-// How wide the field lays out `text`: a spacing before the first glyph, one after every glyph,
-// and one more for the caret column behind the last.
-int32_t laidOutWidth(const CharacterSet& font, const String& text) {
-    return font.textWidth(text) + 3 * font.spacing();
-}
 
 } // namespace
 
@@ -71,12 +64,11 @@ void AssessmentScene::start() {
 }
 
 void AssessmentScene::stop() {
+    review_.stop();
     clearWord();
     resultPanel_.disposeImage();
     completeText_.clear();
     scoreText_.clear();
-    nextStepPanel_.disposeImage();
-    nextStepText_.clear();
     answerField_.clear();
     picture_.disposeImage();
     wordList_.stop();
@@ -122,6 +114,9 @@ void AssessmentScene::frameTick() {
         recordResult();
         state_ = Finished;
         break;
+    case Finished:
+        review_.frameTick();
+        break;
     default:
         break;
     }
@@ -139,6 +134,8 @@ int32_t AssessmentScene::quietFrames() const {
         return 0;
     case Answering:
         return std::min(answerField_.quietFrames(), interfaceBar_.quietFrames());
+    case Finished:
+        return std::min(review_.quietFrames(), interfaceBar_.quietFrames());
     default:
         return interfaceBar_.quietFrames();
     }
@@ -216,7 +213,16 @@ void AssessmentScene::finishTest() {
     state_ = Finish;
 }
 
+// The screen calms down to the result: the picture card, the answer field and the typing hints
+// go, and the end of the test takes over below "Test Complete" and the percentage.
 void AssessmentScene::showResults() {
+    ImageSet calm;
+    loadImageSet(calm, resources::assessmentFolder, kResultBackground);
+    calm.select(0);
+    gStage.drawIntoBackground(calm.image(), calm.width(), calm.height());
+    answerField_.setVisible(false);
+    picture_.setVisible(false);
+
     CharacterSet& font = gSceneManager.largeFont();
     makeImageSprite(resultPanel_, kResultPanel);
     resultPanel_.eraseAll();
@@ -229,12 +235,24 @@ void AssessmentScene::showResults() {
     String score;
     score.format("%d%% correct.", percentCorrect(correct_, attempted_));
     scoreText_.setText(score.text());
-    makeImageSprite(nextStepPanel_, kNextStepPanel);
-    nextStepPanel_.eraseAll();
-    nextStepPanel_.frameAll(0x000000);
-    nextStepPanel_.invalidate();
-    makeTextSprite(nextStepText_, font, kNextStepText);
-    nextStepText_.setCentered();
+    review_.begin(answers_, test_);
+    interfaceBar_.enableNext(review_.hasNext());
+}
+
+// Next walks through the missed words and then asks for their retest; Replay says the word
+// shown again.
+void AssessmentScene::reviewCommand(int32_t code) {
+    if (code == InterfaceScene::NextCommand) {
+        review_.next();
+        if (review_.retestWanted()) {
+            startRetest();
+            return;
+        }
+        interfaceBar_.enableNext(review_.hasNext());
+        interfaceBar_.enableReplay(review_.shown() >= 0 && !review_.retestWanted(), false);
+    } else if (code == InterfaceScene::ReplayCommand) {
+        review_.sayAgain();
+    }
 }
 
 // Called when the result shows and again by Stop; only the first call of a finished test adds
@@ -249,26 +267,21 @@ void AssessmentScene::recordResult() {
     finishedAt_ = 0;
 }
 
-// ---- Input
-
-// Whether the field still holds its text, within its own width, once `c` is typed: a
-// printable character (ASCII, or a Latin-1 letter or sign the font shows, as a teacher's list in
-// another language needs) replaces the selection and goes in at the caret. Other keys never widen
-// the text.
-bool AssessmentScene::answerFits(uint8_t c) const {
-    if (c < 0x20 || (c > 0x7E && c < 0xA0))
-        return true;
-    String text = answerField_.text();
-    text.erase(answerField_.caret(), answerField_.selectionLength());
-    text.insertChar(answerField_.caret(), char(c));
-    return laidOutWidth(gSceneManager.largeFont(), text) <= answerField_.width();
+// The missed words, asked again as a test of their own, kept as a retest; the child stays
+// signed in, and this scene gives way to the new one.
+void AssessmentScene::startRetest() {
+    setNextTest(retestOf(test_, review_.missedWords()));
+    gMessenger.postSceneRequest(this, AssessmentSceneId);
+    state_ = Leaving;
 }
+
+// ---- Input
 
 void AssessmentScene::keyTyped(uint8_t c, bool shift, bool control, bool alt) {
     if (state_ == Answering) {
         if (c == kReturn) {
             submitAnswer();
-        } else if (answerFits(c)) {
+        } else if (answerFits(answerField_, gSceneManager.largeFont(), c)) {
             gSceneManager.playKeyClick(c);
             answerField_.keyTyped(c, shift, control, alt);
             gStage.render(); // the keystroke shows now, not at the next frame
@@ -293,6 +306,8 @@ void AssessmentScene::mouseDrag(int32_t x, int32_t y) {
 void AssessmentScene::mouseUp(int32_t x, int32_t y) {
     if (state_ == Answering && picture_.hitTest(x, y))
         sayWord();
+    else if (state_ == Finished && review_.isClickOnPicture(x, y))
+        review_.sayAgain();
     interfaceBar_.mouseUp(x, y);
 }
 
@@ -324,10 +339,15 @@ void AssessmentScene::finished(Sender sender) {
 
 // Stop signs out in any state and hands back to the map, once. Help (and the bar's own help
 // after a minute without input) has nothing to offer during a test but quiet: it cuts the saying
-// off, and a word cut before it was said once opens the answer all the same.
+// off, and a word cut before it was said once opens the answer all the same. Once the result
+// shows, Next and Replay belong to the end of the test.
 void AssessmentScene::command(Sender sender, int32_t code) {
     if (sender != &interfaceBar_ || state_ == Leaving)
         return;
+    if (state_ == Finished && code != InterfaceScene::StopCommand) {
+        reviewCommand(code);
+        return;
+    }
     if (code == InterfaceScene::HelpCommand) {
         wordList_.stopSaying();
         if (state_ == Saying)

@@ -8,9 +8,10 @@
 // the word has been said the first time, and the rest of the saying goes on while the child
 // types. A click on the picture says it all again. Return, Stop and Help cut the saying off at
 // once. Return judges the whole typed text against the word, letters compared without regard
-// to case. When the list is
-// exhausted the result panel shows "Test Complete" and the percentage of correct answers, and a
-// second panel, over the typing hint that no longer applies, tells the child to press Stop.
+// to case. When the list is exhausted the screen calms down to the result panel: "Test
+// Complete", the percentage of correct answers and, inside the panel, what Next and Stop do. The
+// end of the test is its own piece (MissedWordsScene): a celebration without a miss, otherwise
+// the missed words one by one with their right spelling, then a retest of them.
 //
 // The result, and every answer as typed with its word and judgement, are added to the player and
 // written the moment the result shows (where the test's kind belongs, see TestWords.h), so closing
@@ -24,6 +25,7 @@
 #include "framework/BaseScene.h"
 #include "players/Answers.h"
 #include "scenes/InterfaceScene.h"
+#include "scenes/MissedWordsScene.h"
 #include "scenes/TestWords.h"
 #include "scenes/WordListScene.h"
 #include "sprites/ImageSprite.h"
@@ -90,7 +92,9 @@ class AssessmentScene : public BaseScene {
     const ImageSprite& resultPanel() const { return resultPanel_; }
     const TextSprite& completeText() const { return completeText_; }
     const TextSprite& scoreText() const { return scoreText_; }
-    const TextSprite& nextStepText() const { return nextStepText_; }
+    const TextSprite& nextStepText() const { return review_.stopText(); }
+    const MissedWordsScene& review() const { return review_; }
+    const WordListScene& wordList() const { return wordList_; }
 
   private:
     void beginTest();
@@ -102,7 +106,8 @@ class AssessmentScene : public BaseScene {
     void finishTest();
     void showResults();
     void recordResult();
-    bool answerFits(uint8_t c) const;
+    void reviewCommand(int32_t code);
+    void startRetest();
 
     InterfaceScene interfaceBar_;
     WordListScene wordList_;
@@ -111,8 +116,7 @@ class AssessmentScene : public BaseScene {
     ImageSprite resultPanel_;
     TextSprite completeText_;
     TextSprite scoreText_;
-    ImageSprite nextStepPanel_;
-    TextSprite nextStepText_;
+    MissedWordsScene review_{wordList_};
     TestWords test_;
     std::vector<int32_t> remaining_; // the words not asked yet, as indexes into test_.words
     int32_t current_ = -1;           // the word asked, -1 none

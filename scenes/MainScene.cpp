@@ -7,6 +7,7 @@
 #include "players/Player.h"
 #include "players/Settings.h"
 #include "players/TeacherLists.h"
+#include "scenes/PracticeScene.h"
 #include "scenes/TestWords.h"
 #include "shell/Messenger.h"
 #include "shell/Stage.h"
@@ -67,6 +68,8 @@ constexpr SpriteRecord kMusicButtons[MainScene::kIndicatorCount] = {
 };
 constexpr SpriteRecord kPreTestButton = {"PreTest", 220, 564, kLessonButtonLayer};
 constexpr SpriteRecord kPostTestButton = {"PostTest", 480, 564, kLessonButtonLayer};
+// Practice stands left of the Pre-Test, the class lists right of the Post-Test.
+constexpr SpriteRecord kPractiseButton = {"Practise", 90, 564, kLessonButtonLayer};
 constexpr SpriteRecord kClassListsButton = {"Class Lists", 616, 564, kLessonButtonLayer};
 constexpr Point kSphereLevelPlace = {750, 0};
 
@@ -132,6 +135,7 @@ void MainScene::start() {
     }
     loadButton(preTestButton_, kFolder, kPreTestButton);
     loadButton(postTestButton_, kFolder, kPostTestButton);
+    loadButton(practiseButton_, kFolder, kPractiseButton);
     loadButton(classListsButton_, kFolder, kClassListsButton);
 
     setScreen(ScreenBlank);
@@ -150,6 +154,7 @@ void MainScene::stop() {
     classListsButton_.unload();
     sphereLevel_.unload();
     sphereReload_.unload();
+    practiseButton_.unload();
     postTestButton_.unload();
     preTestButton_.unload();
     for (ButtonSprite& button : musicButtons_)
@@ -194,6 +199,7 @@ void MainScene::setScreen(Screen screen) {
         showButton(button);
     showButton(preTestButton_);
     showButton(postTestButton_);
+    showButton(practiseButton_);
     // Only where there is a list to take: a class without lists sees the map as it always was.
     classListsButton_.setVisible(false);
     classListsButton_.setEnabled(false);
@@ -240,6 +246,10 @@ void MainScene::showProgress() {
     for (int32_t i = 0; i < kIndicatorCount - 1; ++i)
         musicButtons_[size_t(i)].setEnabled(i < earned);
     musicButtons_[kIndicatorCount - 1].setEnabled(complete);
+
+    const bool practice = hasWordsToPractise();
+    practiseButton_.setVisible(practice);
+    practiseButton_.setEnabled(practice);
 
     // Loaded and never played, so each shows its first frame.
     loadMovieSprite(sphereReload_, kFolder, kSphereReload, 0, 0, kSphereLayer);
@@ -420,12 +430,14 @@ int32_t MainScene::quietFrames() const {
 // The pointer goes to the sign-in panel while it runs, to the 22 map buttons while the map is
 // up, and to the bar in every state.
 void MainScene::passMouse(MouseEvent event, int32_t x, int32_t y) {
-    if (state_ == SigningIn)
+    if (state_ == SigningIn) {
         (signIn_.*event)(x, y);
-    else if (state_ == ClassLists)
+    } else if (state_ == ClassLists) {
         (classLists_.*event)(x, y);
-    else if (onMap())
+    } else if (onMap()) {
         forEachMapButton([event, x, y](ButtonSprite& button) { (button.*event)(x, y); });
+        (practiseButton_.*event)(x, y);
+    }
     (interfaceBar_.*event)(x, y);
 }
 
@@ -472,7 +484,7 @@ void MainScene::buttonDown(Sender sender) {
         signIn_.buttonDown(sender);
     else if (state_ == ClassLists)
         classLists_.buttonDown(sender);
-    else if (onMap() && isMapButton(sender))
+    else if (onMap() && (isMapButton(sender) || sender == &practiseButton_))
         gSceneManager.playButtonClick();
     interfaceBar_.buttonDown(sender);
 }
@@ -485,7 +497,10 @@ void MainScene::buttonClicked(Sender sender) {
     } else if (onMap()) {
         if (state_ == MapHelp)
             endHelp();
-        choose(sender);
+        if (sender == &practiseButton_)
+            gMessenger.postSceneRequest(this, PracticeSceneId);
+        else
+            choose(sender);
     }
     interfaceBar_.buttonClicked(sender);
 }

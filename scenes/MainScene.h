@@ -23,6 +23,9 @@
 //
 // The indicators only light and unlight: they are never given mouse events, so a click on
 // them plays nothing and chooses nothing.
+//
+// Beside them, "Practise" shows while the child has missed words to practise and opens a
+// practice round (PracticeScene).
 
 #include "framework/BaseScene.h"
 #include "players/Player.h"
@@ -92,6 +95,7 @@ class MainScene : public BaseScene {
     const ButtonSprite& musicButton(int32_t i) const { return musicButtons_[size_t(i)]; }
     const ButtonSprite& preTestButton() const { return preTestButton_; }
     const ButtonSprite& postTestButton() const { return postTestButton_; }
+    const ButtonSprite& practiseButton() const { return practiseButton_; }
     const ButtonSprite& classListsButton() const { return classListsButton_; }
     const ClassListsScene& classLists() const { return classLists_; }
     const MovieSprite& sphereReload() const { return sphereReload_; }
@@ -130,6 +134,7 @@ class MainScene : public BaseScene {
     std::array<ButtonSprite, kIndicatorCount> musicButtons_;
     ButtonSprite preTestButton_;
     ButtonSprite postTestButton_;
+    ButtonSprite practiseButton_;
     ButtonSprite classListsButton_;
     ClassListsScene classLists_;
     MovieSprite sphereReload_;

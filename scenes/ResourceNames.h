@@ -33,6 +33,7 @@ inline constexpr Resource required[] = {
     {generalFolder, "Key Click", Kind::Audio},
     {generalFolder, "Button Click", Kind::Audio},
     {generalFolder, "Correct", Kind::Audio},
+    {generalFolder, "Celebrate", Kind::Audio},
     // Introduction.
     {introFolder, "VT Title", Kind::Graphic},
     {introFolder, "Skip Intro", Kind::Graphic},
@@ -80,6 +81,7 @@ inline constexpr Resource required[] = {
     {mainFolder, "Pipe Dream", Kind::Graphic},
     {mainFolder, "PreTest", Kind::Graphic},
     {mainFolder, "PostTest", Kind::Graphic},
+    {mainFolder, "Practise", Kind::Graphic},
     {mainFolder, "Class Lists", Kind::Graphic},
     {mainFolder, "Sphere Reload", Kind::Movie},
     {mainFolder, "Sphere Level 1", Kind::Movie},
@@ -89,6 +91,9 @@ inline constexpr Resource required[] = {
     {mainFolder, "Sphere Level 5", Kind::Movie},
     // The assessment.
     {assessmentFolder, "Assessment BG", Kind::Graphic},
+    // The end of a test, and practice.
+    {assessmentFolder, "Calm BG", Kind::Graphic},
+    {assessmentFolder, "Stars", Kind::Graphic},
     // The interface bar.
     {interfaceFolder, "Replay Button", Kind::Graphic},
     {interfaceFolder, "Stop Button", Kind::Graphic},

@@ -4,6 +4,7 @@
 #include "scenes/AssessmentScene.h"
 #include "scenes/IntroScene.h"
 #include "scenes/MainScene.h"
+#include "scenes/PracticeScene.h"
 
 BaseScene* createScene(int32_t id) {
     switch (id) {
@@ -13,6 +14,8 @@ BaseScene* createScene(int32_t id) {
         return new MainScene;
     case AssessmentSceneId:
         return new AssessmentScene;
+    case PracticeSceneId:
+        return new PracticeScene;
     default:
         // Ids 2 to 7 named the activity screens, which this edition leaves out.
         return nullptr;

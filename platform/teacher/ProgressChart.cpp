@@ -60,6 +60,13 @@ void drawMarker(QPainter& painter, const QPointF& at, ProgressPoint::Kind kind) 
         painter.drawPolygon(triangle, 3);
         break;
     }
+    case ProgressPoint::Kind::Retest: {
+        // A ring: the lesson's dot again, hollow.
+        painter.setPen(QPen(chartColour(kind), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, r - 1, r - 1);
+        break;
+    }
     }
 }
 
@@ -70,6 +77,7 @@ void drawLegend(QPainter& painter, const QRectF& area, double baseline) {
         {ProgressPoint::Kind::PreTest, QStringLiteral("Pre-test")},
         {ProgressPoint::Kind::PostTest, QStringLiteral("Post-test")},
         {ProgressPoint::Kind::TeacherList, QStringLiteral("Class list")},
+        {ProgressPoint::Kind::Retest, QStringLiteral("Retest")},
     };
     double x = area.left() + metrics.horizontalAdvance(QStringLiteral("100 %")) + 8;
     for (const auto& [kind, text] : entries) {
@@ -167,6 +175,8 @@ QColor chartColour(ProgressPoint::Kind kind) {
         return QColor(42, 157, 58);
     case ProgressPoint::Kind::TeacherList:
         return QColor(142, 68, 173);
+    case ProgressPoint::Kind::Retest:
+        return QColor(196, 48, 96);
     case ProgressPoint::Kind::Lesson:
         break;
     }

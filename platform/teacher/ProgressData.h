@@ -13,12 +13,13 @@ namespace platform {
 
 // One test on a child's chart.
 struct ProgressPoint {
-    enum class Kind { Lesson, PreTest, PostTest, TeacherList };
+    enum class Kind { Lesson, PreTest, PostTest, TeacherList, Retest };
     int64_t when = 0;     // seconds since 1984-01-01 00:00 local time: evenly spaced in time
     std::string whenText; // "2002-03-05 14:07"
     Kind kind = Kind::Lesson;
-    std::string listName; // "#7", "Pre-Test", "Post-Test", or a teacher's list's name
-    double percent = 0;   // 0 to 100
+    // "#7", "Pre-Test", "Post-Test", a teacher's list's name, or "Retest: " and the list's name
+    std::string listName;
+    double percent = 0; // 0 to 100
 };
 
 // A word a child got wrong, how often, and the last few ways it was typed (oldest first).
@@ -55,7 +56,16 @@ struct ChildProgress {
     int32_t listTestsTaken = 0;
     std::string lastListName;
     std::optional<int32_t> lastListPercent;
-    std::vector<ProgressPoint> points; // oldest first, the teacher's lists' among them
+    // Retests of missed words (kept beside the player file): how many, and the newest.
+    int32_t retestsTaken = 0;
+    std::string lastRetestName; // the list its words were missed in
+    std::optional<int32_t> lastRetestPercent;
+    // Practice rounds: how many, and their answers. Practice is no test: it has no point on the
+    // chart and its answers do not count among the words to practise.
+    int32_t practiceRounds = 0;
+    int32_t practiceRight = 0;
+    int32_t practiceAnswered = 0;
+    std::vector<ProgressPoint> points; // oldest first, the teacher's lists' and retests' among them
     std::vector<PractiseWord> words;   // most often wrong first
     bool answersUnreadable = false;    // the answers file is there but could not be read
     bool keptUnreadable = false;       // so is the file of the tests on the teacher's lists

@@ -251,6 +251,12 @@ QString summaryOf(const ChildProgress& child) {
         parts << QStringLiteral("change %1").arg(percentText(child.change, true));
     if (child.listTestsTaken > 0)
         parts << QStringLiteral("%1 on class lists").arg(child.listTestsTaken);
+    if (child.retestsTaken > 0)
+        parts << QStringLiteral("%1 retest(s)").arg(child.retestsTaken);
+    if (child.practiceRounds > 0)
+        parts << QStringLiteral("practice: %1 of %2 right")
+                     .arg(child.practiceRight)
+                     .arg(child.practiceAnswered);
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

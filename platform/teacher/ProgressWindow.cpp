@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kSortIndex = Qt::UserRole;
 constexpr int kChildIndex = Qt::UserRole + 1;
-constexpr int kColumnCount = 9;
+constexpr int kColumnCount = 11;
 // How many of the class's words the window lists; the rest matter less than these.
 constexpr int kMostClassWords = 50;
 
@@ -177,6 +177,33 @@ Cell* listCell(const ChildProgress& child) {
     return cell;
 }
 
+// The newest retest of missed words, "Lesson 3: 100 %"; the tooltip says how many there were.
+Cell* retestCell(const ChildProgress& child) {
+    if (!child.lastRetestPercent)
+        return new Cell(QString(), kNoValue);
+    auto* cell = new Cell(
+        QStringLiteral("%1: %2 %").arg(textOf(child.lastRetestName)).arg(*child.lastRetestPercent),
+        *child.lastRetestPercent);
+    cell->setToolTip(
+        QStringLiteral("%1 retest(s) of missed words; the newest shown").arg(child.retestsTaken));
+    return cell;
+}
+
+// Practice rounds, "2 rounds, 6 of 7 right", sorted by the number of rounds.
+Cell* practiceCell(const ChildProgress& child) {
+    if (child.practiceRounds == 0)
+        return new Cell(QString(), kNoValue);
+    auto* cell = new Cell(
+        QStringLiteral("%1 %2, %3 of %4 right")
+            .arg(child.practiceRounds)
+            .arg(child.practiceRounds == 1 ? QStringLiteral("round") : QStringLiteral("rounds"))
+            .arg(child.practiceRight)
+            .arg(child.practiceAnswered),
+        child.practiceRounds);
+    cell->setToolTip(QStringLiteral("Practice is kept apart from the tests"));
+    return cell;
+}
+
 } // namespace
 
 struct ProgressWindow::Impl {
@@ -209,7 +236,8 @@ void ProgressWindow::Impl::build() {
     table->setHorizontalHeaderLabels(
         {QStringLiteral("Child"), QStringLiteral("On the map"), QStringLiteral("Lessons tested"),
          QStringLiteral("Tests"), QStringLiteral("Last test"), QStringLiteral("Pre-test"),
-         QStringLiteral("Post-test"), QStringLiteral("Change"), QStringLiteral("Class lists")});
+         QStringLiteral("Post-test"), QStringLiteral("Change"), QStringLiteral("Class lists"),
+         QStringLiteral("Retests"), QStringLiteral("Practice")});
     table->horizontalHeaderItem(1)->setToolTip(
         QStringLiteral("The lesson the child has reached on the map. Tests do not move a child "
                        "along the map."));
@@ -308,6 +336,8 @@ void ProgressWindow::Impl::fillTable() {
         table->setItem(row, 6, numberCell(child.postPercent, " %", false));
         table->setItem(row, 7, numberCell(child.change, "", true));
         table->setItem(row, 8, listCell(child));
+        table->setItem(row, 9, retestCell(child));
+        table->setItem(row, 10, practiceCell(child));
     }
 }
 

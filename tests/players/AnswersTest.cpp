@@ -339,3 +339,19 @@ TEST(AnswerRows, BackslashesAndControlCharactersAreEscapedSoEveryCellReadsBackOn
         EXPECT_EQ(rows.substr(0, rows.find("\r\n") + 2), c.row) << c.typed;
     }
 }
+
+// Kept tests are rows among the answers by time, their List column saying what they were;
+// practice is no test, so its misses stay out of the most-often-wrong row.
+TEST(AnswerRows, RetestsAndPracticeAreNamedAsSuchAndPracticeIsNoMiss) {
+    KeptTest retest{kNov30, KeptKind::Retest, "0", "Lesson 1", 0, 1, 3000, {}};
+    retest.answers = {{kNov30, 0, "cake", "kake", false}};
+    KeptTest practice{kNov30 + 64, KeptKind::Practice, "Practice", "Practice", 1, 2, 3000, {}};
+    practice.answers = {{kNov30 + 64, 0, "rob", "rb", false}, {kNov30 + 64, 0, "rob", "rob", true}};
+    const std::string rows =
+        answerRows("Jo", {{kMarch5, 0, "cake", "cak", false}}, {retest, practice});
+    EXPECT_EQ(rows, "Jo\t2002-03-05 14:07:09\t#1\tcake\t\"cak\"\tno\r\n"
+                    "Jo\t2011-11-30 09:00:59\tRetest: Lesson 1\tcake\t\"kake\"\tno\r\n"
+                    "Jo\t2011-11-30 09:01:59\tPractice\trob\t\"rb\"\tno\r\n"
+                    "Jo\t2011-11-30 09:01:59\tPractice\trob\t\"rob\"\tyes\r\n"
+                    "Jo\tMost often wrong\t\tcake (2)\t\t\r\n");
+}

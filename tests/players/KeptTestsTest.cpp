@@ -217,8 +217,8 @@ TEST_F(Kept, SomethingPlantedUnderTheNameIsNeitherFollowedNorWrittenOver) {
     }
 }
 
-// The export lists a teacher's list's answers under the list's name, in time order among the
-// answers file's; a retest is not one of them.
+// The export lists a teacher's list's answers under the list's name and a retest's as a retest
+// of its list, in time order among the answers file's.
 TEST(KeptExport, ATeachersListsAnswersAreRowsUnderTheListsName) {
     const std::vector<Answer> answers = {{kMonday, 0, "cake", "kake", false},
                                          {kTuesday + 64, kPreTestList, "cake", "cak", false}};
@@ -230,6 +230,7 @@ TEST(KeptExport, ATeachersListsAnswersAreRowsUnderTheListsName) {
               "Jo\t2026-12-14 10:30:00\t#1\tcake\t\"kake\"\tno\r\n"
               "Jo\t2026-12-15 09:05:12\tWeek 12: caf\xE9\\t\\\\ words\tcaf\xE9\t\"cafe\"\tno\r\n"
               "Jo\t2026-12-15 09:05:12\tWeek 12: caf\xE9\\t\\\\ words\tnight\t\"NIGHT\"\tyes\r\n"
+              "Jo\t2026-12-15 09:05:12\tRetest: Pre-Test\tleaves\t\"leafs\"\tno\r\n"
               "Jo\t2026-12-15 09:06:12\tPre-Test\tcake\t\"cak\"\tno\r\n"
               "Jo\tMost often wrong\t\tcake (2)\t\t\r\n");
 }

@@ -373,3 +373,40 @@ TEST_F(ClassRows, TestsOnTeachersListsAreTheirOwnPointsAndTheirWordsCount) {
     const platform::ClassProgress both = classProgress({String("Lee"), String("Lee")});
     EXPECT_EQ(both.words.size(), 3u) << "the class's words count the lists' too";
 }
+
+// A retest is a test of its own kind on the chart, named after the list its words were missed
+// in, and its misses count; practice is only counted: no point, and its answers are no misses.
+TEST_F(ClassRows, RetestsArePointsOfTheirOwnAndPracticeIsOnlyCounted) {
+    const uint32_t t1 = packDateTime(2026, 10, 2, 9, 0, 0), t2 = t1 + (1 << 17),
+                   t3 = t1 + (2 << 17);
+    makeChild("Lee", {test(t1, 0, 7, 10)}, {answer(t1, "cake", "cak")});
+    Player lee;
+    lee.open("Lee");
+    KeptTest retest{t2, KeptKind::Retest, "0", "Lesson 1", 1, 2, 4000, {}};
+    retest.answers = {answer(t2, "cake", "kake"), answer(t2, "rob", "rob")};
+    KeptTest practice{t3, KeptKind::Practice, "Practice", "Practice", 2, 3, 6000, {}};
+    practice.answers = {answer(t3, "cake", "cke"), answer(t3, "cake", "cake"),
+                        answer(t3, "cake", "cake")};
+    ASSERT_TRUE(lee.keepTest(retest) && lee.keepTest(practice));
+    lee.close();
+
+    const ChildProgress child = childProgress(String("Lee"));
+    std::vector<std::pair<ProgressPoint::Kind, std::string>> points;
+    for (const ProgressPoint& point : child.points)
+        points.emplace_back(point.kind, point.listName);
+    EXPECT_EQ(points, (std::vector<std::pair<ProgressPoint::Kind, std::string>>{
+                          {ProgressPoint::Kind::Lesson, "#1"},
+                          {ProgressPoint::Kind::Retest, "Retest: Lesson 1"}}));
+    EXPECT_EQ(child.testsTaken, 1) << "the player file's tests only";
+    EXPECT_EQ(child.lastPercent, 70);
+    EXPECT_EQ(child.retestsTaken, 1);
+    EXPECT_EQ(child.lastRetestName, "Lesson 1");
+    EXPECT_EQ(child.lastRetestPercent, 50);
+    EXPECT_EQ(child.listTestsTaken, 0);
+    EXPECT_EQ(child.practiceRounds, 1);
+    EXPECT_EQ(child.practiceRight, 2);
+    EXPECT_EQ(child.practiceAnswered, 3);
+    ASSERT_EQ(child.words.size(), 1u);
+    EXPECT_EQ(child.words[0].timesWrong, 2) << "the test's and the retest's miss, not practice's";
+    EXPECT_EQ(child.words[0].lastTyped, (std::vector<std::string>{"cak", "kake"}));
+}

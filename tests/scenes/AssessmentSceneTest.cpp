@@ -46,6 +46,7 @@ namespace {
 constexpr uint32_t kWordColour = 0xCC2200;
 constexpr int32_t kPictureCentreX = 340 + 60, kPictureCentreY = 140 + 60;
 constexpr int32_t kStopX = 177 + 8, kStopY = 2 + 8;
+constexpr int32_t kNextX = 678 + 31, kNextY = 34 + 31;
 constexpr uint8_t kReturn = 0x0D;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kLeft = 0x1C;
@@ -193,9 +194,11 @@ class Assessment : public ::testing::Test {
         h.tick();
         ASSERT_EQ(scene()->state(), AssessmentScene::Finished);
     }
-    void pressStop() {
-        dispatch::deliverMouseDown(kStopX, kStopY);
-        dispatch::deliverMouseUp(kStopX, kStopY);
+    void pressStop() { press(kStopX, kStopY); }
+    void pressNext() { press(kNextX, kNextY); }
+    void press(int32_t x, int32_t y) {
+        dispatch::deliverMouseDown(x, y);
+        dispatch::deliverMouseUp(x, y);
         h.drain();
     }
     // Stop handed over to the scene the map's id makes (none where this build has no map).
@@ -565,26 +568,155 @@ TEST_F(Assessment, TheResultIsWrittenWhenShownAndStopAddsNothingMore) {
     EXPECT_TRUE(h.alerts().boxes().empty());
 }
 
-// The background's "Listen, then type the word. Press Return..." no longer applies once the
-// result shows: a panel covers it and says what to do next.
-TEST_F(Assessment, WhileTheResultShowsTheChildIsToldToPressStopOverTheTypingHint) {
+// Whether a stage rectangle holds dark ink (text), not only scenery.
+static bool inkIn(const platform::Pixmap& stage, int32_t x, int32_t y, int32_t w, int32_t h) {
+    for (int32_t row = y; row < y + h; ++row)
+        for (int32_t col = x; col < x + w; ++col) {
+            const uint32_t c = platform::rgbOf(stage.pixel(col, row));
+            if ((c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF) < 250)
+                return true;
+        }
+    return false;
+}
+
+// Once the result shows, the picture card, the answer field and the typing hints go, and what
+// to do next is said inside the result panel, under the percentage.
+TEST_F(Assessment, TheResultCalmsTheScreenAndSaysWhatIsNextInsideThePanel) {
     words.addList(0);
     startTest(0);
     for (int i = 0; i < 10; ++i)
-        answerNext(true);
+        answerNext(i != 4);
     gStage.render();
     const platform::Pixmap before = gStage.spriteWorld()->composed();
     EXPECT_EQ(scene()->nextStepText().text().length(), 0);
     finish();
     gStage.render();
     const platform::Pixmap& after = gStage.spriteWorld()->composed();
-    EXPECT_STREQ(scene()->nextStepText().text().text(), "Press Stop to finish.");
-    // Inside the panel, beside the text, where the hint's band was.
-    for (const auto& [x, y] : {std::pair{222, 354}, std::pair{574, 416}, std::pair{400, 356}}) {
-        EXPECT_NE(platform::rgbOf(before.pixel(x, y)), 0xFFFFFFu) << x << "," << y;
-        EXPECT_EQ(platform::rgbOf(after.pixel(x, y)), 0xFFFFFFu) << x << "," << y;
+    const AssessmentScene& s = *scene();
+    EXPECT_STREQ(s.nextStepText().text().text(), "Press Stop to finish.");
+    EXPECT_STREQ(s.review().hintText().text().text(), "Press Next to see the words to learn.");
+    for (const TextSprite* text : {&s.review().hintText(), &s.nextStepText()}) {
+        EXPECT_GE(text->y(), s.scoreText().y() + s.scoreText().height());
+        EXPECT_LE(text->y() + text->height(), s.resultPanel().y() + s.resultPanel().height());
     }
-    EXPECT_TRUE(changed(before, 228, 371, 340, scene()->nextStepText().height()));
+    EXPECT_FALSE(s.answerField().isVisible());
+    EXPECT_TRUE(inkIn(before, 300, 360, 200, 80)) << "the typing hints";
+    EXPECT_FALSE(inkIn(after, 300, 360, 200, 80)) << "only scenery below the panel";
+    EXPECT_TRUE(s.interfaceBar().nextButton().isEnabled());
+}
+
+// Each Next shows the following missed word: its picture, the word said again, what was typed
+// and the right spelling with the differing letters marked; after the last, Next asks for the
+// retest.
+TEST_F(Assessment, NextShowsEachMissedWordWithItsRightSpelling) {
+    words.addList(0);
+    startTest(0);
+    std::vector<std::pair<std::string, std::string>> missed; // the word and what was typed
+    for (int i = 0; i < 10; ++i) {
+        std::string typed;
+        const std::string word = answerNext([&](const std::string& w) {
+            typed = i % 4 == 1 ? w.substr(1) : w; // the first letter left out
+            return typed;
+        });
+        if (typed != word)
+            missed.push_back({word, typed});
+    }
+    finish();
+    ASSERT_EQ(missed.size(), 3u);
+
+    const CharacterSet& large = gSceneManager.largeFont();
+    for (size_t k = 0; k < missed.size(); ++k) {
+        pressNext();
+        const MissedWordsScene& review = scene()->review();
+        ASSERT_EQ(review.shown(), int32_t(k));
+        EXPECT_EQ(review.missed()[k].word, missed[k].first);
+        EXPECT_EQ(platform::rgbOf(review.picture().imageWorld()->pixel(60, 60)), kWordColour);
+        EXPECT_STREQ(scene()->wordList().word().text(), missed[k].first.c_str());
+        EXPECT_TRUE(scene()->wordList().voice().isPlaying()) << "the word is said again";
+        // The right spelling's first letter is marked (underlined), its second is not; nothing
+        // of what was typed is.
+        const SpellingCard& right = review.rightCard();
+        const int32_t underline =
+            (right.sprite().height() - large.height()) / 2 + large.height() + 2;
+        auto underlined = [&](const SpellingCard& card, size_t i) {
+            return platform::rgbOf(card.sprite().imageWorld()->pixel(
+                       card.letterX(i) + card.letterWidth(i) / 2, underline)) != 0xFFFFFFu;
+        };
+        EXPECT_TRUE(underlined(right, 0));
+        EXPECT_FALSE(underlined(right, 1));
+        for (size_t i = 0; i < missed[k].second.size(); ++i)
+            EXPECT_FALSE(underlined(review.typedCard(), i)) << missed[k].second;
+        String counter;
+        counter.format("Word %d of 3", int32_t(k) + 1);
+        EXPECT_STREQ(review.counterText().text().text(), counter.text());
+        EXPECT_STREQ(review.hintText().text().text(), k < 2
+                                                          ? "Press Next for the next word."
+                                                          : "Press Next to try these words again.");
+        EXPECT_TRUE(scene()->interfaceBar().replayButton().isEnabled());
+    }
+    // Next after the last word: a retest of the three, the child still signed in.
+    pressNext();
+    ASSERT_NE(scene(), nullptr);
+    ASSERT_EQ(scene()->state(), AssessmentScene::AwaitStart) << "a new assessment";
+    EXPECT_TRUE(currentPlayer.isSignedIn());
+    EXPECT_EQ(scene()->test().kind, TestKind::Retest);
+    EXPECT_EQ(scene()->test().listName, "Lesson 1");
+    std::vector<std::string> retested;
+    for (const TestWord& word : scene()->test().words)
+        retested.push_back(word.word);
+    EXPECT_EQ(retested,
+              (std::vector<std::string>{missed[0].first, missed[1].first, missed[2].first}));
+    ASSERT_TRUE(dispatch::deliverOneShot());
+    h.tick();
+    for (int i = 0; i < 3; ++i)
+        answerNext(true);
+    finish();
+    EXPECT_TRUE(scene()->review().isCelebrating());
+
+    // Kept as a retest beside the player file, whose results hold only the lesson's test.
+    EXPECT_EQ(storedResults().size(), 1u);
+    EXPECT_EQ(storedAnswers().size(), 10u);
+    Player anna;
+    ASSERT_TRUE(anna.openForReading("Anna"));
+    const std::vector<KeptTest> kept = anna.keptTests();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].kind, KeptKind::Retest);
+    EXPECT_EQ(kept[0].listKey, "0");
+    EXPECT_EQ(kept[0].correct, 3);
+    EXPECT_EQ(kept[0].attempted, 3);
+}
+
+TEST_F(Assessment, APerfectTestCelebratesOnceAndOffersNoWords) {
+    words.addList(0);
+    startTest(0);
+    for (int i = 0; i < 10; ++i)
+        answerNext(true);
+    const int32_t ring = gSceneManager.ringIndex();
+    finish();
+    const MissedWordsScene& review = scene()->review();
+    EXPECT_TRUE(review.isCelebrating());
+    EXPECT_EQ(gSceneManager.ringIndex(), (ring + 2) % SceneManager::kRingSize)
+        << "the chime, then the fanfare";
+    EXPECT_STREQ(review.hintText().text().text(), "Every word right. Well done!");
+    EXPECT_STREQ(review.stopText().text().text(), "Press Stop to finish.");
+    EXPECT_FALSE(scene()->interfaceBar().nextButton().isEnabled());
+    EXPECT_TRUE(review.stars().isVisible());
+    EXPECT_EQ(scene()->quietFrames(), 0) << "the stars move every frame";
+
+    const int32_t frames = review.stars().frames().count();
+    ASSERT_GT(frames, 1);
+    std::set<int32_t> shown;
+    for (int32_t i = 0; i < frames * MissedWordsScene::kStarTicksPerFrame; ++i) {
+        h.tick();
+        shown.insert(review.stars().frame());
+    }
+    EXPECT_EQ(int32_t(shown.size()), frames) << "every frame of the stars shows";
+    h.tick(frames * MissedWordsScene::kStarTicksPerFrame + 1);
+    EXPECT_FALSE(review.isCelebrating());
+    EXPECT_FALSE(review.stars().isVisible());
+    EXPECT_GT(scene()->quietFrames(), 0);
+    pressNext();
+    EXPECT_EQ(review.shown(), -1) << "nothing to show";
 }
 
 TEST_F(Assessment, EveryAnswerIsKeptExactlyAsTypedWhenTheResultShows) {

@@ -18,6 +18,7 @@ import time
 
 import charsets
 import emoji_names
+import endings
 import icon
 import movies
 import screens
@@ -131,6 +132,8 @@ def run_job(job):
         words.make_picture("listen", ["1F442"], ["single"], out("Teacher Lists", "Listen", "gif"))
     elif kind == "emoji names":
         emoji_names.main(out("Teacher Lists", "Emoji", "tsv"))
+    elif kind == "endings":
+        endings.make(out)
     elif kind == "icon":
         icon.make(lambda size: out("Icons", str(size), "png"))
     return (kind,)
@@ -173,7 +176,7 @@ def main():
     jobs = [(root, "main"), (root, "intro"), (root, "assessment"), (root, "sign in",
                                                                     small["height"]),
             (root, "interface"), (root, "sphere reload"), (root, "icon"), (root, "listen"),
-            (root, "emoji names")]
+            (root, "emoji names"), (root, "endings")]
     jobs += [(root, "help", name) for name in sounds.HELP]
     jobs += [(root, "sphere level", k) for k in range(1, 6)]
     jobs += [(root, "ui", name) for name in sounds.UI_SOUNDS]

@@ -177,19 +177,23 @@ def _lesson_button(n, hover=False):
     return c.image()
 
 
+def star_points(cx, cy, r):
+    """A five-pointed star standing on two points, its inner corners at 0.45 of its reach."""
+    points = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        rr = r if i % 2 == 0 else r * 0.45
+        points.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    return points
+
+
 def _level_mark(k):
     w, h = MARK_SIZE
     colour = art.LEVEL_COLOURS[k - 1]
     c = Canvas(w, h)
     c.rect((0.5, 0.5, w - 0.5, h - 0.5), art.mix(colour, art.INK, 0.4), radius=11)
     c.rect((2, 2, w - 2, h - 2), art.WHITE, radius=9.5)
-    cx, cy, r = 13, 12, 9
-    star = []
-    for i in range(10):
-        a = -math.pi / 2 + i * math.pi / 5
-        rr = r if i % 2 == 0 else r * 0.45
-        star.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
-    c.polygon(star, colour, outline=art.mix(colour, art.INK, 0.4), width=1)
+    c.polygon(star_points(13, 12, 9), colour, outline=art.mix(colour, art.INK, 0.4), width=1)
     c.text(31, 12.5, str(k), 16, art.mix(colour, art.INK, 0.45))
     return c.image()
 
@@ -344,7 +348,9 @@ def make_interface(out):
 # ---------------------------------------------------------------------------------------------
 # Assessment
 
-def assessment_background():
+def assessment_background(calm=False):
+    """The test's screen; `calm` leaves out the picture card, the answer field and the typing
+    hints, for the screens after the test."""
     im = _gradient(W, H, *ASSESSMENT_SKY).convert("RGBA")
     c = Canvas(W, H)
     c.ellipse((-300, 470, 500, 800), (150, 212, 120))
@@ -354,16 +360,18 @@ def assessment_background():
         c.circle(x, y, r, art.WHITE)
     # The card behind the word picture (120 x 120 at 340, 140) and the answer field
     # (180 wide at 312, 300).
-    c.rect((316, 116, 484, 284), art.WHITE, radius=24, outline=(120, 170, 230), width=3)
-    c.rect((300, 292, 500, 336), art.WHITE, radius=14, outline=art.BLUE, width=3)
+    if not calm:
+        c.rect((316, 116, 484, 284), art.WHITE, radius=24, outline=(120, 170, 230), width=3)
+        c.rect((300, 292, 500, 336), art.WHITE, radius=14, outline=art.BLUE, width=3)
     im.alpha_composite(art.shadow(c.image(), (0, 4), 4, 50), (-11, -11))
-    c2 = Canvas(W, H)
-    c2.text(400, 372, "Listen, then type the word.", 22, art.INK)
-    c2.text(400, 402, "Press Return when you are done.", 18, art.mix(art.INK, art.WHITE, 0.25),
-            bold=False)
-    c2.text(400, 428, "Click the picture to hear the word again.", 18,
-            art.mix(art.INK, art.WHITE, 0.25), bold=False)
-    im.alpha_composite(c2.image())
+    if not calm:
+        c2 = Canvas(W, H)
+        c2.text(400, 372, "Listen, then type the word.", 22, art.INK)
+        c2.text(400, 402, "Press Return when you are done.", 18,
+                art.mix(art.INK, art.WHITE, 0.25), bold=False)
+        c2.text(400, 428, "Click the picture to hear the word again.", 18,
+                art.mix(art.INK, art.WHITE, 0.25), bold=False)
+        im.alpha_composite(c2.image())
     # Nothing stands beside the answer field: a picture there looks like a button.
     for cp, x, y, s in (("1F333", 80, 470, 90), ("1F33B", 160, 520, 40), ("1F333", 720, 480, 80),
                         ("1F98B", 640, 460, 34), ("1F33C", 600, 540, 30)):
