@@ -1,5 +1,7 @@
 #include "players/TextLines.h"
 
+#include "players/TextFileSave.h"
+
 #include <cstring>
 #include <new>
 
@@ -113,39 +115,11 @@ bool readWholeText(FileSpec& file, int32_t mostBytes, std::string& text) {
 
 bool rewriteLines(FileSpec& file, int32_t mostBytes,
                   const std::function<bool(std::string_view current, std::string& text)>& compose) {
-    try {
-        // Twice at most: another copy of the program may make the file between our look and
-        // our making it, and what it wrote is then kept too.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (file.exists()) {
-                // Read while the file is held alone, so lines another machine saved a moment
-                // ago are kept, not overwritten.
-                return file.isFile() &&
-                       file.rewriteWith(
-                           [&](std::vector<uint8_t>& bytes) {
-                               const std::string_view current(
-                                   reinterpret_cast<const char*>(bytes.data()), bytes.size());
-                               std::string text;
-                               if (bytes.size() > size_t(mostBytes) || !compose(current, text) ||
-                                   text.size() > size_t(mostBytes))
-                                   return false;
-                               bytes.assign(text.begin(), text.end());
-                               return true;
-                           },
-                           // A file cut short in the middle of a line is a view that lags.
-                           [](const std::vector<uint8_t>& bytes) {
-                               return bytes.empty() || bytes.back() == '\n';
-                           });
-            }
-            std::string text;
-            if (!compose(std::string_view(), text) || text.size() > size_t(mostBytes))
-                return false;
-            if (file.createWith(text.data(), int32_t(text.size())))
-                return true;
-            if (!file.exists())
-                return false;
-        }
-    } catch (const std::bad_alloc&) {
-    }
-    return false;
+    return saveTextFile(
+        file,
+        [&](const std::string_view* current, std::string& text) {
+            return compose(current != nullptr ? *current : std::string_view(), text) &&
+                   text.size() <= size_t(mostBytes);
+        },
+        mostBytes);
 }

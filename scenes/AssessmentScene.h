@@ -94,7 +94,6 @@ class AssessmentScene : public BaseScene {
     const TextSprite& scoreText() const { return scoreText_; }
     const TextSprite& nextStepText() const { return review_.stopText(); }
     const MissedWordsScene& review() const { return review_; }
-    const WordListScene& wordList() const { return wordList_; }
 
   private:
     void beginTest();

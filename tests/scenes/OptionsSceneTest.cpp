@@ -813,20 +813,22 @@ TEST_F(Options, TheSentenceSwitchShowsAndStoresTheClassChoice) {
         scene.stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // A name stored in UTF-8 with a right-to-left override shows the control as a mark, never
-    // turned around; the row still stands for the stored name, so deleting it removes that very
-    // file.
-    TEST_F(Options, ANameWithABidirectionalControlShowsItAsAMarkAndDeletesItsOwnFile) {
-        const std::string stored = "Zo\xE2\x80\xAE"
-                                   "eoz";
-        data.write("Zoe-rtl.vtp", stored + std::string(size_t(32) - stored.size(), '\0') +
-                                      std::string("\0\0\0\0\0\0\0\0NTAP\0\0\0\0", 16));
-        start();
-        EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "Max", "Zo<U+202E>eoz", "Zoe"}));
-        select("Zo<U+202E>eoz");
-        h.alerts().answer(true);
-        click(options, "Delete");
-        EXPECT_FALSE(fileOf("Zoe-rtl.vtp"));
-        EXPECT_TRUE(fileOf("Zoe.vtp"));
-        EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "Max", "Zoe"}));
-    }
+}
+
+// A name stored in UTF-8 with a right-to-left override shows the control as a mark, never
+// turned around; the row still stands for the stored name, so deleting it removes that very
+// file.
+TEST_F(Options, ANameWithABidirectionalControlShowsItAsAMarkAndDeletesItsOwnFile) {
+    const std::string stored = "Zo\xE2\x80\xAE"
+                               "eoz";
+    data.write("Zoe-rtl.vtp", stored + std::string(size_t(32) - stored.size(), '\0') +
+                                  std::string("\0\0\0\0\0\0\0\0NTAP\0\0\0\0", 16));
+    start();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "Max", "Zo<U+202E>eoz", "Zoe"}));
+    select("Zo<U+202E>eoz");
+    h.alerts().answer(true);
+    click(options, "Delete");
+    EXPECT_FALSE(fileOf("Zoe-rtl.vtp"));
+    EXPECT_TRUE(fileOf("Zoe.vtp"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Al", "Max", "Zoe"}));
+}
