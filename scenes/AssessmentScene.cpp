@@ -357,6 +357,9 @@ void AssessmentScene::command(Sender sender, int32_t code) {
     if (code != InterfaceScene::StopCommand)
         return;
     wordList_.stopSaying();
+    // Stop leaves nothing sounding: not the celebration of a perfect test either.
+    if (state_ == Finished)
+        gSceneManager.stopSharedSounds();
     recordResult();
     currentPlayer.close();
     gMessenger.postSceneRequest(this, MainSceneId);

@@ -5,6 +5,7 @@
 #include "framework/SceneManager.h"
 #include "media/CharacterSet.h"
 #include "media/ImageSet.h"
+#include "players/ClassSettings.h"
 #include "players/KeptTests.h"
 #include "players/Player.h"
 #include "players/PracticeWords.h"
@@ -165,7 +166,7 @@ void PracticeScene::sayWord() {
 
 void PracticeScene::look() {
     const PracticeWord& word = round_.current();
-    wordList_.loadWord(mediaOf(word));
+    wordList_.loadWord(mediaOf(word), sayEachWordInSentence());
     WordListScene::clearPicture(picture_);
     wordList_.showPicture(picture_);
     wordCard_.show(gSceneManager.largeFont(), word.word, {}, 0);

@@ -2,7 +2,8 @@
 // A practice round, opened from the map: up to ten of the child's most-missed words
 // (players/PracticeWords.h), each in four steps.
 //
-//   Look   the word shows under its picture and is said; Return or Next when ready.
+//   Look   the word shows under its picture and is said (word, sentence, word with the class's
+//          choice of sentences on); Return or Next when ready.
 //   Cover  the word goes under a flap and the answer field opens: the child writes it.
 //   Check  Return judges it: right shows the word on green with the "Correct" chime; wrong
 //          shows what was typed and the right spelling, the letters that differ marked.

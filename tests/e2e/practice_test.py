@@ -144,11 +144,15 @@ class PracticeRun(Run):
         while True:
             steps += 1
             assert steps < 20, "the round does not end"
+            # The check's screen shows the word too: only the look's own instruction says that
+            # the next word is up.
             state = self.wait_screen(
                 "a word to look at, or the end of the round",
                 lambda s: "done" if self.large.read(s, DONE_TEXT) == "Well done!" else
-                (self.large.read(s, WORD_CARD) if self.large.read(s, WORD_CARD) in MISSED
-                 else None), 20, boxes=[WORD_CARD, DONE_TEXT])
+                (self.large.read(s, WORD_CARD)
+                 if self.large.read(s, WORD_CARD) in MISSED and
+                 self.large.read(s, INSTRUCTION) == "Look at the word and listen." else None), 20,
+                boxes=[WORD_CARD, DONE_TEXT, INSTRUCTION])
             if state == "done":
                 break
             word = state

@@ -719,6 +719,20 @@ TEST_F(Assessment, APerfectTestCelebratesOnceAndOffersNoWords) {
     EXPECT_EQ(review.shown(), -1) << "nothing to show";
 }
 
+// Stop leaves nothing sounding, the fanfare of a perfect test included.
+TEST_F(Assessment, StopCutsTheCelebrationShort) {
+    words.addList(0);
+    startTest(0);
+    for (int i = 0; i < 10; ++i)
+        answerNext(true);
+    finish();
+    const int32_t fanfare =
+        (gSceneManager.ringIndex() + SceneManager::kRingSize - 1) % SceneManager::kRingSize;
+    ASSERT_TRUE(gSceneManager.ringSlot(fanfare).isLoaded());
+    pressStop();
+    EXPECT_FALSE(gSceneManager.ringSlot(fanfare).isLoaded());
+}
+
 TEST_F(Assessment, EveryAnswerIsKeptExactlyAsTypedWhenTheResultShows) {
     // What the child makes of each word, in the order asked.
     std::string (*const typings[])(const std::string&) = {
