@@ -22,6 +22,7 @@ Screenshots of each screen are kept in SHOTS_DIR when given. Exit status 0: pass
 import os
 import struct
 import sys
+import time
 
 import screentext
 from xsession import wait_until
@@ -211,6 +212,9 @@ class PracticeRun(Run):
     def the_teacher_sees_them_apart(self):
         """The answers export names the retest's and the practice's rows as such; the progress
         window shows them in columns of their own (kept as a screenshot)."""
+        # The practice's Stop was pressed on this very spot a moment ago: a second press within
+        # the double-click time would arrive as a double click, which the map leaves alone.
+        time.sleep(1.0)
         self.press(STOP)
         self.wait_screen("the sign-in panel",
                          lambda s: shows(s, self.sign_in_panel, 193, 130, share=0.8),

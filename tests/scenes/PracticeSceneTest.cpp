@@ -207,6 +207,28 @@ TEST_F(Practice, StopKeepsWhatWasPractisedAndALearntWordIsNotOfferedAgain) {
     EXPECT_EQ(scene()->round().wordsLeft(), 1u) << "pin was right twice in all";
 }
 
+// Stop in the practice goes back to the map with the child still signed in; Stop there signs the
+// child out, as after any test.
+TEST_F(Practice, StopOnTheMapAfterPracticeSignsTheChildOut) {
+    annaMissedWords();
+    startPractice();
+    for (int i = 0; i < 20 && scene()->state() != PracticeScene::Done; ++i) {
+        practise("");
+        dispatch::deliverKey(kReturn);
+        h.tick();
+    }
+    ASSERT_EQ(scene()->state(), PracticeScene::Done);
+    h.tick(5);
+    pressStop();
+    h.tick(3);
+    MainScene* map = dynamic_cast<MainScene*>(gSceneManager.current());
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->state(), MainScene::MapReady);
+    pressStop();
+    h.tick(3);
+    EXPECT_EQ(map->state(), MainScene::SigningIn);
+}
+
 TEST_F(Practice, TheMapOffersPracticeOnlyWithMissedWordsKept) {
     currentPlayer.open("Anna");
     enter(MainSceneId);
