@@ -288,8 +288,13 @@ AnimationRead readAnimationTrack(ByteReader& file, int64_t size, AnimationTrack&
     int64_t frames = 0;
     int64_t length = 0;
     for (size_t i = 0; i < runs; ++i) {
-        frames += be32(table.data() + i * 8);
-        length += int64_t(be32(table.data() + i * 8)) * be32(table.data() + i * 8 + 4);
+        const int64_t count = int64_t(be32(table.data() + i * 8));
+        // Bounded before it multiplies: a count past the bound is damage, and within it the
+        // product of a count and a 32-bit duration always fits.
+        if (count < 0 || count > kMaxAnimationSamples)
+            return AnimationRead::damaged;
+        frames += count;
+        length += count * int64_t(be32(table.data() + i * 8 + 4));
     }
     if (frames <= 0 || frames > kMaxAnimationSamples || !fitsTime(length))
         return AnimationRead::damaged;
