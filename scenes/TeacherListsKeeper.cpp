@@ -15,8 +15,8 @@ constexpr int32_t kMostResourceBytes = 4 << 20;
 
 // The data folder, as designated now (the teacher may have chosen another since).
 struct DataFolder {
-    FileSpec spec;
-    DataFolder() { spec.setFromPath(gSettings.dataPath().text()); }
+    FileSpec file;
+    DataFolder() { file.setFromPath(gSettings.dataPath().text()); }
 };
 
 std::string bytesOf(FileSpec& file) {
@@ -36,22 +36,22 @@ std::string bytesOf(FileSpec& file) {
 
 std::vector<TeacherListEntry> TeacherListsKeeper::lists(std::vector<std::string>& damaged) {
     std::vector<String> named;
-    std::vector<TeacherListEntry> entries = listTeacherLists(DataFolder().spec, &named);
+    std::vector<TeacherListEntry> entries = listTeacherLists(DataFolder().file, &named);
     for (const String& name : named)
         damaged.emplace_back(name.text());
     return entries;
 }
 
 bool TeacherListsKeeper::load(const std::string& key, TeacherList& list) {
-    return loadTeacherList(DataFolder().spec, key, list);
+    return loadTeacherList(DataFolder().file, key, list);
 }
 
 ListSaved TeacherListsKeeper::save(TeacherList& list) {
-    return saveTeacherList(DataFolder().spec, list);
+    return saveTeacherList(DataFolder().file, list);
 }
 
 bool TeacherListsKeeper::remove(const std::string& key) {
-    return deleteTeacherList(DataFolder().spec, key);
+    return deleteTeacherList(DataFolder().file, key);
 }
 
 std::string TeacherListsKeeper::wordProblem(std::string_view word) {
