@@ -66,31 +66,31 @@ struct MovieSpec {
 };
 
 // A plain QuickTime file: the movie box first, then the frames, one to a chunk.
-Bytes makeMovie(const MovieSpec& spec) {
-    const uint32_t frames = uint32_t(spec.frames.size());
-    const uint32_t length = frames * spec.frameStep;
+Bytes makeMovie(const MovieSpec& movie) {
+    const uint32_t frames = uint32_t(movie.frames.size());
+    const uint32_t length = frames * movie.frameStep;
     Bytes description;
-    put32(description, uint32_t(86 + spec.colourTable.size()));
+    put32(description, uint32_t(86 + movie.colourTable.size()));
     putType(description, "rle ");
     description.resize(description.size() + 6, 0);
     put16(description, 1);                          // data reference
     description.resize(description.size() + 16, 0); // version .. spatial quality
-    put16(description, uint32_t(spec.width));
-    put16(description, uint32_t(spec.height));
+    put16(description, uint32_t(movie.width));
+    put16(description, uint32_t(movie.height));
     put32(description, 0x480000);
     put32(description, 0x480000);
     put32(description, 0);
     put16(description, 1);
     description.resize(description.size() + 32, 0);
-    put16(description, uint32_t(spec.depth));
-    put16(description, uint16_t(spec.tableId));
-    description.insert(description.end(), spec.colourTable.begin(), spec.colourTable.end());
+    put16(description, uint32_t(movie.depth));
+    put16(description, uint16_t(movie.tableId));
+    description.insert(description.end(), movie.colourTable.begin(), movie.colourTable.end());
 
     auto assemble = [&](uint32_t mdatStart) {
         Bytes sizes = words({0, 0, frames});
         Bytes offsets = words({0, frames});
         uint32_t at = mdatStart + 8;
-        for (const Bytes& frame : spec.frames) {
+        for (const Bytes& frame : movie.frames) {
             put32(sizes, uint32_t(frame.size()));
             put32(offsets, at);
             at += uint32_t(frame.size());
@@ -113,19 +113,19 @@ Bytes makeMovie(const MovieSpec& spec) {
                             0,
                             0,
                             0x40000000,
-                            uint32_t(spec.width) << 16,
-                            uint32_t(spec.height) << 16});
+                            uint32_t(movie.width) << 16,
+                            uint32_t(movie.height) << 16});
         Bytes hdlr = words({0, 0});
         putType(hdlr, "vide");
         hdlr.resize(hdlr.size() + 13, 0);
         Bytes stbl = box("stbl", {box("stsd", {words({0, 1}), description}),
-                                  box("stts", {words({0, 1, frames, spec.frameStep})}),
+                                  box("stts", {words({0, 1, frames, movie.frameStep})}),
                                   box("stsc", {words({0, 1, 1, 1, 1})}), box("stsz", {sizes}),
                                   box("stco", {offsets})});
         Bytes minf = box("minf", {box("vmhd", {words({1, 0x00400000, 0})}), stbl});
-        Bytes mdia = box("mdia", {box("mdhd", {words({0, 0, 0, spec.timeScale, length, 0})}),
+        Bytes mdia = box("mdia", {box("mdhd", {words({0, 0, 0, movie.timeScale, length, 0})}),
                                   box("hdlr", {hdlr}), minf});
-        Bytes mvhd = words({0, 0, 0, spec.timeScale, length, 0x10000, 0x01000000});
+        Bytes mvhd = words({0, 0, 0, movie.timeScale, length, 0x10000, 0x01000000});
         mvhd.resize(mvhd.size() + 10 + 36 + 24, 0);
         put32(mvhd, 2);
         return box("moov", {box("mvhd", {mvhd}), box("trak", {box("tkhd", {tkhd}), mdia})});
@@ -133,7 +133,7 @@ Bytes makeMovie(const MovieSpec& spec) {
     Bytes moov = assemble(0);
     moov = assemble(uint32_t(moov.size()));
     Bytes data;
-    for (const Bytes& frame : spec.frames)
+    for (const Bytes& frame : movie.frames)
         data.insert(data.end(), frame.begin(), frame.end());
     Bytes file = moov;
     Bytes mdat = box("mdat", {data});
@@ -434,21 +434,21 @@ TEST(QuickTimeAnimationDepths, EveryDepthAndRunKindDecodesAsTheFFmpegCommandDeco
     fixtures::ScratchFolder folder;
     std::vector<Bytes> movies;
     for (const auto& c : cases) {
-        MovieSpec spec;
-        spec.depth = c.depth;
-        spec.width = c.width;
-        spec.height = 7;
-        spec.tableId = c.tableId;
-        spec.colourTable = c.table;
+        MovieSpec movie;
+        movie.depth = c.depth;
+        movie.width = c.width;
+        movie.height = 7;
+        movie.tableId = c.tableId;
+        movie.colourTable = c.table;
         FrameMaker maker(c.width, c.depth, uint32_t(c.depth * 7 + c.width));
-        spec.frames = {
+        movie.frames = {
             maker.frame(0, 7, false), maker.frame(2, 3, true), // some lines only
             Bytes{0, 0, 0, 4},                                 // changes nothing
             maker.frame(0, 7, false),                          // over what the earlier frames left
             maker.frame(6, 1, true),                           // the last line
             maker.frame(0, 0, true),                           // no line at all
         };
-        movies.push_back(makeMovie(spec));
+        movies.push_back(makeMovie(movie));
         fixtures::writeBytes(folder.file("movie-" + std::to_string(movies.size() - 1) + ".mov"),
                              movies.back());
     }
@@ -467,10 +467,10 @@ TEST(QuickTimeAnimationDepths, EveryDepthAndRunKindDecodesAsTheFFmpegCommandDeco
 // ---- Damage
 
 TEST(QuickTimeAnimationDamage, AMovieWhoseTablesDoNotAddUpIsRefused) {
-    MovieSpec spec;
-    FrameMaker maker(spec.width, spec.depth, 5);
-    spec.frames = {maker.frame(0, spec.height, false), maker.frame(0, spec.height, false)};
-    const Bytes good = makeMovie(spec);
+    MovieSpec movie;
+    FrameMaker maker(movie.width, movie.depth, 5);
+    movie.frames = {maker.frame(0, movie.height, false), maker.frame(0, movie.height, false)};
+    const Bytes good = makeMovie(movie);
     auto at = [&good](const char* type) {
         const std::string tag = type;
         return size_t(std::search(good.begin(), good.end(), tag.begin(), tag.end()) - good.begin());
@@ -493,7 +493,7 @@ TEST(QuickTimeAnimationDamage, AMovieWhoseTablesDoNotAddUpIsRefused) {
         {"a chunk map count past its table", "stsc", 8, 0x10000000},
         {"a chunk outside the file", "stco", 16, 0x7FFFFFF0},
         {"a sample larger than the file", "stsz", 16, 0xFFFFFFF0},
-        {"a huge width", "stsd", 44, 0xFF200000 | uint32_t(spec.height)},
+        {"a huge width", "stsd", 44, 0xFF200000 | uint32_t(movie.height)},
         {"a depth no movie has", "stsd", 92, 7},
         {"a description larger than its box", "stsd", 12, 4000},
         {"no time scale", "mdhd", 16, 0},
