@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // The data folder as the program designates it.
 struct DataFolder {
     TempFolder folder;
-    FileSpec spec;
-    DataFolder() { spec.setFromPath(folder.path().c_str()); }
+    FileSpec folderFile;
+    DataFolder() { folderFile.setFromPath(folder.path().c_str()); }
 };
 
 TeacherList sampleList(const std::string& name, int words) {
@@ -46,7 +46,7 @@ std::string fileOf(const TempFolder& folder, const TeacherList& list) {
 TEST(TeacherLists, SavedListsComeBackWholeAndAreListedNewestFirst) {
     DataFolder made;
     const TempFolder& folder = made.folder;
-    const FileSpec& data = made.spec;
+    const FileSpec& data = made.folderFile;
     TeacherList older = sampleList("Week 11", 3);
     TeacherList newer = sampleList("Week 12: -ight words", kMostListWords);
     ASSERT_EQ(saveTeacherList(data, older), ListSaved::Saved);
@@ -81,7 +81,7 @@ TEST(TeacherLists, SavedListsComeBackWholeAndAreListedNewestFirst) {
 TEST(TeacherLists, DamageOfAnyKindIsNamedOrRefusedNeverReadInPart) {
     DataFolder made;
     const TempFolder& folder = made.folder;
-    const FileSpec& data = made.spec;
+    const FileSpec& data = made.folderFile;
     TeacherList list = sampleList("Animals", 4);
     ASSERT_EQ(saveTeacherList(data, list), ListSaved::Saved);
     const std::string good = readBytes(fileOf(folder, list));
@@ -132,7 +132,7 @@ TEST(TeacherLists, DamageOfAnyKindIsNamedOrRefusedNeverReadInPart) {
 TEST(TeacherLists, AFifoALinkOrAFolderUnderAListsNameIsNamedAndNeverFollowed) {
     DataFolder made;
     const TempFolder& folder = made.folder;
-    const FileSpec& data = made.spec;
+    const FileSpec& data = made.folderFile;
     TeacherList real = sampleList("Real", 2);
     ASSERT_EQ(saveTeacherList(data, real), ListSaved::Saved);
     const std::string victim = folder.write("elsewhere/victim", readBytes(fileOf(folder, real)));
@@ -171,7 +171,7 @@ TEST(TeacherLists, AFifoALinkOrAFolderUnderAListsNameIsNamedAndNeverFollowed) {
 
 TEST(TeacherLists, TheSecondOfTwoEditorsIsToldAndNothingIsLost) {
     DataFolder made;
-    const FileSpec& data = made.spec;
+    const FileSpec& data = made.folderFile;
     TeacherList first = sampleList("Shared", 2);
     ASSERT_EQ(saveTeacherList(data, first), ListSaved::Saved);
     TeacherList second;
