@@ -39,17 +39,17 @@ from art import Canvas
 SIZE = 120
 
 RECIPES = """
-annoy	1F624|1F99F	scene=44,72,74/92,30,44
+annoy	1F612|1FAB0	draw=annoy scene=60,62,70/92,32,26
 babies	1F476	copies=3
 baby	1F476	single
-backs	1F392|1F392	draw=backs scene=40,84,40/84,90,40 zoom=0.86 shift=0,-4
-big	1F418|1F42D	scene=52,52,96/100,98,28
-bigger	1F333	scene=0@24,78,30/0@88,64,60 arrow=44,62,64
+backs		draw=backs
+big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
+bigger	26BD	draw=bigger scene=0@17,70,20/0@45,70,28/0@88,70,42
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F34E	single bitten
-black	2B1B	single
-boil	1FAE7|1F372|1F525	scene=60,18,34/60,58,62/60,100,36
+black	1F408 200D 2B1B|1F3A9|1F3B1|1F577	scene=36,38,44/84,38,40/36,84,38/84,84,44
+boil	1F525	draw=boil scene=60,102,30
 box	1F4E6	single
 boxes	1F4E6	copies=3
 boy	1F466	single
@@ -66,7 +66,7 @@ cane		draw=cane
 cape	1F9B8	single
 catch	1F3A3	single
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
-ceiling	1F4A1	draw=ceiling scene=60,66,34
+ceiling	1F9D2|261D FE0F	draw=ceiling scene=56,86,44/78,58,28
 cell	1F61F	draw=cell scene=60,68,44
 cent	1F3F7 FE0F	draw=cent scene=60,60,104 zoom=0.88
 checks	2705	copies=3
@@ -87,14 +87,14 @@ cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F9CD|26BD	draw=dodge scene=40,66,86,24/74,34,30 shift=2,0
-drink	1F60B|1F964	scene=44,66,80/92,70,64
+dodge	1F647|26BD	draw=dodge scene=54,80,66/94,36,26 zoom=0.9 shift=-4,-6
+drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
 early	1F413	draw=early scene=62,66,58
 eight		dots=8
 elk	1FACE	single
 employ	1F9D1 200D 1F4BC|1F9CD|1F4BC	draw=employ scene=38,58,54/90,62,72/68,70,30 zoom=0.92
-fatter		draw=fatter arrow=46,62,66
+fatter		draw=fatter
 fern	1FAB4	single
 field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56 zoom=0.88 shift=0,-14
 five		dots=5
@@ -113,11 +113,11 @@ give	1FAF4|1F381	scene=60,88,70/60,42,54
 glass		draw=glass
 glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
-go	1F6A6|1F3C3	scene=30,60,80/80,64,76
+go	1F697	draw=go scene=88,84,40 zoom=0.92 shift=-6,-2
 goat	1F410	single
 got	1F9D2|26BD	draw=got scene=60,68,36/60,28,30
 grapes	1F347	single
-green	1F7E9	single ground=4
+green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
 guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
@@ -160,9 +160,9 @@ lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
 mask	1F3AD	single
 muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
 music	1F3B6	single
-no	1F641	draw=no scene=60,60,70
+no	1F645	draw=no scene=60,64,84
 noise	1F941|1F649	scene=38,78,64/84,42,64
-not	1F36D|274C	scene=60,60,88/62,62,62
+not	270B	draw=not scene=60,60,58
 notch	1FA93	draw=notch scene=92,52,46 shift=-4,-6
 olive	1FAD2	single
 page	1F4C4	single
@@ -175,14 +175,14 @@ pilot	1F9D1 200D 2708 FE0F	single
 pin	1F4CC	single
 pine	1F332	single
 ponies	1F434	copies=3
-porch		draw=porch
+porch		draw=porch zoom=0.9 shift=0,2
 puppies	1F436	copies=3
 puppy	1F436	single
-receipt	1F9FE	single
-receive	1F4E6|1F932	scene=60,38,56/60,90,62
+receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
+receive	1F9D2|1F932|1F381	draw=receive scene=44,44,52/52,90,40/80,64,36
 receiver	1F4DE	single
-red	1F7E5	single
-redder	1F34E	pale arrow=46,62,66
+red	1F353|1F41E|1F692|1F345	scene=36,38,40/84,38,40/36,84,44/84,84,38
+redder		draw=redder
 rob	1F3E6|1F3C3|1F4B0	draw=rob scene=30,52,54/78,56,74/96,84,30 zoom=0.92
 robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
 robe		draw=robe
@@ -205,7 +205,7 @@ stove		draw=stove zoom=0.84 shift=0,2
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
 thin		draw=thin
-thinner		draw=thinner arrow=46,62,66 shift=4,0
+thinner		draw=thinner zoom=0.96 shift=1,1
 torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8	single
 truck	1F69A	single
@@ -222,8 +222,8 @@ wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
-whip		draw=whip zoom=0.86 shift=6,-6
-white		draw=white ground=4
+whip		draw=whip zoom=0.9 shift=2,-6
+white	26C4|1F95B|1F9B7|1F411	scene=36,38,44/84,38,40/36,84,38/84,84,44 ground=4
 wing	1FABD	single
 wolf	1F43A	single
 wolves	1F43A	copies=3
@@ -264,19 +264,6 @@ def pastel(word):
 
 # ---------------------------------------------------------------------------------------------
 # Drawings: each gets the canvas and the phase ('under' before the emoji, 'over' after them).
-
-def _draw_backs(c, phase, bg):
-    # Two children seen from behind, hair over the whole head, school bags on their backs.
-    if phase != "under":
-        return
-    for cx, shirt, hair, h in ((40, art.BLUE, (92, 58, 33), 0), (84, art.CORAL, (40, 32, 30), 6)):
-        top = 18 + h
-        c.rect((cx - 24, top + 40, cx + 24, 116), shirt, radius=14)
-        c.rect((cx - 6, top + 30, cx + 6, top + 44), SKIN)
-        c.circle(cx - 19, top + 20, 5, SKIN)
-        c.circle(cx + 19, top + 20, 5, SKIN)
-        c.circle(cx, top + 18, 19, hair)
-        c.line([(cx - 10, top + 4), (cx - 2, top + 10)], art.mix(hair, art.WHITE, 0.25), 2)
 
 
 def _draw_bib(c, phase, bg):
@@ -325,24 +312,6 @@ def _draw_cave(c, phase, bg):
         c.ellipse((40, 78, 80, 130), (52, 40, 44))
         c.rect((30, 108, 90, 120), (52, 40, 44))
 
-
-def _draw_ceiling(c, phase, bg):
-    # A room seen from inside: walls, floor and a bright ceiling with a lamp hanging from it.
-    if phase != "back":
-        return
-    wall, side, floor, top = (255, 236, 200), (240, 212, 170), (196, 140, 84), (255, 214, 90)
-    c.rect((0, 0, 120, 120), wall)
-    c.polygon([(0, 0), (120, 0), (92, 30), (28, 30)], top)
-    c.polygon([(0, 0), (28, 30), (28, 88), (0, 120)], side)
-    c.polygon([(120, 0), (92, 30), (92, 88), (120, 120)], side)
-    c.polygon([(28, 88), (92, 88), (120, 120), (0, 120)], floor)
-    c.line([(28, 30), (92, 30)], art.mix(top, art.INK, 0.3), 1.5)
-    c.line([(60, 14), (60, 52)], art.INK, 2, rounded=False)
-    c.ellipse((52, 10, 68, 18), art.INK)
-    c.rect((44, 84, 76, 92), art.mix(floor, art.INK, 0.2), radius=3)
-    for x in (24, 96):
-        c.polygon([(x, 40), (x - 6, 52), (x + 6, 52)], art.CORAL)
-        c.line([(x, 52), (x, 66)], art.CORAL, 4)
 
 
 def _draw_cent(c, phase, bg):
@@ -570,30 +539,6 @@ def _pig(c, cx, base, belly):
     c.circle(cx - 4.5, hy - 3, 1.6, art.INK)
     c.circle(cx + 4.5, hy - 3, 1.6, art.INK)
 
-def _draw_fatter(c, phase, bg):
-    # One pig, thin and then fat: as tall as before, only wider.
-    if phase == "under":
-        _pig(c, 26, 98, 22)
-        _pig(c, 90, 98, 46)
-
-def _candle(c, cx, base, width):
-    wax, edge = (250, 244, 226), (200, 186, 150)
-    c.rect((cx - width / 2, base - 58, cx + width / 2, base), wax, radius=3, outline=edge,
-           width=1.5)
-    c.line([(cx - width / 2 + 3, base - 56), (cx - width / 2 + 3, base - 46)], edge, 2)
-    c.line([(cx, base - 58), (cx, base - 64)], art.INK, 1.5)
-    c.polygon([(cx, base - 80), (cx + 5, base - 68), (cx, base - 62), (cx - 5, base - 68)],
-              art.ORANGE)
-    c.polygon([(cx, base - 74), (cx + 2.5, base - 67), (cx, base - 64), (cx - 2.5, base - 67)],
-              art.YELLOW)
-
-
-def _draw_thinner(c, phase, bg):
-    # One candle, fat and then thin: as tall as before, only narrower.
-    if phase == "under":
-        _candle(c, 28, 100, 30)
-        _candle(c, 88, 100, 9)
-
 
 
 
@@ -643,36 +588,6 @@ def _draw_stove(c, phase, bg):
 
 
 
-def _draw_whip(c, phase, bg):
-    # A whip on its own: the handle and the long lash curling round and cracking at its end.
-    if phase != "under":
-        return
-    brown, dark = (120, 74, 40), (70, 44, 26)
-    c.line([(16, 108), (40, 80)], dark, 11)
-    c.line([(16, 108), (40, 80)], art.CORAL, 8)
-    for t in (0.2, 0.45, 0.7):
-        x, y = 16 + 24 * t, 108 - 28 * t
-        c.line([(x - 5, y - 4), (x + 5, y + 4)], art.mix(art.CORAL, art.INK, 0.4), 2)
-    pts = []
-    for i in range(41):
-        t = i / 40
-        # A rising curve that swings over to the right and curls back in a loop.
-        a = np.pi * (1.15 - 1.6 * t)
-        r = 44 - 26 * t
-        pts.append((62 + r * np.cos(a) + 10 * t, 62 - r * np.sin(a) - 20 * t))
-    pts[0] = (40, 80)
-    for i in range(len(pts) - 1):
-        c.line([pts[i], pts[i + 1]], brown, 5.5 - 4 * i / len(pts))
-    ex, ey = pts[-1]
-    for dx, dy in ((8, 0), (6, 7), (0, 9), (7, -6)):
-        c.line([(ex + dx * 0.6, ey + dy * 0.6), (ex + dx * 1.6, ey + dy * 1.6)], art.ORANGE, 2)
-
-
-
-
-
-
-
 
 def _draw_weigh(c, phase, bg):
     # Apples on the kitchen scales: the needle shows how heavy they are.
@@ -691,6 +606,274 @@ def _draw_weigh(c, phase, bg):
     c.ellipse((14, 50, 106, 66), (214, 218, 228), outline=(140, 146, 160), width=2)
 
 
+
+
+
+# ---------------------------------------------------------------------------------------------
+# Three in a row: the comparatives that grow step by step, and the colours shown by things.
+
+def _step_arrows(c, xs, y):
+    """Small arrows between the steps of a row: each points from one step to the next."""
+    for x in xs:
+        c.line([(x - 5, y), (x + 2, y)], art.INK, 3)
+        c.polygon([(x + 1, y - 5), (x + 7, y), (x + 1, y + 5)], art.INK)
+
+
+def _winner(c, cx, y):
+    """A gold star over the last step of a row: this one is the most."""
+    _star(c, cx, y, 7, art.YELLOW, (200, 140, 20))
+
+
+def _draw_bigger(c, phase, bg):
+    # One ball three times, each bigger than the one before.
+    if phase == "over":
+        _step_arrows(c, (30, 58), 70)
+        _winner(c, 88, 40)
+
+
+def _draw_fatter(c, phase, bg):
+    # One pig three times, as tall as before, only wider each time.
+    if phase != "under":
+        return
+    m = _Moved(c, 12, 18, 0.8)
+    for cx, belly in ((14, 14), (46, 26), (92, 46)):
+        _pig(m, cx, 104, belly)
+    _step_arrows(c, (35, 61), 72)
+    _winner(c, 86, 28)
+
+
+def _draw_thinner(c, phase, bg):
+    # One man three times, as tall as before, only narrower each time.
+    if phase != "under":
+        return
+    m = _Moved(c, 10, 24, 0.64)
+    for cx, half in ((26, 22), (82, 12), (128, 5)):
+        _man(m, cx, half, art.GREEN, (90, 96, 130), (92, 58, 33))
+    _step_arrows(c, (45, 78), 60)
+    _winner(c, 92, 20)
+
+
+def _splat(c, cx, cy, r, colour):
+    """A round splash of paint with drops thrown out round it."""
+    c.circle(cx, cy, r, colour)
+    for i in range(7):
+        a = i * 2 * np.pi / 7 + 0.4
+        c.circle(cx + r * 0.95 * np.cos(a), cy + r * 0.95 * np.sin(a), r * 0.32, colour)
+        c.circle(cx + r * 1.45 * np.cos(a + 0.2), cy + r * 1.45 * np.sin(a + 0.2), r * 0.13,
+                 colour)
+
+
+def _draw_redder(c, phase, bg):
+    # Three splashes of paint, from pale pink to the deepest red.
+    if phase != "under":
+        return
+    for cx, colour in ((23, (255, 196, 200)), (59, (244, 104, 110)), (95, (200, 16, 32))):
+        _splat(c, cx, 66, 11, colour)
+    _step_arrows(c, (40, 77), 66)
+    _winner(c, 95, 38)
+
+
+def _draw_thin(c, phase, bg):
+    # A very thin man on his own, arrows pressing in at both sides.
+    if phase != "under":
+        return
+    _man(c, 60, 6, art.ORANGE, (90, 96, 130), (92, 58, 33))
+    for side in (-1, 1):
+        x = 60 + side * 30
+        c.line([(x + side * 14, 60), (x, 60)], art.CORAL, 4)
+        c.polygon([(x + side * 2, 52), (x - side * 8, 60), (x + side * 2, 68)], art.CORAL)
+
+
+def _draw_big(c, phase, bg):
+    # The elephant, and how tall it is beside the mouse at its feet.
+    if phase == "over":
+        c.line([(102, 22), (102, 92)], art.INK, 2.5, rounded=False)
+        for y, d in ((18, 1), (96, -1)):
+            c.polygon([(96, y + d * 8), (102, y), (108, y + d * 8)], art.INK)
+
+
+def _draw_go(c, phase, bg):
+    # The traffic light has just turned green and the car drives off.
+    if phase != "under":
+        return
+    c.rect((30, 14, 56, 98), (52, 56, 70), radius=8)
+    c.rect((40, 98, 46, 114), (90, 96, 110))
+    for y, colour in ((30, (120, 50, 56)), (56, (120, 100, 50))):
+        c.circle(43, y, 9, colour)
+    c.circle(43, 82, 15, art.mix(art.GREEN, bg, 0.55))
+    c.circle(43, 82, 10, (60, 230, 90), outline=art.WHITE, width=1.5)
+    for y in (78, 86, 94):
+        c.line([(64, y), (76, y - 2)], art.mix(bg, art.INK, 0.4), 2)
+
+
+def _draw_drink(c, phase, bg):
+    # The straw runs from the cup to the child's lips.
+    if phase == "over":
+        c.line([(90, 84), (84, 48), (56, 72)], (236, 60, 80), 3.5)
+
+
+def _draw_not(c, phase, bg):
+    # A sign that says do not touch: a hand under the red ring and bar.
+    if phase == "over":
+        red = (220, 36, 46)
+        c.circle(60, 60, 44, None, outline=red, width=9)
+        c.line([(29, 29), (91, 91)], red, 9)
+
+
+def _draw_no(c, phase, bg):
+    # The child crosses both arms and shakes the head: no!
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        for r in (42, 50):
+            c.arc((60 - r, 46 - r, 60 + r, 46 + r), 160, 200, edge, 3)
+            c.arc((60 - r, 46 - r, 60 + r, 46 + r), 340, 20, edge, 3)
+
+
+def _draw_annoy(c, phase, bg):
+    # A fly buzzes round and round the head, which has had enough of it.
+    if phase != "over":
+        return
+    path = [(60 + 44 * np.cos(a) + 7 * np.cos(5 * a), 60 + 30 * np.sin(a) + 7 * np.sin(5 * a))
+            for a in np.linspace(0.9, 0.9 + 1.6 * np.pi, 120)]
+    edge = art.mix(bg, art.INK, 0.5)
+    for i in range(0, len(path) - 2, 6):
+        c.line(path[i: i + 3], edge, 1.8)
+
+
+def _draw_boil(c, phase, bg):
+    # A pan of water boiling hard on the flames: bubbles burst, steam rises.
+    if phase != "under":
+        return
+    steel, dark, water = (190, 198, 214), (100, 108, 130), (120, 190, 250)
+    for x, y in ((44, 22), (62, 14), (78, 24)):
+        c.arc((x - 7, y - 9, x + 7, y + 9), 100, 260, (170, 178, 196), 3)
+        c.arc((x - 7, y + 1, x + 7, y + 19), 280, 80, (170, 178, 196), 3)
+    c.rect((12, 48, 28, 54), dark, radius=3)
+    c.rect((92, 48, 108, 54), dark, radius=3)
+    c.rect((24, 44, 96, 92), steel, radius=8, outline=dark, width=2)
+    c.ellipse((24, 36, 96, 54), water, outline=dark, width=2)
+    for x, y, r in ((40, 42, 5), (56, 40, 6.5), (74, 43, 5), (64, 34, 4), (48, 32, 3.5),
+                    (82, 38, 3.5), (58, 24, 3)):
+        c.circle(x, y, r, art.mix(water, art.WHITE, 0.6), outline=(70, 140, 210), width=1.2)
+    c.line([(32, 56), (32, 84)], art.mix(steel, art.WHITE, 0.6), 4)
+
+
+def _draw_porch(c, phase, bg):
+    # The front of a house: the porch with its own roof on posts, steps up to it, a rail, a
+    # rocking chair by the door and a lamp.
+    if phase == "back":
+        c.rect((0, 98, 120, 120), art.GRASS)
+        return
+    if phase != "under":
+        return
+    wall, edge = (252, 226, 180), (200, 160, 110)
+    roof, post, wood = (200, 70, 62), (250, 250, 252), art.WOOD
+    dark = art.mix(wood, art.INK, 0.35)
+    c.rect((14, 36, 106, 92), wall, outline=edge, width=1.5)
+    for y in range(44, 90, 8):
+        c.line([(14, y), (106, y)], art.mix(wall, art.INK, 0.1), 1, rounded=False)
+    c.polygon([(8, 40), (60, 8), (112, 40)], art.mix(roof, art.INK, 0.2))
+    c.rect((48, 52, 68, 88), (70, 110, 190), radius=2, outline=dark, width=1.5)
+    c.circle(64, 70, 1.6, art.YELLOW)
+    c.rect((74, 56, 94, 72), (200, 230, 250), outline=art.WHITE, width=2)
+    c.rect((26, 56, 40, 68), (255, 224, 120), radius=2, outline=dark, width=1)
+    c.rect((10, 86, 110, 94), wood, radius=1, outline=dark, width=1)  # the porch floor
+    c.polygon([(6, 46), (20, 36), (100, 36), (114, 46)], roof,
+              outline=art.mix(roof, art.INK, 0.35), width=1.5)
+    for x in (14, 106):
+        c.rect((x - 3, 46, x + 3, 88), post, outline=(190, 190, 200), width=1)
+    for x0, x1 in ((17, 44), (72, 103)):  # the rail either side of the steps
+        c.line([(x0, 72), (x1, 72)], post, 3, rounded=False)
+        for x in range(x0 + 4, x1, 6):
+            c.line([(x, 72), (x, 86)], post, 2, rounded=False)
+    for i, y in enumerate((94, 100, 106)):
+        c.rect((44 - 3 * i, y, 72 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
+               outline=dark, width=1)
+    # The rocking chair on the porch, seen from the side.
+    c.line([(80, 62), (84, 84)], dark, 3)
+    c.line([(84, 78), (98, 78)], dark, 3)
+    c.line([(96, 78), (96, 86)], dark, 2.5)
+    c.arc((74, 72, 104, 90), 30, 150, dark, 2.5)
+
+
+def _draw_dodge(c, phase, bg):
+    # The child ducks and the ball whizzes over the head.
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        for y, x0, x1 in ((30, 24, 74), (36, 30, 78), (42, 24, 74)):
+            c.line([(x0, y), (x1, y)], edge, 2.5)
+
+
+def _draw_ceiling(c, phase, bg):
+    # Inside a room: the child points up at the ceiling, a fan turning on it.
+    if phase == "back":
+        wall, side, floor, top = (255, 240, 214), (244, 220, 184), (196, 140, 84), (255, 208, 80)
+        c.rect((0, 0, 120, 120), wall)
+        c.polygon([(0, 0), (120, 0), (96, 34), (24, 34)], top)
+        c.polygon([(0, 0), (24, 34), (24, 92), (0, 120)], side)
+        c.polygon([(120, 0), (96, 34), (96, 92), (120, 120)], side)
+        c.polygon([(24, 92), (96, 92), (120, 120), (0, 120)], floor)
+        c.line([(24, 34), (96, 34)], art.mix(top, art.INK, 0.3), 1.5)
+        return
+    if phase != "under":
+        return
+    dark = (90, 80, 80)
+    c.line([(60, 12), (60, 24)], dark, 2.5, rounded=False)
+    c.ellipse((28, 22, 92, 32), (150, 100, 60), outline=art.mix((150, 100, 60), art.INK, 0.3),
+              width=1)
+    c.ellipse((52, 20, 68, 30), (230, 230, 236), outline=dark, width=1.5)
+    c.ellipse((54, 28, 66, 36), (255, 240, 150), outline=dark, width=1)
+
+
+def _draw_receive(c, phase, bg):
+    # The parcel comes to the child, who holds out both hands for it.
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.5)
+        c.line([(96, 24), (88, 32)], edge, 3)
+        c.polygon([(83, 29), (85, 38), (93, 34)], edge)
+        for x0, y0 in ((104, 36), (98, 46)):
+            c.line([(x0, y0), (x0 - 8, y0 + 7)], edge, 2)
+
+
+def _draw_whip(c, phase, bg):
+    # A whip on its own: the handle and the long lash swinging up and over, cracking at its end.
+    if phase != "under":
+        return
+    brown = (120, 74, 40)
+    c.line([(22, 106), (42, 80)], (70, 44, 26), 12)
+    c.line([(22, 106), (42, 80)], (150, 60, 40), 9)
+    for t in (0.2, 0.45, 0.7):
+        x, y = 22 + 20 * t, 106 - 26 * t
+        c.line([(x - 5, y - 4), (x + 5, y + 4)], (220, 180, 90), 2)
+    c.circle(42, 80, 6, (220, 180, 90))
+    p = np.array([(42, 80), (30, 16), (110, 8), (88, 62)], dtype=float)
+    pts = [tuple((1 - t) ** 3 * p[0] + 3 * (1 - t) ** 2 * t * p[1] + 3 * (1 - t) * t * t * p[2]
+                 + t ** 3 * p[3]) for t in np.linspace(0, 1, 50)]
+    for i in range(len(pts) - 1):
+        c.line([pts[i], pts[i + 1]], brown, 6 - 4.5 * i / len(pts))
+    ex, ey = pts[-1]
+    _star(c, ex, ey + 4, 11, art.YELLOW, art.ORANGE)
+
+
+def _draw_backs(c, phase, bg):
+    # Two children stand back to back, seen from the side.
+    if phase != "under":
+        return
+    for side, shirt, hair in ((-1, art.BLUE, (92, 58, 33)), (1, art.CORAL, (40, 32, 30))):
+        x = 60 + side * 15  # the middle of the body; its back touches the other child's
+        trousers = (70, 80, 120)
+        c.line([(x, 84), (x + side * 2, 108)], trousers, 9)
+        c.ellipse((x + side * 2 - 5 + side * 4, 104, x + side * 2 + 5 + side * 4, 112), art.INK)
+        c.rect((x - 12, 44, x + 12, 88), shirt, radius=9)
+        c.circle(x, 28, 13, SKIN)
+        c.circle(x + side * 12, 30, 3.5, SKIN)  # the nose
+        c.ellipse((x - 14, 12, x + 14, 30), hair)
+        hx = x - side * 9  # the hair covers the back of the head
+        c.rect((hx - 7, 18, hx + 7, 36), hair, radius=6)
+        c.circle(x + side * 8, 26, 1.8, art.INK)
+        c.line([(x + side * 2, 52), (x + side * 12, 68), (x + side * 18, 60)], shirt, 6)
+        c.circle(x + side * 18, 59, 3.5, SKIN)
+    c.line([(60, 46), (60, 86)], art.mix(art.WHITE, bg, 0.2), 2, rounded=False)
 
 
 
@@ -911,12 +1094,6 @@ def _draw_fudge(c, phase, bg):
     piece(47, 28, bite=True)
 
 
-def _draw_dodge(c, phase, bg):
-    # The ball flies at the child, who leans out of its way.
-    if phase == "over":
-        for y, x0 in ((26, 88), (34, 92), (42, 88)):
-            c.line([(x0, y), (x0 + 14, y)], art.mix(bg, art.INK, 0.45), 2.5)
-
 
 def _draw_lodge(c, phase, bg):
     # A log cabin in the snow, smoke rising from its chimney.
@@ -943,45 +1120,6 @@ def _draw_lodge(c, phase, bg):
     c.polygon([(16, 62), (60, 30), (104, 62)], (120, 72, 40), outline=dark, width=1.5)
     c.polygon([(22, 56), (60, 28), (98, 56), (92, 58), (60, 36), (28, 58)], art.WHITE)
 
-
-def _draw_porch(c, phase, bg):
-    # An old man rocks in his chair on the porch: a roof on posts, a rail, the door behind.
-    if phase == "back":
-        wall = (252, 232, 196)
-        c.rect((0, 0, 120, 120), wall)
-        for y in range(10, 100, 9):
-            c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.1), 1, rounded=False)
-        c.rect((0, 98, 120, 120), (176, 136, 96))
-        return
-    if phase != "under":
-        return
-    roof, post, wood = (206, 70, 62), (250, 250, 252), art.WOOD
-    dark = art.mix(wood, art.INK, 0.35)
-    c.rect((70, 36, 92, 86), (70, 110, 190), radius=2, outline=art.mix(post, art.INK, 0.4),
-           width=1.5)
-    c.circle(88, 62, 1.8, art.YELLOW)
-    c.rect((14, 86, 106, 94), wood, radius=2, outline=dark, width=1)
-    for x in (20, 98):
-        c.rect((x - 3, 30, x + 3, 88), post, outline=(190, 190, 200), width=1)
-    c.polygon([(10, 32), (30, 16), (90, 16), (110, 32)], roof,
-              outline=art.mix(roof, art.INK, 0.35), width=1.5)
-    # The rocking chair, seen from the side, with its curved rockers.
-    c.line([(28, 44), (34, 80)], dark, 3.5)
-    c.line([(34, 72), (58, 72)], dark, 3.5)
-    c.line([(36, 72), (36, 84)], dark, 3)
-    c.line([(56, 72), (56, 84)], dark, 3)
-    c.arc((20, 62, 70, 88), 40, 150, dark, 3)
-    # The old man: grey hair, cardigan, slippers.
-    skin, cardigan, trousers = SKIN, (120, 160, 110), (110, 110, 130)
-    c.rect((34, 48, 48, 72), cardigan, radius=5)
-    c.line([(40, 70), (58, 70), (60, 84)], trousers, 7)
-    c.ellipse((56, 82, 68, 88), (150, 60, 60))
-    c.line([(42, 54), (50, 66), (56, 64)], cardigan, 5)
-    c.circle(57, 64, 3, skin)
-    c.circle(42, 40, 8.5, skin)
-    c.arc((33, 30, 51, 48), 150, 330, (220, 220, 226), 4)
-    c.circle(46, 39, 1.2, art.INK)
-    c.rect((44, 36, 51, 40), None, radius=1, outline=art.INK, width=0.8)
 
 
 def _draw_notch(c, phase, bg):
@@ -1138,14 +1276,6 @@ def _draw_hi(c, phase, bg):
             c.arc((88 - r, 40 - r, 88 + r, 40 + r), 300, 350, edge, 2.5)
 
 
-def _draw_no(c, phase, bg):
-    # The head shakes: no.
-    if phase == "over":
-        edge = art.mix(bg, art.INK, 0.45)
-        for r in (40, 48):
-            c.arc((60 - r, 60 - r, 60 + r, 60 + r), 150, 210, edge, 3)
-            c.arc((60 - r, 60 - r, 60 + r, 60 + r), 330, 30, edge, 3)
-
 
 def _man(c, cx, half, shirt, trousers, hair):
     """A standing man 104 pixels tall whose body is 2 * half wide."""
@@ -1166,15 +1296,6 @@ def _man(c, cx, half, shirt, trousers, hair):
     c.circle(cx + hw * 0.35, 21, 1.5, art.INK)
     c.arc((cx - 4, 23, cx + 4, 29), 20, 160, art.INK, 1.2)
 
-
-def _draw_thin(c, phase, bg):
-    # A very thin man beside a wide one, both as tall.
-    if phase != "under":
-        return
-    m = _Moved(c, 9, 10, 0.85)
-    _man(m, 78, 24, art.mix(art.BLUE, bg, 0.45), art.mix((90, 96, 130), bg, 0.45),
-         art.mix((60, 50, 40), bg, 0.45))
-    _man(m, 30, 7, art.ORANGE, (90, 96, 130), (92, 58, 33))
 
 
 def _draw_chief(c, phase, bg):
@@ -1251,13 +1372,6 @@ def _draw_shelves(c, phase, bg):
         for y in (38, 68, 98):
             _shelf(c, 26, y - 3, 94)
 
-
-def _draw_white(c, phase, bg):
-    # A swatch of pure white like the other colours' swatches, its edge drawn so that it stays
-    # white and never reads as grey.
-    if phase == "under":
-        c.rect((23, 25, 97, 99), (190, 200, 218), radius=12)
-        c.rect((23, 21, 97, 95), art.WHITE, radius=12, outline=(176, 190, 214), width=1.5)
 
 
 def _draw_glass(c, phase, bg):
