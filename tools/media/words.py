@@ -13,8 +13,9 @@ layout. No picture ever shows its word. Layouts:
 Emoji are never squeezed or stretched: what must look thin or fat is drawn.
   dots=N              N coloured dots, in rows of three (four for eight)
   draw=NAME           a drawing of ours under and over the emoji (see DRAWINGS)
-  arrow=x0,y,x1       an arrow from the first picture to the second (comparatives all use the
-                      same one, with the lesser picture left of it and the greater right)
+  arrow=x0,y,x1       an arrow from the first picture to the second, the lesser picture left of
+                      it and the greater right (comparatives drawn in three steps have small
+                      arrows of their own between the steps and a star over the last)
   ground=i            the i-th pastel for the round background instead of the word's own
   zoom=k, shift=dx,dy the whole subject (drawing and scene) k times its size about the middle,
                       then moved by dx, dy (shift also moves a lone emoji)
@@ -49,7 +50,7 @@ bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F34E	single bitten
 black	1F408 200D 2B1B|1F3A9|1F3B1|1F577	scene=36,38,44/84,38,40/36,84,38/84,84,44
-boil	1F525	draw=boil scene=60,102,30
+boil	1F525	draw=boil scene=60,98,36 shift=0,-4
 box	1F4E6	single
 boxes	1F4E6	copies=3
 boy	1F466	single
@@ -125,7 +126,7 @@ halo	1F607	single
 hatch	1F423	single
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk	1F985	single
-he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
+he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
 hello	1F44B	single
 hem	1FAA1	draw=hem scene=96,84,34
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
@@ -222,8 +223,8 @@ wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
-whip		draw=whip zoom=0.9 shift=2,-6
-white	26C4|1F95B|1F9B7|1F411	scene=36,38,44/84,38,40/36,84,38/84,84,44 ground=4
+whip		draw=whip zoom=0.95 shift=2,-5
+white	26C4|1F95B|1F9B7|1F411	scene=36,38,46/84,36,40/38,86,36/84,84,48 ground=4
 wing	1FABD	single
 wolf	1F43A	single
 wolves	1F43A	copies=3
@@ -502,22 +503,28 @@ def _draw_dive(c, phase, bg):
         c.line([(x0, 90), (x1, 90)], art.WHITE, 2.5)
 
 def _draw_fizz(c, phase, bg):
-    # A bottle of pop just opened: foam and bubbles bursting out of its neck.
-    green, dark = (110, 196, 120), (60, 130, 72)
+    # A clear bottle of cola just opened: bubbles racing up inside it and foam bursting out of its
+    # neck, the cap flying off.
+    glass, edge, cola = (236, 246, 250), (120, 150, 170), (150, 80, 40)
+    bottle = [(52, 40), (68, 40), (68, 52), (82, 66), (82, 112), (38, 112), (38, 66), (52, 52)]
     if phase == "under":
-        c.polygon([(50, 40), (70, 40), (82, 58), (82, 112), (38, 112), (38, 58)], green,
-                  outline=dark, width=2)
-        c.rect((38, 70, 82, 92), art.CORAL)
-        c.line([(44, 76), (76, 76)], art.WHITE, 2)
-        c.line([(44, 84), (66, 84)], art.WHITE, 2)
-        c.line([(56, 46), (46, 104)], art.mix(green, art.WHITE, 0.45), 3)
+        c.polygon(bottle, glass, outline=edge, width=2)
+        c.polygon([(53, 48), (67, 48), (67, 53), (80, 67), (80, 110), (40, 110), (40, 67),
+                   (53, 53)], cola)
+        c.rect((38, 78, 82, 94), art.CORAL)
+        c.line([(44, 84), (70, 84)], art.WHITE, 2.5)
+        c.line([(44, 70), (44, 106)], art.mix(cola, art.WHITE, 0.45), 3)
+        for x, y, r in ((60, 56, 2), (56, 64, 2.5), (64, 70, 2), (52, 100, 2.5), (70, 104, 2),
+                        (60, 98, 3), (74, 72, 2), (48, 68, 1.8), (66, 60, 1.6)):
+            c.circle(x, y, r, art.mix(cola, art.WHITE, 0.75))
         return
     foam = (255, 250, 236)
-    for x, y, r in ((60, 36, 9), (52, 28, 8), (68, 26, 9), (58, 16, 8), (46, 14, 6), (74, 12, 6)):
+    for x, y, r in ((60, 38, 9), (52, 30, 8), (68, 28, 9), (58, 18, 8), (46, 18, 6), (74, 14, 6)):
         c.circle(x, y, r, foam, outline=(214, 200, 170), width=1)
-    for x, y, r in ((30, 30, 4), (24, 48, 3), (92, 30, 4), (98, 48, 3.5), (88, 12, 3), (32, 12, 3),
-                    (20, 64, 2.5), (102, 66, 2.5), (60, 62, 3), (50, 98, 2.5), (70, 104, 2),
-                    (64, 82, 2)):
+    c.rect((84, 14, 98, 20), art.CORAL, radius=2)  # the cap, popped off
+    c.line([(80, 24), (76, 28)], art.mix(bg, art.INK, 0.45), 2)
+    for x, y, r in ((30, 32, 4), (24, 50, 3), (92, 36, 4), (98, 52, 3.5), (32, 14, 3),
+                    (20, 68, 2.5), (102, 70, 2.5), (26, 86, 2), (96, 88, 2)):
         c.circle(x, y, r, (236, 248, 255), outline=(120, 170, 210), width=1)
 
 
@@ -850,31 +857,29 @@ def _draw_whip(c, phase, bg):
     pts = [tuple((1 - t) ** 3 * p[0] + 3 * (1 - t) ** 2 * t * p[1] + 3 * (1 - t) * t * t * p[2]
                  + t ** 3 * p[3]) for t in np.linspace(0, 1, 50)]
     for i in range(len(pts) - 1):
-        c.line([pts[i], pts[i + 1]], brown, 6 - 4.5 * i / len(pts))
+        c.line([pts[i], pts[i + 1]], brown, 7.5 - 5 * i / len(pts))
     ex, ey = pts[-1]
     _star(c, ex, ey + 4, 11, art.YELLOW, art.ORANGE)
 
 
 def _draw_backs(c, phase, bg):
-    # Two children stand back to back, seen from the side.
+    # Two children stand back to back, seen from the side, their backs touching.
     if phase != "under":
         return
     for side, shirt, hair in ((-1, art.BLUE, (92, 58, 33)), (1, art.CORAL, (40, 32, 30))):
-        x = 60 + side * 15  # the middle of the body; its back touches the other child's
-        trousers = (70, 80, 120)
-        c.line([(x, 84), (x + side * 2, 108)], trousers, 9)
-        c.ellipse((x + side * 2 - 5 + side * 4, 104, x + side * 2 + 5 + side * 4, 112), art.INK)
-        c.rect((x - 12, 44, x + 12, 88), shirt, radius=9)
-        c.circle(x, 28, 13, SKIN)
-        c.circle(x + side * 12, 30, 3.5, SKIN)  # the nose
-        c.ellipse((x - 14, 12, x + 14, 30), hair)
+        x = 60 + side * 15  # the middle of the body
+        c.line([(x, 84), (x + side * 2, 106)], (70, 80, 120), 10)
+        c.ellipse((x + side * 6 - 7, 102, x + side * 6 + 6, 111), art.INK)
+        c.rect((x - 15, 42, x + 15, 88), shirt, radius=10)
+        c.circle(x, 26, 14, SKIN)
+        c.circle(x + side * 13, 28, 3.5, SKIN)  # the nose
+        c.ellipse((x - 15, 9, x + 15, 28), hair)
         hx = x - side * 9  # the hair covers the back of the head
-        c.rect((hx - 7, 18, hx + 7, 36), hair, radius=6)
-        c.circle(x + side * 8, 26, 1.8, art.INK)
-        c.line([(x + side * 2, 52), (x + side * 12, 68), (x + side * 18, 60)], shirt, 6)
-        c.circle(x + side * 18, 59, 3.5, SKIN)
-    c.line([(60, 46), (60, 86)], art.mix(art.WHITE, bg, 0.2), 2, rounded=False)
-
+        c.rect((hx - 7, 16, hx + 7, 36), hair, radius=6)
+        c.circle(x + side * 8, 24, 1.8, art.INK)
+        c.line([(x + side * 2, 52), (x + side * 14, 68), (x + side * 20, 58)], shirt, 7)
+        c.circle(x + side * 20, 57, 4, SKIN)
+    c.line([(60, 44), (60, 86)], art.mix(art.WHITE, bg, 0.2), 2, rounded=False)
 
 
 class _Moved:
@@ -1243,10 +1248,12 @@ def _draw_hem(c, phase, bg):
 
 
 def _draw_he(c, phase, bg):
-    # The girl points at the boy: him.
+    # The girl points at the boy and tells us about him: her bubble shows his face.
     if phase == "under":
-        _body(c, 12, 66, 46, 100, art.PURPLE)
-        _body(c, 68, 64, 106, 100, art.BLUE)
+        _body(c, 12, 70, 46, 104, art.PURPLE)
+        _body(c, 66, 68, 106, 104, art.BLUE)
+        c.ellipse((14, 6, 56, 38), art.WHITE, outline=art.mix(bg, art.INK, 0.4), width=1.5)
+        c.polygon([(28, 34), (36, 36), (26, 46)], art.WHITE)
 
 
 def _draw_got(c, phase, bg):
