@@ -88,7 +88,7 @@ cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F647|26BD	draw=dodge scene=54,80,66/94,36,26 zoom=0.9 shift=-4,-6
+dodge	1F647|26BD	draw=dodge scene=56,78,74/94,32,28 zoom=0.9 shift=-3,-3
 drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
 early	1F413	draw=early scene=62,66,58
@@ -807,7 +807,7 @@ def _draw_dodge(c, phase, bg):
     # The child ducks and the ball whizzes over the head.
     if phase == "over":
         edge = art.mix(bg, art.INK, 0.45)
-        for y, x0, x1 in ((30, 24, 74), (36, 30, 78), (42, 24, 74)):
+        for y, x0, x1 in ((26, 22, 76), (32, 28, 80), (38, 22, 76)):
             c.line([(x0, y), (x1, y)], edge, 2.5)
 
 
