@@ -94,7 +94,7 @@ duck	1F986	single
 early	1F413	draw=early scene=62,66,58
 eight		dots=8
 elk	1FACE	single
-employ	1F9D1 200D 1F4BC|1F9CD|1F4BC	draw=employ scene=38,58,54/90,62,72/68,70,30 zoom=0.92
+employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
 fatter		draw=fatter
 fern	1FAB4	single
 field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56 zoom=0.88 shift=0,-14
@@ -501,6 +501,7 @@ def _draw_dive(c, phase, bg):
         c.circle(x, y, r, art.WHITE, outline=(150, 210, 250), width=1)
     for x0, x1 in ((80, 90), (100, 112)):
         c.line([(x0, 90), (x1, 90)], art.WHITE, 2.5)
+
 
 def _draw_fizz(c, phase, bg):
     # A clear bottle of cola just opened: bubbles racing up inside it and foam bursting out of its
@@ -1199,14 +1200,6 @@ def _draw_join(c, phase, bg):
                            (66, 90, 70, 97)):
         c.line([(x0, y0), (x1, y1)], art.mix(bg, art.INK, 0.5), 2)
 
-
-def _draw_employ(c, phase, bg):
-    # The boss at her desk hands the new worker his briefcase: a job.
-    if phase == "over":
-        wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
-        c.rect((12, 78, 64, 84), dark, radius=2)
-        c.rect((16, 84, 60, 102), wood, radius=2, outline=dark, width=1.5)
-        c.rect((30, 88, 46, 96), art.mix(wood, art.WHITE, 0.3), radius=2)
 
 
 def _draw_have(c, phase, bg):
