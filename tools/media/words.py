@@ -176,7 +176,7 @@ pilot	1F9D1 200D 2708 FE0F	single
 pin	1F4CC	single
 pine	1F332	single
 ponies	1F434	copies=3
-porch		draw=porch zoom=0.9 shift=0,2
+porch		draw=porch
 puppies	1F436	copies=3
 puppy	1F436	single
 receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
@@ -767,41 +767,47 @@ def _draw_boil(c, phase, bg):
 
 
 def _draw_porch(c, phase, bg):
-    # The front of a house: the porch with its own roof on posts, steps up to it, a rail, a
-    # rocking chair by the door and a lamp.
+    # The porch of a house, close up: its own roof on posts, the floor with a rail, steps up to
+    # it, a rocking chair by the front door, the wall of the house behind.
+    wood = art.WOOD
+    dark = art.mix(wood, art.INK, 0.35)
     if phase == "back":
-        c.rect((0, 98, 120, 120), art.GRASS)
+        wall = (252, 226, 180)
+        c.rect((0, 0, 120, 120), wall)
+        for y in range(6, 100, 8):
+            c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.12), 1, rounded=False)
+        c.rect((0, 100, 120, 120), art.GRASS)
+        c.rect((50, 40, 72, 86), (70, 110, 190), radius=2, outline=dark, width=1.5)
+        c.circle(67, 64, 1.8, art.YELLOW)
+        c.rect((18, 44, 38, 64), (200, 230, 250), outline=art.WHITE, width=2)
+        c.line([(28, 44), (28, 64)], art.WHITE, 1.5, rounded=False)
+        roof = (200, 70, 62)
+        c.rect((0, 84, 120, 92), wood, outline=dark, width=1)  # the porch floor
+        c.polygon([(0, 30), (0, 12), (120, 12), (120, 30)], roof)
+        for x in range(6, 120, 10):
+            c.line([(x, 12), (x - 4, 30)], art.mix(roof, art.INK, 0.2), 1.2, rounded=False)
+        c.rect((0, 30, 120, 35), art.mix(roof, art.INK, 0.3))
+        for x in (14, 106):
+            c.rect((x - 3.5, 35, x + 3.5, 86), (250, 250, 252), outline=(190, 190, 200), width=1)
+        for i, y in enumerate((92, 98, 104)):  # the steps up to it
+            c.rect((44 - 3 * i, y, 76 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
+                   outline=dark, width=1)
         return
     if phase != "under":
         return
-    wall, edge = (252, 226, 180), (200, 160, 110)
-    roof, post, wood = (200, 70, 62), (250, 250, 252), art.WOOD
-    dark = art.mix(wood, art.INK, 0.35)
-    c.rect((14, 36, 106, 92), wall, outline=edge, width=1.5)
-    for y in range(44, 90, 8):
-        c.line([(14, y), (106, y)], art.mix(wall, art.INK, 0.1), 1, rounded=False)
-    c.polygon([(8, 40), (60, 8), (112, 40)], art.mix(roof, art.INK, 0.2))
-    c.rect((48, 52, 68, 88), (70, 110, 190), radius=2, outline=dark, width=1.5)
-    c.circle(64, 70, 1.6, art.YELLOW)
-    c.rect((74, 56, 94, 72), (200, 230, 250), outline=art.WHITE, width=2)
-    c.rect((26, 56, 40, 68), (255, 224, 120), radius=2, outline=dark, width=1)
-    c.rect((10, 86, 110, 94), wood, radius=1, outline=dark, width=1)  # the porch floor
-    c.polygon([(6, 46), (20, 36), (100, 36), (114, 46)], roof,
-              outline=art.mix(roof, art.INK, 0.35), width=1.5)
-    for x in (14, 106):
-        c.rect((x - 3, 46, x + 3, 88), post, outline=(190, 190, 200), width=1)
-    for x0, x1 in ((17, 44), (72, 103)):  # the rail either side of the steps
-        c.line([(x0, 72), (x1, 72)], post, 3, rounded=False)
+    post = (250, 250, 252)
+    for x0, x1 in ((18, 44), (78, 103)):  # the rail either side of the steps
+        c.line([(x0, 68), (x1, 68)], post, 3, rounded=False)
         for x in range(x0 + 4, x1, 6):
-            c.line([(x, 72), (x, 86)], post, 2, rounded=False)
-    for i, y in enumerate((94, 100, 106)):
-        c.rect((44 - 3 * i, y, 72 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
-               outline=dark, width=1)
+            c.line([(x, 68), (x, 84)], post, 2, rounded=False)
+    c.line([(60, 34), (60, 40)], art.INK, 1.5, rounded=False)  # the porch lamp
+    c.circle(60, 43, 4, (255, 224, 110), outline=art.INK, width=1)
     # The rocking chair on the porch, seen from the side.
-    c.line([(80, 62), (84, 84)], dark, 3)
-    c.line([(84, 78), (98, 78)], dark, 3)
-    c.line([(96, 78), (96, 86)], dark, 2.5)
-    c.arc((74, 72, 104, 90), 30, 150, dark, 2.5)
+    c.line([(80, 46), (85, 78)], dark, 3.5)
+    c.line([(84, 70), (100, 70)], dark, 3.5)
+    c.line([(98, 70), (98, 80)], dark, 3)
+    c.line([(86, 70), (86, 80)], dark, 3)
+    c.arc((74, 60, 108, 84), 30, 150, dark, 3)
 
 
 def _draw_dodge(c, phase, bg):
