@@ -45,7 +45,7 @@ babies	1F476	copies=3
 baby	1F476	single
 backs		draw=backs
 big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
-bigger	26BD	draw=bigger scene=0@17,70,20/0@45,70,28/0@88,70,42
+bigger	26BD	draw=bigger scene=0@16.5,76,20/0@50,72.5,27/0@95.5,68,36
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F34E	single bitten
@@ -128,14 +128,14 @@ have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk	1F985	single
 he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
 hello	1F44B	single
-hem	1FAA1	draw=hem scene=96,84,34
+hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F94A|1F4A5	scene=40,62,78/88,50,46
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
 hotter		draw=hotter arrow=46,62,66 zoom=0.94
 huge	1F995|1F9CD	scene=48,54,98/98,94,42
 jam	1F353	draw=jam scene=57,71,22
-jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
+jazz	1F3B7|1F941|1F3B6	draw=jazz scene=62,62,52/94,84,40/72,22,36 zoom=0.88 shift=0,1
 join		draw=join
 joy	1F602	single
 judge	1F9D1 200D 2696 FE0F	single
@@ -164,7 +164,7 @@ music	1F3B6	single
 no	1F645	draw=no scene=60,64,84
 noise	1F941|1F649	scene=38,78,64/84,42,64
 not	270B	draw=not scene=60,60,58
-notch	1FA93	draw=notch scene=92,52,46 shift=-4,-6
+notch		draw=notch zoom=0.96
 olive	1FAD2	single
 page	1F4C4	single
 pearl	1F9AA	single
@@ -197,7 +197,7 @@ sit		draw=sit zoom=0.88 shift=12,0
 six		dots=6
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,62,50
-starch	1F954|1F35A|1F35D	scene=34,42,50/86,42,50/60,84,48
+starch	1F954	draw=starch scene=26,64,48 arrow=48,64,62 zoom=0.96 shift=0,-4
 stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
@@ -620,45 +620,66 @@ def _draw_weigh(c, phase, bg):
 # ---------------------------------------------------------------------------------------------
 # Three in a row: the comparatives that grow step by step, and the colours shown by things.
 
-def _step_arrows(c, xs, y):
-    """Small arrows between the steps of a row: each points from one step to the next."""
-    for x in xs:
-        c.line([(x - 5, y), (x + 2, y)], art.INK, 3)
-        c.polygon([(x + 1, y - 5), (x + 7, y), (x + 1, y + 5)], art.INK)
+def _row(halves, gap=12):
+    """The middles of things side by side, each 2 * half wide and gap apart, the row centred on
+    the disc."""
+    x = 60 - (2 * sum(halves) + gap * (len(halves) - 1)) / 2
+    out = []
+    for half in halves:
+        out.append(x + half)
+        x += 2 * half + gap
+    return out
 
 
-def _winner(c, cx, y):
-    """A gold star over the last step of a row: this one is the most."""
-    _star(c, cx, y, 7, art.YELLOW, (200, 140, 20))
+def _in_steps(c, steps, y, star_y):
+    """A comparative told left to right in steps, each more than the one before. Every step is
+    (middle, half, draw): where its middle goes, half its width, and a function that draws it on
+    the canvas given its middle, or None for a step the scene's emoji show. Draws the steps, a
+    small arrow in the middle of each gap at height y (the gaps want 12 pixels or more: see
+    `_row`), and the gold star over the last step at height star_y."""
+    for cx, _, draw in steps:
+        if draw:
+            draw(c, cx)
+    for (x0, h0, _), (x1, h1, _) in zip(steps, steps[1:]):
+        x = (x0 + h0 + x1 - h1) / 2
+        c.line([(x - 5, y), (x, y)], art.INK, 3)
+        c.polygon([(x - 1, y - 5), (x + 5, y), (x - 1, y + 5)], art.INK)
+    _star(c, steps[-1][0], star_y, 7, art.YELLOW, (200, 140, 20))
 
 
 def _draw_bigger(c, phase, bg):
-    # One ball three times, each bigger than the one before.
+    # One ball three times, each bigger than the one before, all on one line (the scene's emoji
+    # sit where `_row` puts them).
     if phase == "over":
-        _step_arrows(c, (30, 58), 70)
-        _winner(c, 88, 40)
+        halves = (10, 13.5, 18)
+        _in_steps(c, [(x, h, None) for x, h in zip(_row(halves), halves)], 76, 40)
 
 
 def _draw_fatter(c, phase, bg):
     # One pig three times, as tall as before, only wider each time.
     if phase != "under":
         return
-    m = _Moved(c, 12, 18, 0.8)
-    for cx, belly in ((14, 14), (46, 26), (92, 46)):
-        _pig(m, cx, 104, belly)
-    _step_arrows(c, (35, 61), 72)
-    _winner(c, 86, 28)
+    k, bellies = 0.74, (20, 30, 46)
+    halves = [max(b / 2, 14) * k for b in bellies]
+
+    def pig(belly):
+        return lambda c, cx: _pig(_Moved(c, cx - 60 * k, 16, k), 60, 104, belly)
+
+    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(_row(halves), halves, bellies)], 72, 28)
 
 
 def _draw_thinner(c, phase, bg):
     # One man three times, as tall as before, only narrower each time.
     if phase != "under":
         return
-    m = _Moved(c, 10, 24, 0.64)
-    for cx, half in ((26, 22), (82, 12), (128, 5)):
-        _man(m, cx, half, art.GREEN, (90, 96, 130), (92, 58, 33))
-    _step_arrows(c, (45, 78), 60)
-    _winner(c, 92, 20)
+    k, bodies = 0.55, (22, 12, 5)
+    halves = [(b + 9) * k for b in bodies]  # the hands hang out past the body
+
+    def man(body):
+        return lambda c, cx: _man(_Moved(c, cx - 60 * k, 32, k), 60, body, art.GREEN,
+                                  (90, 96, 130), (92, 58, 33))
+
+    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(_row(halves), halves, bodies)], 62, 24)
 
 
 def _splat(c, cx, cy, r, colour):
@@ -672,13 +693,17 @@ def _splat(c, cx, cy, r, colour):
 
 
 def _draw_redder(c, phase, bg):
-    # Three splashes of paint, from pale pink to the deepest red.
+    # One splash of paint three times, from pale pink to the deepest red.
     if phase != "under":
         return
-    for cx, colour in ((23, (255, 196, 200)), (59, (244, 104, 110)), (95, (200, 16, 32))):
-        _splat(c, cx, 66, 11, colour)
-    _step_arrows(c, (40, 77), 66)
-    _winner(c, 95, 38)
+    r = 10.5
+    colours = ((255, 196, 200), (244, 104, 110), (200, 16, 32))
+
+    def splat(colour):
+        return lambda c, cx: _splat(c, cx, 64, r, colour)
+
+    _in_steps(c, [(x, 1.3 * r, splat(colour)) for x, colour in zip(_row([1.3 * r] * 3), colours)],
+              64, 38)
 
 
 def _draw_thin(c, phase, bg):
@@ -1135,23 +1160,40 @@ def _draw_lodge(c, phase, bg):
 
 
 def _draw_notch(c, phase, bg):
-    # A log with a fresh V cut into it, chips on the ground and the axe that cut it.
+    # A stick with one big V cut into it, an arrow pointing into the cut, chips fallen below.
+    if phase == "over":
+        c.line([(60, 18), (60, 32)], art.CORAL, 4)
+        c.polygon([(52, 30), (60, 40), (68, 30)], art.CORAL)
     if phase != "under":
         return
-    wood, dark, fresh = art.WOOD, art.mix(art.WOOD, art.INK, 0.4), (250, 222, 170)
-    c.rect((12, 58, 84, 88), dark, radius=14)
-    c.rect((14, 60, 82, 86), wood, radius=12)
-    for y in (68, 76, 82):
-        c.line([(20, y), (40, y)], art.mix(wood, art.INK, 0.2), 1.2)
-    c.ellipse((70, 58, 98, 88), fresh, outline=dark, width=2)
-    for r in (4, 8):
-        c.circle(84, 73, r, None, outline=art.mix(fresh, art.WOOD, 0.6), width=1)
-    c.polygon([(38, 56), (62, 56), (50, 76)], bg)
-    c.polygon([(40, 58), (50, 74), (50, 58)], fresh)
-    c.polygon([(60, 58), (50, 74), (50, 58)], art.mix(fresh, art.WOOD, 0.4))
-    for x, y, a in ((30, 96, 20), (44, 100, -10), (62, 97, 30), (72, 102, -25)):
+    bark, dark, fresh = (150, 98, 54), (90, 56, 28), (250, 222, 170)
+    top, bottom = 48, 72
+    c.line([(86, 50), (98, 34)], bark, 5)  # a twig with a leaf
+    c.ellipse((94, 24, 110, 36), (110, 180, 80))
+    c.rect((6, top, 114, bottom), dark, radius=12)
+    c.rect((8, top + 2, 112, bottom - 2), bark, radius=10)
+    for y in (58, 65):
+        c.line([(18, y), (36, y + 1)], art.mix(bark, art.INK, 0.3), 1.2)
+        c.line([(82, y + 1), (102, y)], art.mix(bark, art.INK, 0.3), 1.2)
+    c.polygon([(44, top - 1), (76, top - 1), (60, top + 18)], bg)
+    c.polygon([(45, top + 1), (60, top + 17), (60, top + 1)], fresh)
+    c.polygon([(75, top + 1), (60, top + 17), (60, top + 1)], art.mix(fresh, bark, 0.4))
+    c.line([(45, top + 1), (60, top + 17), (75, top + 1)], dark, 1.5)
+    for x, y, a in ((36, 88, 20), (50, 94, -10), (70, 91, 30), (84, 96, -25)):
         dx, dy = 5 * np.cos(np.radians(a)), 5 * np.sin(np.radians(a))
         c.line([(x - dx, y - dy), (x + dx, y + dy)], fresh, 3.5)
+
+
+def _draw_starch(c, phase, bg):
+    # What a potato is full of: a heap of white powder on a saucer (the potato and the arrow
+    # to it are the recipe's).
+    if phase != "under":
+        return
+    white, edge = (252, 252, 254), (206, 210, 224)
+    c.ellipse((64, 84, 112, 98), (236, 238, 246), outline=(170, 176, 196), width=1.5)
+    c.polygon([(68, 91), (80, 64), (88, 57), (96, 64), (108, 91)], white, outline=edge, width=1)
+    for x, y, r in ((80, 46, 4.5), (94, 42, 3.5), (87, 34, 3), (72, 54, 2.5), (104, 52, 3)):
+        c.circle(x, y, r, white, outline=edge, width=0.8)  # a puff of it
 
 
 def _draw_jam(c, phase, bg):
@@ -1176,11 +1218,30 @@ def _draw_jam(c, phase, bg):
     c.ellipse((88, 88, 96, 100), jam)
 
 
+def _double_bass(c, cx, top, h):
+    """A double bass h pixels tall standing on its spike, its scroll at the top."""
+    wood, dark, black = (170, 90, 40), (100, 52, 24), (40, 30, 30)
+    m = _Moved(c, cx - 60 * h / 100, top, h / 100)
+    m.line([(60, 96), (60, 100)], art.INK, 2)
+    m.ellipse((40, 56, 80, 96), wood, outline=dark, width=1.5)
+    m.ellipse((44, 30, 76, 62), wood, outline=dark, width=1.5)
+    m.rect((49, 52, 71, 68), wood)
+    m.rect((57, 0, 63, 70), black, radius=2)
+    m.circle(60, 0, 4, black)
+    m.rect((55, 78, 65, 82), black)
+    for x, start, end in ((51, 90, 270), (69, 270, 90)):  # the f-holes
+        m.arc((x - 3, 56, x + 3, 72), start, end, dark, 1.5)
+    for dx in (-1.5, 1.5):
+        m.line([(60 + dx, 6), (60 + dx, 80)], (230, 220, 200), 0.8, rounded=False)
+
+
 def _draw_jazz(c, phase, bg):
-    # A cool saxophone player in a purple jacket, music rising from the horn.
-    if phase == "under":
-        _body(c, 30, 62, 82, 106, (130, 84, 190))
-        c.polygon([(48, 62), (56, 78), (64, 62)], art.WHITE)
+    # The band: a double bass, the saxophone and the drums, the music rising over them.
+    if phase != "under":
+        return
+    _double_bass(c, 32, 16, 88)
+    c.line([(100, 46), (100, 74)], (150, 150, 160), 2)  # the cymbal on its stand
+    c.ellipse((88, 42, 112, 48), (240, 200, 80), outline=(180, 140, 40), width=1)
 
 
 def _piece(c, x0, y0, colour, tab_right, tab_top):
@@ -1232,18 +1293,21 @@ def _draw_we(c, phase, bg):
 
 
 def _draw_hem(c, phase, bg):
-    # A skirt being hemmed: the stitches run along its bottom edge to the needle.
+    # A dress whose bottom edge is turned up and pinned, the needle sewing along the fold.
     if phase != "under":
         return
-    pink, dark = (236, 110, 150), (180, 60, 100)
-    c.polygon([(40, 26), (80, 26), (102, 86), (60, 92), (18, 86)], pink, outline=dark, width=2)
-    c.rect((38, 20, 82, 30), dark, radius=3)
-    for x in (40, 52, 68, 80):
-        c.line([(x + 4, 32), (x + (x - 60) * 0.6, 82)], art.mix(pink, dark, 0.35), 1.2)
-    fold = [(18 + t * 84, 86 - 6 * np.sin(np.pi * t) * 2 + 2) for t in np.linspace(0, 1, 40)]
-    c.line(fold, art.mix(pink, art.WHITE, 0.3), 5)
-    for i in range(0, 26, 2):
-        c.line(fold[i + 1: i + 3], art.INK, 1.8, rounded=False)
+    blue, dark, inside = (90, 150, 230), (40, 90, 170), (196, 224, 255)
+    c.polygon([(46, 14), (74, 14), (78, 36), (104, 82), (16, 82), (42, 36)], blue, outline=dark,
+              width=2)
+    c.polygon([(46, 14), (53, 10), (60, 18), (67, 10), (74, 14)], blue, outline=dark, width=2)
+    c.rect((40, 32, 80, 39), dark, radius=2)
+    c.polygon([(16, 82), (104, 82), (108, 102), (12, 102)], inside, outline=dark, width=2)
+    c.line([(14, 92), (106, 92)], art.mix(inside, dark, 0.3), 1, rounded=False)
+    for x in range(18, 100, 7):  # the stitches along the fold
+        c.line([(x, 87), (x + 3.5, 87)], art.INK, 1.8, rounded=False)
+    for x, head in ((30, art.CORAL), (50, art.YELLOW), (70, art.GREEN)):  # the pins holding it
+        c.line([(x, 76), (x, 98)], (170, 176, 190), 2)
+        c.circle(x, 76, 4, head, outline=art.mix(head, art.INK, 0.3), width=1)
 
 
 def _draw_he(c, phase, bg):
