@@ -40,7 +40,7 @@ from art import Canvas
 SIZE = 120
 
 RECIPES = """
-annoy	1F612|1FAB0	draw=annoy scene=60,62,70/92,32,26
+annoy	1F612|1FAB0	draw=annoy scene=56,64,66/90,30,34,-20
 babies	1F476	copies=3
 baby	1F476	single
 backs		draw=backs
@@ -163,7 +163,7 @@ muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
 music	1F3B6	single
 no	1F645	draw=no scene=60,64,84
 noise	1F941|1F649	scene=38,78,64/84,42,64
-not	270B	draw=not scene=60,60,58
+not	1F34E|1F34C	draw=not scene=24,60,42/96,60,42
 notch		draw=notch zoom=0.96
 olive	1FAD2	single
 page	1F4C4	single
@@ -642,8 +642,8 @@ def _in_steps(c, steps, y, star_y):
             draw(c, cx)
     for (x0, h0, _), (x1, h1, _) in zip(steps, steps[1:]):
         x = (x0 + h0 + x1 - h1) / 2
-        c.line([(x - 5, y), (x, y)], art.INK, 3)
-        c.polygon([(x - 1, y - 5), (x + 5, y), (x - 1, y + 5)], art.INK)
+        c.line([(x - 3.5, y), (x + 0.5, y)], art.INK, 3)
+        c.polygon([(x - 0.5, y - 5), (x + 5, y), (x - 0.5, y + 5)], art.INK)
     _star(c, steps[-1][0], star_y, 7, art.YELLOW, (200, 140, 20))
 
 
@@ -672,14 +672,14 @@ def _draw_thinner(c, phase, bg):
     # One man three times, as tall as before, only narrower each time.
     if phase != "under":
         return
-    k, bodies = 0.55, (22, 12, 5)
+    k, bodies = 0.58, (22, 12, 5)
     halves = [(b + 9) * k for b in bodies]  # the hands hang out past the body
 
     def man(body):
-        return lambda c, cx: _man(_Moved(c, cx - 60 * k, 32, k), 60, body, art.GREEN,
+        return lambda c, cx: _man(_Moved(c, cx - 60 * k, 31, k), 60, body, art.GREEN,
                                   (90, 96, 130), (92, 58, 33))
 
-    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(_row(halves), halves, bodies)], 62, 24)
+    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(_row(halves), halves, bodies)], 62, 26)
 
 
 def _splat(c, cx, cy, r, colour):
@@ -746,11 +746,11 @@ def _draw_drink(c, phase, bg):
 
 
 def _draw_not(c, phase, bg):
-    # A sign that says do not touch: a hand under the red ring and bar.
+    # The apple is not the banana: a big "not equal" sign between them.
     if phase == "over":
-        red = (220, 36, 46)
-        c.circle(60, 60, 44, None, outline=red, width=9)
-        c.line([(29, 29), (91, 91)], red, 9)
+        for y in (52, 68):
+            c.line([(49, y), (71, y)], art.INK, 6)
+        c.line([(67, 42), (53, 78)], art.CORAL, 6)
 
 
 def _draw_no(c, phase, bg):
