@@ -13,8 +13,9 @@ layout. No picture ever shows its word. Layouts:
 Emoji are never squeezed or stretched: what must look thin or fat is drawn.
   dots=N              N coloured dots, in rows of three (four for eight)
   draw=NAME           a drawing of ours under and over the emoji (see DRAWINGS)
-  arrow=x0,y,x1       an arrow from the first picture to the second (comparatives all use the
-                      same one, with the lesser picture left of it and the greater right)
+  arrow=x0,y,x1       an arrow from the first picture to the second, the lesser picture left of
+                      it and the greater right (comparatives drawn in three steps have small
+                      arrows of their own between the steps and a star over the last)
   ground=i            the i-th pastel for the round background instead of the word's own
   zoom=k, shift=dx,dy the whole subject (drawing and scene) k times its size about the middle,
                       then moved by dx, dy (shift also moves a lone emoji)
@@ -39,17 +40,17 @@ from art import Canvas
 SIZE = 120
 
 RECIPES = """
-annoy	1F624|1F99F	scene=44,72,74/92,30,44
+annoy	1F612|1FAB0	draw=annoy scene=56,64,66/90,30,34,-20
 babies	1F476	copies=3
 baby	1F476	single
-backs	1F392|1F392	draw=backs scene=40,84,40/84,90,40 zoom=0.86 shift=0,-4
-big	1F418|1F42D	scene=52,52,96/100,98,28
-bigger	1F333	scene=0@24,78,30/0@88,64,60 arrow=44,62,64
+backs		draw=backs
+big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
+bigger	26BD	draw=bigger scene=0@16.5,76,20/0@50,72.5,27/0@95.5,68,36
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F34E	single bitten
-black	2B1B	single
-boil	1FAE7|1F372|1F525	scene=60,18,34/60,58,62/60,100,36
+black	1F408 200D 2B1B|1F3A9|1F3B1|1F577	scene=36,38,44/84,38,40/36,84,38/84,84,44
+boil	1F525	draw=boil scene=60,98,36 shift=0,-4
 box	1F4E6	single
 boxes	1F4E6	copies=3
 boy	1F466	single
@@ -66,7 +67,7 @@ cane		draw=cane
 cape	1F9B8	single
 catch	1F3A3	single
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
-ceiling	1F4A1	draw=ceiling scene=60,66,34
+ceiling	1F9D2|261D FE0F	draw=ceiling scene=56,86,44/78,58,28
 cell	1F61F	draw=cell scene=60,68,44
 cent	1F3F7 FE0F	draw=cent scene=60,60,104 zoom=0.88
 checks	2705	copies=3
@@ -87,14 +88,14 @@ cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F9CD|26BD	draw=dodge scene=40,66,86,24/74,34,30 shift=2,0
-drink	1F60B|1F964	scene=44,66,80/92,70,64
+dodge	1F647|26BD	draw=dodge scene=56,78,74/94,32,28 zoom=0.9 shift=-3,-3
+drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
 early	1F413	draw=early scene=62,66,58
 eight		dots=8
 elk	1FACE	single
-employ	1F9D1 200D 1F4BC|1F9CD|1F4BC	draw=employ scene=38,58,54/90,62,72/68,70,30 zoom=0.92
-fatter		draw=fatter arrow=46,62,66
+employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
+fatter		draw=fatter
 fern	1FAB4	single
 field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56 zoom=0.88 shift=0,-14
 five		dots=5
@@ -113,11 +114,11 @@ give	1FAF4|1F381	scene=60,88,70/60,42,54
 glass		draw=glass
 glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
-go	1F6A6|1F3C3	scene=30,60,80/80,64,76
+go	1F697	draw=go scene=88,84,40 zoom=0.92 shift=-6,-2
 goat	1F410	single
 got	1F9D2|26BD	draw=got scene=60,68,36/60,28,30
 grapes	1F347	single
-green	1F7E9	single ground=4
+green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
 guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
@@ -125,16 +126,16 @@ halo	1F607	single
 hatch	1F423	single
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk	1F985	single
-he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
+he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
 hello	1F44B	single
-hem	1FAA1	draw=hem scene=96,84,34
+hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F94A|1F4A5	scene=40,62,78/88,50,46
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
 hotter		draw=hotter arrow=46,62,66 zoom=0.94
 huge	1F995|1F9CD	scene=48,54,98/98,94,42
 jam	1F353	draw=jam scene=57,71,22
-jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
+jazz	1F3B7|1F941|1F3B6	draw=jazz scene=62,62,52/94,84,40/72,22,36 zoom=0.88 shift=0,1
 join		draw=join
 joy	1F602	single
 judge	1F9D1 200D 2696 FE0F	single
@@ -160,10 +161,10 @@ lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
 mask	1F3AD	single
 muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
 music	1F3B6	single
-no	1F641	draw=no scene=60,60,70
+no	1F645	draw=no scene=60,64,84
 noise	1F941|1F649	scene=38,78,64/84,42,64
-not	1F36D|274C	scene=60,60,88/62,62,62
-notch	1FA93	draw=notch scene=92,52,46 shift=-4,-6
+not	1F34E|1F34C	draw=not scene=24,60,42/96,60,42
+notch		draw=notch zoom=0.96
 olive	1FAD2	single
 page	1F4C4	single
 pearl	1F9AA	single
@@ -178,11 +179,11 @@ ponies	1F434	copies=3
 porch		draw=porch
 puppies	1F436	copies=3
 puppy	1F436	single
-receipt	1F9FE	single
-receive	1F4E6|1F932	scene=60,38,56/60,90,62
+receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
+receive	1F9D2|1F932|1F381	draw=receive scene=44,44,52/52,90,40/80,64,36
 receiver	1F4DE	single
-red	1F7E5	single
-redder	1F34E	pale arrow=46,62,66
+red	1F353|1F41E|1F692|1F345	scene=36,38,40/84,38,40/36,84,44/84,84,38
+redder		draw=redder
 rob	1F3E6|1F3C3|1F4B0	draw=rob scene=30,52,54/78,56,74/96,84,30 zoom=0.92
 robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
 robe		draw=robe
@@ -196,7 +197,7 @@ sit		draw=sit zoom=0.88 shift=12,0
 six		dots=6
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,62,50
-starch	1F954|1F35A|1F35D	scene=34,42,50/86,42,50/60,84,48
+starch	1F954	draw=starch scene=26,64,48 arrow=48,64,62 zoom=0.96 shift=0,-4
 stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
@@ -205,7 +206,7 @@ stove		draw=stove zoom=0.84 shift=0,2
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
 thin		draw=thin
-thinner		draw=thinner arrow=46,62,66 shift=4,0
+thinner		draw=thinner zoom=0.96 shift=1,1
 torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8	single
 truck	1F69A	single
@@ -222,8 +223,8 @@ wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
-whip		draw=whip zoom=0.86 shift=6,-6
-white		draw=white ground=4
+whip		draw=whip zoom=0.95 shift=2,-5
+white	26C4|1F95B|1F9B7|1F411	scene=36,38,46/84,36,40/38,86,36/84,84,48 ground=4
 wing	1FABD	single
 wolf	1F43A	single
 wolves	1F43A	copies=3
@@ -264,19 +265,6 @@ def pastel(word):
 
 # ---------------------------------------------------------------------------------------------
 # Drawings: each gets the canvas and the phase ('under' before the emoji, 'over' after them).
-
-def _draw_backs(c, phase, bg):
-    # Two children seen from behind, hair over the whole head, school bags on their backs.
-    if phase != "under":
-        return
-    for cx, shirt, hair, h in ((40, art.BLUE, (92, 58, 33), 0), (84, art.CORAL, (40, 32, 30), 6)):
-        top = 18 + h
-        c.rect((cx - 24, top + 40, cx + 24, 116), shirt, radius=14)
-        c.rect((cx - 6, top + 30, cx + 6, top + 44), SKIN)
-        c.circle(cx - 19, top + 20, 5, SKIN)
-        c.circle(cx + 19, top + 20, 5, SKIN)
-        c.circle(cx, top + 18, 19, hair)
-        c.line([(cx - 10, top + 4), (cx - 2, top + 10)], art.mix(hair, art.WHITE, 0.25), 2)
 
 
 def _draw_bib(c, phase, bg):
@@ -325,24 +313,6 @@ def _draw_cave(c, phase, bg):
         c.ellipse((40, 78, 80, 130), (52, 40, 44))
         c.rect((30, 108, 90, 120), (52, 40, 44))
 
-
-def _draw_ceiling(c, phase, bg):
-    # A room seen from inside: walls, floor and a bright ceiling with a lamp hanging from it.
-    if phase != "back":
-        return
-    wall, side, floor, top = (255, 236, 200), (240, 212, 170), (196, 140, 84), (255, 214, 90)
-    c.rect((0, 0, 120, 120), wall)
-    c.polygon([(0, 0), (120, 0), (92, 30), (28, 30)], top)
-    c.polygon([(0, 0), (28, 30), (28, 88), (0, 120)], side)
-    c.polygon([(120, 0), (92, 30), (92, 88), (120, 120)], side)
-    c.polygon([(28, 88), (92, 88), (120, 120), (0, 120)], floor)
-    c.line([(28, 30), (92, 30)], art.mix(top, art.INK, 0.3), 1.5)
-    c.line([(60, 14), (60, 52)], art.INK, 2, rounded=False)
-    c.ellipse((52, 10, 68, 18), art.INK)
-    c.rect((44, 84, 76, 92), art.mix(floor, art.INK, 0.2), radius=3)
-    for x in (24, 96):
-        c.polygon([(x, 40), (x - 6, 52), (x + 6, 52)], art.CORAL)
-        c.line([(x, 52), (x, 66)], art.CORAL, 4)
 
 
 def _draw_cent(c, phase, bg):
@@ -532,23 +502,30 @@ def _draw_dive(c, phase, bg):
     for x0, x1 in ((80, 90), (100, 112)):
         c.line([(x0, 90), (x1, 90)], art.WHITE, 2.5)
 
+
 def _draw_fizz(c, phase, bg):
-    # A bottle of pop just opened: foam and bubbles bursting out of its neck.
-    green, dark = (110, 196, 120), (60, 130, 72)
+    # A clear bottle of cola just opened: bubbles racing up inside it and foam bursting out of its
+    # neck, the cap flying off.
+    glass, edge, cola = (236, 246, 250), (120, 150, 170), (150, 80, 40)
+    bottle = [(52, 40), (68, 40), (68, 52), (82, 66), (82, 112), (38, 112), (38, 66), (52, 52)]
     if phase == "under":
-        c.polygon([(50, 40), (70, 40), (82, 58), (82, 112), (38, 112), (38, 58)], green,
-                  outline=dark, width=2)
-        c.rect((38, 70, 82, 92), art.CORAL)
-        c.line([(44, 76), (76, 76)], art.WHITE, 2)
-        c.line([(44, 84), (66, 84)], art.WHITE, 2)
-        c.line([(56, 46), (46, 104)], art.mix(green, art.WHITE, 0.45), 3)
+        c.polygon(bottle, glass, outline=edge, width=2)
+        c.polygon([(53, 48), (67, 48), (67, 53), (80, 67), (80, 110), (40, 110), (40, 67),
+                   (53, 53)], cola)
+        c.rect((38, 78, 82, 94), art.CORAL)
+        c.line([(44, 84), (70, 84)], art.WHITE, 2.5)
+        c.line([(44, 70), (44, 106)], art.mix(cola, art.WHITE, 0.45), 3)
+        for x, y, r in ((60, 56, 2), (56, 64, 2.5), (64, 70, 2), (52, 100, 2.5), (70, 104, 2),
+                        (60, 98, 3), (74, 72, 2), (48, 68, 1.8), (66, 60, 1.6)):
+            c.circle(x, y, r, art.mix(cola, art.WHITE, 0.75))
         return
     foam = (255, 250, 236)
-    for x, y, r in ((60, 36, 9), (52, 28, 8), (68, 26, 9), (58, 16, 8), (46, 14, 6), (74, 12, 6)):
+    for x, y, r in ((60, 38, 9), (52, 30, 8), (68, 28, 9), (58, 18, 8), (46, 18, 6), (74, 14, 6)):
         c.circle(x, y, r, foam, outline=(214, 200, 170), width=1)
-    for x, y, r in ((30, 30, 4), (24, 48, 3), (92, 30, 4), (98, 48, 3.5), (88, 12, 3), (32, 12, 3),
-                    (20, 64, 2.5), (102, 66, 2.5), (60, 62, 3), (50, 98, 2.5), (70, 104, 2),
-                    (64, 82, 2)):
+    c.rect((84, 14, 98, 20), art.CORAL, radius=2)  # the cap, popped off
+    c.line([(80, 24), (76, 28)], art.mix(bg, art.INK, 0.45), 2)
+    for x, y, r in ((30, 32, 4), (24, 50, 3), (92, 36, 4), (98, 52, 3.5), (32, 14, 3),
+                    (20, 68, 2.5), (102, 70, 2.5), (26, 86, 2), (96, 88, 2)):
         c.circle(x, y, r, (236, 248, 255), outline=(120, 170, 210), width=1)
 
 
@@ -569,30 +546,6 @@ def _pig(c, cx, base, belly):
     c.circle(cx + 2.5, hy + 5, 1.2, dark)
     c.circle(cx - 4.5, hy - 3, 1.6, art.INK)
     c.circle(cx + 4.5, hy - 3, 1.6, art.INK)
-
-def _draw_fatter(c, phase, bg):
-    # One pig, thin and then fat: as tall as before, only wider.
-    if phase == "under":
-        _pig(c, 26, 98, 22)
-        _pig(c, 90, 98, 46)
-
-def _candle(c, cx, base, width):
-    wax, edge = (250, 244, 226), (200, 186, 150)
-    c.rect((cx - width / 2, base - 58, cx + width / 2, base), wax, radius=3, outline=edge,
-           width=1.5)
-    c.line([(cx - width / 2 + 3, base - 56), (cx - width / 2 + 3, base - 46)], edge, 2)
-    c.line([(cx, base - 58), (cx, base - 64)], art.INK, 1.5)
-    c.polygon([(cx, base - 80), (cx + 5, base - 68), (cx, base - 62), (cx - 5, base - 68)],
-              art.ORANGE)
-    c.polygon([(cx, base - 74), (cx + 2.5, base - 67), (cx, base - 64), (cx - 2.5, base - 67)],
-              art.YELLOW)
-
-
-def _draw_thinner(c, phase, bg):
-    # One candle, fat and then thin: as tall as before, only narrower.
-    if phase == "under":
-        _candle(c, 28, 100, 30)
-        _candle(c, 88, 100, 9)
 
 
 
@@ -643,36 +596,6 @@ def _draw_stove(c, phase, bg):
 
 
 
-def _draw_whip(c, phase, bg):
-    # A whip on its own: the handle and the long lash curling round and cracking at its end.
-    if phase != "under":
-        return
-    brown, dark = (120, 74, 40), (70, 44, 26)
-    c.line([(16, 108), (40, 80)], dark, 11)
-    c.line([(16, 108), (40, 80)], art.CORAL, 8)
-    for t in (0.2, 0.45, 0.7):
-        x, y = 16 + 24 * t, 108 - 28 * t
-        c.line([(x - 5, y - 4), (x + 5, y + 4)], art.mix(art.CORAL, art.INK, 0.4), 2)
-    pts = []
-    for i in range(41):
-        t = i / 40
-        # A rising curve that swings over to the right and curls back in a loop.
-        a = np.pi * (1.15 - 1.6 * t)
-        r = 44 - 26 * t
-        pts.append((62 + r * np.cos(a) + 10 * t, 62 - r * np.sin(a) - 20 * t))
-    pts[0] = (40, 80)
-    for i in range(len(pts) - 1):
-        c.line([pts[i], pts[i + 1]], brown, 5.5 - 4 * i / len(pts))
-    ex, ey = pts[-1]
-    for dx, dy in ((8, 0), (6, 7), (0, 9), (7, -6)):
-        c.line([(ex + dx * 0.6, ey + dy * 0.6), (ex + dx * 1.6, ey + dy * 1.6)], art.ORANGE, 2)
-
-
-
-
-
-
-
 
 def _draw_weigh(c, phase, bg):
     # Apples on the kitchen scales: the needle shows how heavy they are.
@@ -692,6 +615,303 @@ def _draw_weigh(c, phase, bg):
 
 
 
+
+
+# ---------------------------------------------------------------------------------------------
+# Three in a row: the comparatives that grow step by step, and the colours shown by things.
+
+def _row(halves, gap=12):
+    """The middles of things side by side, each 2 * half wide and gap apart, the row centred on
+    the disc."""
+    x = 60 - (2 * sum(halves) + gap * (len(halves) - 1)) / 2
+    out = []
+    for half in halves:
+        out.append(x + half)
+        x += 2 * half + gap
+    return out
+
+
+def _in_steps(c, steps, y, star_y):
+    """A comparative told left to right in steps, each more than the one before. Every step is
+    (middle, half, draw): where its middle goes, half its width, and a function that draws it on
+    the canvas given its middle, or None for a step the scene's emoji show. Draws the steps, a
+    small arrow in the middle of each gap at height y (the gaps want 12 pixels or more: see
+    `_row`), and the gold star over the last step at height star_y."""
+    for cx, _, draw in steps:
+        if draw:
+            draw(c, cx)
+    for (x0, h0, _), (x1, h1, _) in zip(steps, steps[1:]):
+        x = (x0 + h0 + x1 - h1) / 2
+        c.line([(x - 3.5, y), (x + 0.5, y)], art.INK, 3)
+        c.polygon([(x - 0.5, y - 5), (x + 5, y), (x - 0.5, y + 5)], art.INK)
+    _star(c, steps[-1][0], star_y, 7, art.YELLOW, (200, 140, 20))
+
+
+def _draw_bigger(c, phase, bg):
+    # One ball three times, each bigger than the one before, all on one line (the scene's emoji
+    # sit where `_row` puts them).
+    if phase == "over":
+        halves = (10, 13.5, 18)
+        _in_steps(c, [(x, h, None) for x, h in zip(_row(halves), halves)], 76, 40)
+
+
+def _draw_fatter(c, phase, bg):
+    # One pig three times, as tall as before, only wider each time.
+    if phase != "under":
+        return
+    k, bellies = 0.74, (20, 30, 46)
+    halves = [max(b / 2, 14) * k for b in bellies]
+
+    def pig(belly):
+        return lambda c, cx: _pig(_Moved(c, cx - 60 * k, 16, k), 60, 104, belly)
+
+    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(_row(halves), halves, bellies)], 72, 28)
+
+
+def _draw_thinner(c, phase, bg):
+    # One man three times, as tall as before, only narrower each time.
+    if phase != "under":
+        return
+    k, bodies = 0.58, (22, 12, 5)
+    halves = [(b + 9) * k for b in bodies]  # the hands hang out past the body
+
+    def man(body):
+        return lambda c, cx: _man(_Moved(c, cx - 60 * k, 31, k), 60, body, art.GREEN,
+                                  (90, 96, 130), (92, 58, 33))
+
+    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(_row(halves), halves, bodies)], 62, 26)
+
+
+def _splat(c, cx, cy, r, colour):
+    """A round splash of paint with drops thrown out round it."""
+    c.circle(cx, cy, r, colour)
+    for i in range(7):
+        a = i * 2 * np.pi / 7 + 0.4
+        c.circle(cx + r * 0.95 * np.cos(a), cy + r * 0.95 * np.sin(a), r * 0.32, colour)
+        c.circle(cx + r * 1.45 * np.cos(a + 0.2), cy + r * 1.45 * np.sin(a + 0.2), r * 0.13,
+                 colour)
+
+
+def _draw_redder(c, phase, bg):
+    # One splash of paint three times, from pale pink to the deepest red.
+    if phase != "under":
+        return
+    r = 10.5
+    colours = ((255, 196, 200), (244, 104, 110), (200, 16, 32))
+
+    def splat(colour):
+        return lambda c, cx: _splat(c, cx, 64, r, colour)
+
+    _in_steps(c, [(x, 1.3 * r, splat(colour)) for x, colour in zip(_row([1.3 * r] * 3), colours)],
+              64, 38)
+
+
+def _draw_thin(c, phase, bg):
+    # A very thin man on his own, arrows pressing in at both sides.
+    if phase != "under":
+        return
+    _man(c, 60, 6, art.ORANGE, (90, 96, 130), (92, 58, 33))
+    for side in (-1, 1):
+        x = 60 + side * 30
+        c.line([(x + side * 14, 60), (x, 60)], art.CORAL, 4)
+        c.polygon([(x + side * 2, 52), (x - side * 8, 60), (x + side * 2, 68)], art.CORAL)
+
+
+def _draw_big(c, phase, bg):
+    # The elephant, and how tall it is beside the mouse at its feet.
+    if phase == "over":
+        c.line([(102, 22), (102, 92)], art.INK, 2.5, rounded=False)
+        for y, d in ((18, 1), (96, -1)):
+            c.polygon([(96, y + d * 8), (102, y), (108, y + d * 8)], art.INK)
+
+
+def _draw_go(c, phase, bg):
+    # The traffic light has just turned green and the car drives off.
+    if phase != "under":
+        return
+    c.rect((30, 14, 56, 98), (52, 56, 70), radius=8)
+    c.rect((40, 98, 46, 114), (90, 96, 110))
+    for y, colour in ((30, (120, 50, 56)), (56, (120, 100, 50))):
+        c.circle(43, y, 9, colour)
+    c.circle(43, 82, 15, art.mix(art.GREEN, bg, 0.55))
+    c.circle(43, 82, 10, (60, 230, 90), outline=art.WHITE, width=1.5)
+    for y in (78, 86, 94):
+        c.line([(64, y), (76, y - 2)], art.mix(bg, art.INK, 0.4), 2)
+
+
+def _draw_drink(c, phase, bg):
+    # The straw runs from the cup to the child's lips.
+    if phase == "over":
+        c.line([(90, 84), (84, 48), (56, 72)], (236, 60, 80), 3.5)
+
+
+def _draw_not(c, phase, bg):
+    # The apple is not the banana: a big "not equal" sign between them.
+    if phase == "over":
+        for y in (52, 68):
+            c.line([(49, y), (71, y)], art.INK, 6)
+        c.line([(67, 42), (53, 78)], art.CORAL, 6)
+
+
+def _draw_no(c, phase, bg):
+    # The child crosses both arms and shakes the head: no!
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        for r in (42, 50):
+            c.arc((60 - r, 46 - r, 60 + r, 46 + r), 160, 200, edge, 3)
+            c.arc((60 - r, 46 - r, 60 + r, 46 + r), 340, 20, edge, 3)
+
+
+def _draw_annoy(c, phase, bg):
+    # A fly buzzes round and round the head, which has had enough of it.
+    if phase != "over":
+        return
+    path = [(60 + 44 * np.cos(a) + 7 * np.cos(5 * a), 60 + 30 * np.sin(a) + 7 * np.sin(5 * a))
+            for a in np.linspace(0.9, 0.9 + 1.6 * np.pi, 120)]
+    edge = art.mix(bg, art.INK, 0.5)
+    for i in range(0, len(path) - 2, 6):
+        c.line(path[i: i + 3], edge, 1.8)
+
+
+def _draw_boil(c, phase, bg):
+    # A pan of water boiling hard on the flames: bubbles burst, steam rises.
+    if phase != "under":
+        return
+    steel, dark, water = (190, 198, 214), (100, 108, 130), (120, 190, 250)
+    for x, y in ((44, 22), (62, 14), (78, 24)):
+        c.arc((x - 7, y - 9, x + 7, y + 9), 100, 260, (170, 178, 196), 3)
+        c.arc((x - 7, y + 1, x + 7, y + 19), 280, 80, (170, 178, 196), 3)
+    c.rect((12, 48, 28, 54), dark, radius=3)
+    c.rect((92, 48, 108, 54), dark, radius=3)
+    c.rect((24, 44, 96, 92), steel, radius=8, outline=dark, width=2)
+    c.ellipse((24, 36, 96, 54), water, outline=dark, width=2)
+    for x, y, r in ((40, 42, 5), (56, 40, 6.5), (74, 43, 5), (64, 34, 4), (48, 32, 3.5),
+                    (82, 38, 3.5), (58, 24, 3)):
+        c.circle(x, y, r, art.mix(water, art.WHITE, 0.6), outline=(70, 140, 210), width=1.2)
+    c.line([(32, 56), (32, 84)], art.mix(steel, art.WHITE, 0.6), 4)
+
+
+def _draw_porch(c, phase, bg):
+    # The porch of a house, close up: its own roof on posts, the floor with a rail, steps up to
+    # it, a rocking chair by the front door, the wall of the house behind.
+    wood = art.WOOD
+    dark = art.mix(wood, art.INK, 0.35)
+    if phase == "back":
+        wall = (252, 226, 180)
+        c.rect((0, 0, 120, 120), wall)
+        for y in range(6, 100, 8):
+            c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.12), 1, rounded=False)
+        c.rect((0, 100, 120, 120), art.GRASS)
+        c.rect((50, 40, 72, 86), (70, 110, 190), radius=2, outline=dark, width=1.5)
+        c.circle(67, 64, 1.8, art.YELLOW)
+        c.rect((18, 44, 38, 64), (200, 230, 250), outline=art.WHITE, width=2)
+        c.line([(28, 44), (28, 64)], art.WHITE, 1.5, rounded=False)
+        roof = (200, 70, 62)
+        c.rect((0, 84, 120, 92), wood, outline=dark, width=1)  # the porch floor
+        c.polygon([(0, 30), (0, 12), (120, 12), (120, 30)], roof)
+        for x in range(6, 120, 10):
+            c.line([(x, 12), (x - 4, 30)], art.mix(roof, art.INK, 0.2), 1.2, rounded=False)
+        c.rect((0, 30, 120, 35), art.mix(roof, art.INK, 0.3))
+        for x in (14, 106):
+            c.rect((x - 3.5, 35, x + 3.5, 86), (250, 250, 252), outline=(190, 190, 200), width=1)
+        for i, y in enumerate((92, 98, 104)):  # the steps up to it
+            c.rect((44 - 3 * i, y, 76 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
+                   outline=dark, width=1)
+        return
+    if phase != "under":
+        return
+    post = (250, 250, 252)
+    for x0, x1 in ((18, 44), (78, 103)):  # the rail either side of the steps
+        c.line([(x0, 68), (x1, 68)], post, 3, rounded=False)
+        for x in range(x0 + 4, x1, 6):
+            c.line([(x, 68), (x, 84)], post, 2, rounded=False)
+    c.line([(60, 34), (60, 40)], art.INK, 1.5, rounded=False)  # the porch lamp
+    c.circle(60, 43, 4, (255, 224, 110), outline=art.INK, width=1)
+    # The rocking chair on the porch, seen from the side.
+    c.line([(80, 46), (85, 78)], dark, 3.5)
+    c.line([(84, 70), (100, 70)], dark, 3.5)
+    c.line([(98, 70), (98, 80)], dark, 3)
+    c.line([(86, 70), (86, 80)], dark, 3)
+    c.arc((74, 60, 108, 84), 30, 150, dark, 3)
+
+
+def _draw_dodge(c, phase, bg):
+    # The child ducks and the ball whizzes over the head.
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        for y, x0, x1 in ((26, 22, 76), (32, 28, 80), (38, 22, 76)):
+            c.line([(x0, y), (x1, y)], edge, 2.5)
+
+
+def _draw_ceiling(c, phase, bg):
+    # Inside a room: the child points up at the ceiling, a fan turning on it.
+    if phase == "back":
+        wall, side, floor, top = (255, 240, 214), (244, 220, 184), (196, 140, 84), (255, 208, 80)
+        c.rect((0, 0, 120, 120), wall)
+        c.polygon([(0, 0), (120, 0), (96, 34), (24, 34)], top)
+        c.polygon([(0, 0), (24, 34), (24, 92), (0, 120)], side)
+        c.polygon([(120, 0), (96, 34), (96, 92), (120, 120)], side)
+        c.polygon([(24, 92), (96, 92), (120, 120), (0, 120)], floor)
+        c.line([(24, 34), (96, 34)], art.mix(top, art.INK, 0.3), 1.5)
+        return
+    if phase != "under":
+        return
+    dark = (90, 80, 80)
+    c.line([(60, 12), (60, 24)], dark, 2.5, rounded=False)
+    c.ellipse((28, 22, 92, 32), (150, 100, 60), outline=art.mix((150, 100, 60), art.INK, 0.3),
+              width=1)
+    c.ellipse((52, 20, 68, 30), (230, 230, 236), outline=dark, width=1.5)
+    c.ellipse((54, 28, 66, 36), (255, 240, 150), outline=dark, width=1)
+
+
+def _draw_receive(c, phase, bg):
+    # The parcel comes to the child, who holds out both hands for it.
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.5)
+        c.line([(96, 24), (88, 32)], edge, 3)
+        c.polygon([(83, 29), (85, 38), (93, 34)], edge)
+        for x0, y0 in ((104, 36), (98, 46)):
+            c.line([(x0, y0), (x0 - 8, y0 + 7)], edge, 2)
+
+
+def _draw_whip(c, phase, bg):
+    # A whip on its own: the handle and the long lash swinging up and over, cracking at its end.
+    if phase != "under":
+        return
+    brown = (120, 74, 40)
+    c.line([(22, 106), (42, 80)], (70, 44, 26), 12)
+    c.line([(22, 106), (42, 80)], (150, 60, 40), 9)
+    for t in (0.2, 0.45, 0.7):
+        x, y = 22 + 20 * t, 106 - 26 * t
+        c.line([(x - 5, y - 4), (x + 5, y + 4)], (220, 180, 90), 2)
+    c.circle(42, 80, 6, (220, 180, 90))
+    p = np.array([(42, 80), (30, 16), (110, 8), (88, 62)], dtype=float)
+    pts = [tuple((1 - t) ** 3 * p[0] + 3 * (1 - t) ** 2 * t * p[1] + 3 * (1 - t) * t * t * p[2]
+                 + t ** 3 * p[3]) for t in np.linspace(0, 1, 50)]
+    for i in range(len(pts) - 1):
+        c.line([pts[i], pts[i + 1]], brown, 7.5 - 5 * i / len(pts))
+    ex, ey = pts[-1]
+    _star(c, ex, ey + 4, 11, art.YELLOW, art.ORANGE)
+
+
+def _draw_backs(c, phase, bg):
+    # Two children stand back to back, seen from the side, their backs touching.
+    if phase != "under":
+        return
+    for side, shirt, hair in ((-1, art.BLUE, (92, 58, 33)), (1, art.CORAL, (40, 32, 30))):
+        x = 60 + side * 15  # the middle of the body
+        c.line([(x, 84), (x + side * 2, 106)], (70, 80, 120), 10)
+        c.ellipse((x + side * 6 - 7, 102, x + side * 6 + 6, 111), art.INK)
+        c.rect((x - 15, 42, x + 15, 88), shirt, radius=10)
+        c.circle(x, 26, 14, SKIN)
+        c.circle(x + side * 13, 28, 3.5, SKIN)  # the nose
+        c.ellipse((x - 15, 9, x + 15, 28), hair)
+        hx = x - side * 9  # the hair covers the back of the head
+        c.rect((hx - 7, 16, hx + 7, 36), hair, radius=6)
+        c.circle(x + side * 8, 24, 1.8, art.INK)
+        c.line([(x + side * 2, 52), (x + side * 14, 68), (x + side * 20, 58)], shirt, 7)
+        c.circle(x + side * 20, 57, 4, SKIN)
+    c.line([(60, 44), (60, 86)], art.mix(art.WHITE, bg, 0.2), 2, rounded=False)
 
 
 class _Moved:
@@ -911,12 +1131,6 @@ def _draw_fudge(c, phase, bg):
     piece(47, 28, bite=True)
 
 
-def _draw_dodge(c, phase, bg):
-    # The ball flies at the child, who leans out of its way.
-    if phase == "over":
-        for y, x0 in ((26, 88), (34, 92), (42, 88)):
-            c.line([(x0, y), (x0 + 14, y)], art.mix(bg, art.INK, 0.45), 2.5)
-
 
 def _draw_lodge(c, phase, bg):
     # A log cabin in the snow, smoke rising from its chimney.
@@ -944,64 +1158,42 @@ def _draw_lodge(c, phase, bg):
     c.polygon([(22, 56), (60, 28), (98, 56), (92, 58), (60, 36), (28, 58)], art.WHITE)
 
 
-def _draw_porch(c, phase, bg):
-    # An old man rocks in his chair on the porch: a roof on posts, a rail, the door behind.
-    if phase == "back":
-        wall = (252, 232, 196)
-        c.rect((0, 0, 120, 120), wall)
-        for y in range(10, 100, 9):
-            c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.1), 1, rounded=False)
-        c.rect((0, 98, 120, 120), (176, 136, 96))
-        return
-    if phase != "under":
-        return
-    roof, post, wood = (206, 70, 62), (250, 250, 252), art.WOOD
-    dark = art.mix(wood, art.INK, 0.35)
-    c.rect((70, 36, 92, 86), (70, 110, 190), radius=2, outline=art.mix(post, art.INK, 0.4),
-           width=1.5)
-    c.circle(88, 62, 1.8, art.YELLOW)
-    c.rect((14, 86, 106, 94), wood, radius=2, outline=dark, width=1)
-    for x in (20, 98):
-        c.rect((x - 3, 30, x + 3, 88), post, outline=(190, 190, 200), width=1)
-    c.polygon([(10, 32), (30, 16), (90, 16), (110, 32)], roof,
-              outline=art.mix(roof, art.INK, 0.35), width=1.5)
-    # The rocking chair, seen from the side, with its curved rockers.
-    c.line([(28, 44), (34, 80)], dark, 3.5)
-    c.line([(34, 72), (58, 72)], dark, 3.5)
-    c.line([(36, 72), (36, 84)], dark, 3)
-    c.line([(56, 72), (56, 84)], dark, 3)
-    c.arc((20, 62, 70, 88), 40, 150, dark, 3)
-    # The old man: grey hair, cardigan, slippers.
-    skin, cardigan, trousers = SKIN, (120, 160, 110), (110, 110, 130)
-    c.rect((34, 48, 48, 72), cardigan, radius=5)
-    c.line([(40, 70), (58, 70), (60, 84)], trousers, 7)
-    c.ellipse((56, 82, 68, 88), (150, 60, 60))
-    c.line([(42, 54), (50, 66), (56, 64)], cardigan, 5)
-    c.circle(57, 64, 3, skin)
-    c.circle(42, 40, 8.5, skin)
-    c.arc((33, 30, 51, 48), 150, 330, (220, 220, 226), 4)
-    c.circle(46, 39, 1.2, art.INK)
-    c.rect((44, 36, 51, 40), None, radius=1, outline=art.INK, width=0.8)
-
 
 def _draw_notch(c, phase, bg):
-    # A log with a fresh V cut into it, chips on the ground and the axe that cut it.
+    # A stick with one big V cut into it, an arrow pointing into the cut, chips fallen below.
+    if phase == "over":
+        c.line([(60, 18), (60, 32)], art.CORAL, 4)
+        c.polygon([(52, 30), (60, 40), (68, 30)], art.CORAL)
     if phase != "under":
         return
-    wood, dark, fresh = art.WOOD, art.mix(art.WOOD, art.INK, 0.4), (250, 222, 170)
-    c.rect((12, 58, 84, 88), dark, radius=14)
-    c.rect((14, 60, 82, 86), wood, radius=12)
-    for y in (68, 76, 82):
-        c.line([(20, y), (40, y)], art.mix(wood, art.INK, 0.2), 1.2)
-    c.ellipse((70, 58, 98, 88), fresh, outline=dark, width=2)
-    for r in (4, 8):
-        c.circle(84, 73, r, None, outline=art.mix(fresh, art.WOOD, 0.6), width=1)
-    c.polygon([(38, 56), (62, 56), (50, 76)], bg)
-    c.polygon([(40, 58), (50, 74), (50, 58)], fresh)
-    c.polygon([(60, 58), (50, 74), (50, 58)], art.mix(fresh, art.WOOD, 0.4))
-    for x, y, a in ((30, 96, 20), (44, 100, -10), (62, 97, 30), (72, 102, -25)):
+    bark, dark, fresh = (150, 98, 54), (90, 56, 28), (250, 222, 170)
+    top, bottom = 48, 72
+    c.line([(86, 50), (98, 34)], bark, 5)  # a twig with a leaf
+    c.ellipse((94, 24, 110, 36), (110, 180, 80))
+    c.rect((6, top, 114, bottom), dark, radius=12)
+    c.rect((8, top + 2, 112, bottom - 2), bark, radius=10)
+    for y in (58, 65):
+        c.line([(18, y), (36, y + 1)], art.mix(bark, art.INK, 0.3), 1.2)
+        c.line([(82, y + 1), (102, y)], art.mix(bark, art.INK, 0.3), 1.2)
+    c.polygon([(44, top - 1), (76, top - 1), (60, top + 18)], bg)
+    c.polygon([(45, top + 1), (60, top + 17), (60, top + 1)], fresh)
+    c.polygon([(75, top + 1), (60, top + 17), (60, top + 1)], art.mix(fresh, bark, 0.4))
+    c.line([(45, top + 1), (60, top + 17), (75, top + 1)], dark, 1.5)
+    for x, y, a in ((36, 88, 20), (50, 94, -10), (70, 91, 30), (84, 96, -25)):
         dx, dy = 5 * np.cos(np.radians(a)), 5 * np.sin(np.radians(a))
         c.line([(x - dx, y - dy), (x + dx, y + dy)], fresh, 3.5)
+
+
+def _draw_starch(c, phase, bg):
+    # What a potato is full of: a heap of white powder on a saucer (the potato and the arrow
+    # to it are the recipe's).
+    if phase != "under":
+        return
+    white, edge = (252, 252, 254), (206, 210, 224)
+    c.ellipse((64, 84, 112, 98), (236, 238, 246), outline=(170, 176, 196), width=1.5)
+    c.polygon([(68, 91), (80, 64), (88, 57), (96, 64), (108, 91)], white, outline=edge, width=1)
+    for x, y, r in ((80, 46, 4.5), (94, 42, 3.5), (87, 34, 3), (72, 54, 2.5), (104, 52, 3)):
+        c.circle(x, y, r, white, outline=edge, width=0.8)  # a puff of it
 
 
 def _draw_jam(c, phase, bg):
@@ -1026,11 +1218,30 @@ def _draw_jam(c, phase, bg):
     c.ellipse((88, 88, 96, 100), jam)
 
 
+def _double_bass(c, cx, top, h):
+    """A double bass h pixels tall standing on its spike, its scroll at the top."""
+    wood, dark, black = (170, 90, 40), (100, 52, 24), (40, 30, 30)
+    m = _Moved(c, cx - 60 * h / 100, top, h / 100)
+    m.line([(60, 96), (60, 100)], art.INK, 2)
+    m.ellipse((40, 56, 80, 96), wood, outline=dark, width=1.5)
+    m.ellipse((44, 30, 76, 62), wood, outline=dark, width=1.5)
+    m.rect((49, 52, 71, 68), wood)
+    m.rect((57, 0, 63, 70), black, radius=2)
+    m.circle(60, 0, 4, black)
+    m.rect((55, 78, 65, 82), black)
+    for x, start, end in ((51, 90, 270), (69, 270, 90)):  # the f-holes
+        m.arc((x - 3, 56, x + 3, 72), start, end, dark, 1.5)
+    for dx in (-1.5, 1.5):
+        m.line([(60 + dx, 6), (60 + dx, 80)], (230, 220, 200), 0.8, rounded=False)
+
+
 def _draw_jazz(c, phase, bg):
-    # A cool saxophone player in a purple jacket, music rising from the horn.
-    if phase == "under":
-        _body(c, 30, 62, 82, 106, (130, 84, 190))
-        c.polygon([(48, 62), (56, 78), (64, 62)], art.WHITE)
+    # The band: a double bass, the saxophone and the drums, the music rising over them.
+    if phase != "under":
+        return
+    _double_bass(c, 32, 16, 88)
+    c.line([(100, 46), (100, 74)], (150, 150, 160), 2)  # the cymbal on its stand
+    c.ellipse((88, 42, 112, 48), (240, 200, 80), outline=(180, 140, 40), width=1)
 
 
 def _piece(c, x0, y0, colour, tab_right, tab_top):
@@ -1057,14 +1268,6 @@ def _draw_join(c, phase, bg):
         c.line([(x0, y0), (x1, y1)], art.mix(bg, art.INK, 0.5), 2)
 
 
-def _draw_employ(c, phase, bg):
-    # The boss at her desk hands the new worker his briefcase: a job.
-    if phase == "over":
-        wood, dark = art.WOOD, art.mix(art.WOOD, art.INK, 0.35)
-        c.rect((12, 78, 64, 84), dark, radius=2)
-        c.rect((16, 84, 60, 102), wood, radius=2, outline=dark, width=1.5)
-        c.rect((30, 88, 46, 96), art.mix(wood, art.WHITE, 0.3), radius=2)
-
 
 def _draw_have(c, phase, bg):
     # A child hugs a teddy bear of their own.
@@ -1090,25 +1293,30 @@ def _draw_we(c, phase, bg):
 
 
 def _draw_hem(c, phase, bg):
-    # A skirt being hemmed: the stitches run along its bottom edge to the needle.
+    # A dress whose bottom edge is turned up and pinned, the needle sewing along the fold.
     if phase != "under":
         return
-    pink, dark = (236, 110, 150), (180, 60, 100)
-    c.polygon([(40, 26), (80, 26), (102, 86), (60, 92), (18, 86)], pink, outline=dark, width=2)
-    c.rect((38, 20, 82, 30), dark, radius=3)
-    for x in (40, 52, 68, 80):
-        c.line([(x + 4, 32), (x + (x - 60) * 0.6, 82)], art.mix(pink, dark, 0.35), 1.2)
-    fold = [(18 + t * 84, 86 - 6 * np.sin(np.pi * t) * 2 + 2) for t in np.linspace(0, 1, 40)]
-    c.line(fold, art.mix(pink, art.WHITE, 0.3), 5)
-    for i in range(0, 26, 2):
-        c.line(fold[i + 1: i + 3], art.INK, 1.8, rounded=False)
+    blue, dark, inside = (90, 150, 230), (40, 90, 170), (196, 224, 255)
+    c.polygon([(46, 14), (74, 14), (78, 36), (104, 82), (16, 82), (42, 36)], blue, outline=dark,
+              width=2)
+    c.polygon([(46, 14), (53, 10), (60, 18), (67, 10), (74, 14)], blue, outline=dark, width=2)
+    c.rect((40, 32, 80, 39), dark, radius=2)
+    c.polygon([(16, 82), (104, 82), (108, 102), (12, 102)], inside, outline=dark, width=2)
+    c.line([(14, 92), (106, 92)], art.mix(inside, dark, 0.3), 1, rounded=False)
+    for x in range(18, 100, 7):  # the stitches along the fold
+        c.line([(x, 87), (x + 3.5, 87)], art.INK, 1.8, rounded=False)
+    for x, head in ((30, art.CORAL), (50, art.YELLOW), (70, art.GREEN)):  # the pins holding it
+        c.line([(x, 76), (x, 98)], (170, 176, 190), 2)
+        c.circle(x, 76, 4, head, outline=art.mix(head, art.INK, 0.3), width=1)
 
 
 def _draw_he(c, phase, bg):
-    # The girl points at the boy: him.
+    # The girl points at the boy and tells us about him: her bubble shows his face.
     if phase == "under":
-        _body(c, 12, 66, 46, 100, art.PURPLE)
-        _body(c, 68, 64, 106, 100, art.BLUE)
+        _body(c, 12, 70, 46, 104, art.PURPLE)
+        _body(c, 66, 68, 106, 104, art.BLUE)
+        c.ellipse((14, 6, 56, 38), art.WHITE, outline=art.mix(bg, art.INK, 0.4), width=1.5)
+        c.polygon([(28, 34), (36, 36), (26, 46)], art.WHITE)
 
 
 def _draw_got(c, phase, bg):
@@ -1138,14 +1346,6 @@ def _draw_hi(c, phase, bg):
             c.arc((88 - r, 40 - r, 88 + r, 40 + r), 300, 350, edge, 2.5)
 
 
-def _draw_no(c, phase, bg):
-    # The head shakes: no.
-    if phase == "over":
-        edge = art.mix(bg, art.INK, 0.45)
-        for r in (40, 48):
-            c.arc((60 - r, 60 - r, 60 + r, 60 + r), 150, 210, edge, 3)
-            c.arc((60 - r, 60 - r, 60 + r, 60 + r), 330, 30, edge, 3)
-
 
 def _man(c, cx, half, shirt, trousers, hair):
     """A standing man 104 pixels tall whose body is 2 * half wide."""
@@ -1166,15 +1366,6 @@ def _man(c, cx, half, shirt, trousers, hair):
     c.circle(cx + hw * 0.35, 21, 1.5, art.INK)
     c.arc((cx - 4, 23, cx + 4, 29), 20, 160, art.INK, 1.2)
 
-
-def _draw_thin(c, phase, bg):
-    # A very thin man beside a wide one, both as tall.
-    if phase != "under":
-        return
-    m = _Moved(c, 9, 10, 0.85)
-    _man(m, 78, 24, art.mix(art.BLUE, bg, 0.45), art.mix((90, 96, 130), bg, 0.45),
-         art.mix((60, 50, 40), bg, 0.45))
-    _man(m, 30, 7, art.ORANGE, (90, 96, 130), (92, 58, 33))
 
 
 def _draw_chief(c, phase, bg):
@@ -1251,13 +1442,6 @@ def _draw_shelves(c, phase, bg):
         for y in (38, 68, 98):
             _shelf(c, 26, y - 3, 94)
 
-
-def _draw_white(c, phase, bg):
-    # A swatch of pure white like the other colours' swatches, its edge drawn so that it stays
-    # white and never reads as grey.
-    if phase == "under":
-        c.rect((23, 25, 97, 99), (190, 200, 218), radius=12)
-        c.rect((23, 21, 97, 95), art.WHITE, radius=12, outline=(176, 190, 214), width=1.5)
 
 
 def _draw_glass(c, phase, bg):
