@@ -63,12 +63,12 @@ cage	1F426	draw=cage scene=60,76,46 zoom=0.86 shift=0,2
 cake	1F382	single
 can	1F96B	single
 cane		draw=cane
-cape	1F9B8	single
+cape		draw=cape shift=-6,-2
 catch	1F3A3	single
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
 ceiling	1F4A1	draw=ceiling scene=60,66,34
 cell	1F61F	draw=cell scene=60,68,44
-cent	1F3F7 FE0F	draw=cent scene=60,60,104 zoom=0.88
+cent		draw=cent
 checks	2705	copies=3
 chief	1F9D1 200D 1F692	draw=chief scene=0@60,54,72/0@24,68,34/0@96,68,34 mirror=2 zoom=0.9
 church	26EA	single
@@ -91,13 +91,13 @@ dodge	1F9CD|26BD	draw=dodge scene=40,66,86,24/74,34,30 shift=2,0
 drink	1F60B|1F964	scene=44,66,80/92,70,64
 duck	1F986	single
 early	1F413	draw=early scene=62,66,58
-eight		dots=8
+eight		draw=eight
 elk	1FACE	single
 employ	1F9D1 200D 1F4BC|1F9CD|1F4BC	draw=employ scene=38,58,54/90,62,72/68,70,30 zoom=0.92
 fatter		draw=fatter arrow=46,62,66
 fern	1FAB4	single
 field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56 zoom=0.88 shift=0,-14
-five		dots=5
+five		draw=five
 fix	1F6E0 FE0F	single
 fizz		draw=fizz zoom=0.92
 flies	1FAB0	copies=3
@@ -139,7 +139,7 @@ join		draw=join
 joy	1F602	single
 judge	1F9D1 200D 2696 FE0F	single
 kettle		draw=kettle zoom=0.8 shift=2,0
-king	1F451	single
+king	1FAC5	draw=king scene=60,38,54 zoom=0.88
 kiss	1F48F	single
 kite	1FA81	single
 kitten	1F408|1F9F6	scene=50,60,82/92,88,34
@@ -155,7 +155,7 @@ loaf	1F35E	single
 loaves	1F35E	copies=3
 locks	1F512	copies=3
 lodge		draw=lodge zoom=0.92 shift=0,6
-love	2764 FE0F	single
+love	1F970	single
 lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
 mask	1F3AD	single
 muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
@@ -168,7 +168,7 @@ olive	1FAD2	single
 page	1F4C4	single
 pearl	1F9AA	single
 pennies	1FA99	copies=3 tint=c87533
-penny	1FA99	draw=penny scene=60,24,34 tint=c87533
+penny	1FA99	draw=penny scene=60,62,86 tint=c87533
 pill	1F48A	single
 pillow	1F4A4	draw=pillow scene=88,28,46 zoom=0.76 shift=0,6
 pilot	1F9D1 200D 2708 FE0F	single
@@ -187,13 +187,13 @@ rob	1F3E6|1F3C3|1F4B0	draw=rob scene=30,52,54/78,56,74/96,84,30 zoom=0.92
 robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
 robe		draw=robe
 robot	1F916	single
-sack	1F4B0	single
+sack	1F954|1F954|1F954	draw=sack scene=40,34,30,20/78,34,30,-30/60,28,28,80 zoom=0.94
 sadder	1F641|1F62D	scene=24,62,38/92,62,42 arrow=46,62,66
 shelf	1F4DA|1FAB4	draw=shelf scene=40,54,40/82,52,40
 shelves	1F4DA|1FAB4	draw=shelves scene=0@46,26,28/1@76,26,28/0@46,56,28/1@76,56,28/0@46,86,28/1@76,86,28
 shirt	1F455	single
 sit		draw=sit zoom=0.88 shift=12,0
-six		dots=6
+six		draw=six
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,62,50
 starch	1F954|1F35A|1F35D	scene=34,42,50/86,42,50/60,84,48
@@ -346,9 +346,14 @@ def _draw_ceiling(c, phase, bg):
 
 
 def _draw_cent(c, phase, bg):
-    # A price tag that says one cent.
-    if phase == "over":
-        c.text(62, 66, "1\u00a2", 30, (150, 60, 28))
+    # A copper coin stamped with one cent.
+    if phase != "under":
+        return
+    copper, dark, light = (214, 128, 66), (150, 76, 34), (240, 170, 110)
+    c.circle(60, 60, 46, copper, outline=dark, width=2.5)
+    c.circle(60, 60, 38, None, outline=light, width=2)
+    c.text(60, 62, "1\u00a2", 44, art.WHITE, outline=dark, stroke=2)
+    _sparkles(c, ((96, 22, 8), (22, 92, 6)))
 
 
 def _draw_field(c, phase, bg):
@@ -464,20 +469,9 @@ def _draw_kitty(c, phase, bg):
 
 
 def _draw_penny(c, phase, bg):
-    # A piggy bank with the coin on its way into the slot.
-    if phase != "under":
-        return
-    pink, dark = (250, 170, 190), (214, 110, 140)
-    for x in (34, 54, 72, 90):
-        c.rect((x - 5, 86, x + 5, 106), dark, radius=3)
-    c.ellipse((16, 44, 104, 100), pink, outline=dark, width=2)
-    c.polygon([(28, 54), (34, 34), (46, 50)], pink, outline=dark, width=2)
-    c.ellipse((94, 60, 112, 82), pink, outline=dark, width=2)
-    c.circle(100, 71, 2, dark)
-    c.circle(106, 71, 2, dark)
-    c.circle(84, 60, 3, art.INK)
-    c.rect((48, 46, 72, 51), art.INK, radius=2)
-    c.arc((4, 52, 20, 72), 90, 300, dark, 2)
+    # One shiny penny.
+    if phase == "over":
+        _sparkles(c, ((96, 30, 9), (24, 86, 7), (88, 92, 5)))
 
 
 def _draw_sit(c, phase, bg):
@@ -1284,6 +1278,96 @@ def _draw_pillow(c, phase, bg):
                (28, 100), (8, 104), (12, 70)], fill, outline=edge, width=2)
     c.ellipse((26, 48, 94, 96), art.mix(fill, art.WHITE, 0.5))
     c.line([(30, 72), (90, 72)], art.mix(fill, edge, 0.4), 1.2)
+
+
+def _numeral(c, n, colour):
+    """A big digit with as many dots under it, to count: the number read and counted."""
+    c.text(60, 38, str(n), 60, colour, outline=art.mix(colour, art.INK, 0.45), stroke=2.5)
+    rows = [n - n // 2, n // 2]
+    for j, count in enumerate(rows):
+        for i in range(count):
+            x = 60 + (i - (count - 1) / 2) * 17
+            c.circle(x, 82 + j * 17, 6.5, colour, outline=art.mix(colour, art.INK, 0.45),
+                     width=1.2)
+
+
+def _draw_five(c, phase, bg):
+    if phase == "under":
+        _numeral(c, 5, art.BLUE)
+
+
+def _draw_six(c, phase, bg):
+    if phase == "under":
+        _numeral(c, 6, art.CORAL)
+
+
+def _draw_eight(c, phase, bg):
+    if phase == "under":
+        _numeral(c, 8, art.PURPLE)
+
+
+def _sparkles(c, points):
+    """Four-pointed glints: something shines."""
+    for cx, cy, r in points:
+        c.polygon([(cx, cy - r), (cx + r * 0.25, cy - r * 0.25), (cx + r, cy),
+                   (cx + r * 0.25, cy + r * 0.25), (cx, cy + r), (cx - r * 0.25, cy + r * 0.25),
+                   (cx - r, cy), (cx - r * 0.25, cy - r * 0.25)], art.YELLOW)
+
+
+def _draw_king(c, phase, bg):
+    # The king in his red robe with the white fur collar, holding his sceptre.
+    if phase != "under":
+        return
+    red, dark, gold = (200, 36, 56), (130, 20, 36), (240, 196, 60)
+    c.polygon([(32, 64), (88, 64), (100, 110), (20, 110)], red, outline=dark, width=1.5)
+    c.line([(60, 70), (60, 108)], gold, 3, rounded=False)
+    c.ellipse((30, 58, 90, 76), art.WHITE, outline=(190, 190, 200), width=1.2)
+    for x, y in ((40, 66), (52, 70), (66, 70), (80, 66), (60, 64)):
+        c.line([(x, y - 2), (x, y + 2)], art.INK, 1.6)
+    c.line([(94, 50), (90, 106)], gold, 4)
+    c.circle(94, 48, 6, gold, outline=(180, 130, 20), width=1.2)
+    c.circle(90, 86, 5, SKIN)
+
+
+def _draw_cape(c, phase, bg):
+    # A hero's red cape on its own, its collar clasped, blowing out in the wind.
+    if phase != "under":
+        return
+    red, dark, inner = (220, 40, 52), (150, 20, 34), (160, 22, 40)
+    hem = [(104 - 70 * t, 92 + 10 * np.sin(t * 3 * np.pi) + 8 * t) for t in np.linspace(0, 1, 30)]
+    body = [(46, 26), (70, 26), (96, 44), (108, 70)] + hem + [(24, 78), (36, 48)]
+    c.polygon(body, red, outline=dark, width=1.5)
+    for x0, x1 in ((50, 44), (60, 70), (68, 96)):
+        c.polygon([(x0 - 1, 34), (x0 + 1, 34), (x1 + 5, 94), (x1 - 5, 94)], inner)
+    c.ellipse((40, 18, 78, 34), inner, outline=dark, width=1.5)
+    c.ellipse((46, 22, 72, 30), bg)
+    c.circle(59, 31, 6, art.YELLOW, outline=(180, 130, 20), width=1.2)
+    _star(c, 70, 62, 12, art.YELLOW, (180, 130, 20))
+
+
+def _draw_sack(c, phase, bg):
+    # A big soft sack of rough brown cloth, bulging, its top rolled down, full of potatoes.
+    cloth, dark = (206, 168, 112), (146, 108, 60)
+    if phase == "under":
+        c.ellipse((26, 32, 94, 50), art.mix(cloth, art.INK, 0.5))
+        return
+    if phase != "over":
+        return
+    ys = np.linspace(42, 106, 30)
+    half = [30 + 10 * np.sin(np.pi * (y - 42) / 72) ** 0.7 for y in ys]
+    right = [(60 + h, y) for h, y in zip(half, ys)]
+    left = [(60 - h, y) for h, y in zip(half, ys)][::-1]
+    bottom = [(60 + 36 * np.cos(a), 104 + 6 * np.sin(a)) for a in np.linspace(0, np.pi, 12)]
+    c.polygon(right + bottom + left, cloth, outline=dark, width=2)
+    weave = art.mix(cloth, dark, 0.3)
+    for k, y in enumerate(range(56, 106, 7)):
+        for x in range(30 + 3 * (k % 2), 92, 7):
+            c.line([(x, y), (x + 3, y)], weave, 1)
+    for x0, x1 in ((42, 34), (78, 86)):
+        c.line([(x0, 52), (x1, 96)], art.mix(cloth, dark, 0.6), 1.5)
+    rim = [(28 + 64 * t, 48 + 3 * np.sin(t * 6 * np.pi)) for t in np.linspace(0, 1, 30)]
+    c.polygon([(26, 38), (94, 38)] + rim[::-1], art.mix(cloth, art.WHITE, 0.25), outline=dark,
+              width=1.5)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
