@@ -54,7 +54,7 @@ box	1F4E6	single
 boxes	1F4E6	copies=3
 boy	1F466	single
 branch	1F33F	single
-branches	1F33F	copies=3
+branches		draw=branches zoom=0.9
 bridge	1F697	draw=bridge scene=40,32,30
 brush	1F58C FE0F	single
 brushes	1F58C FE0F	copies=3
@@ -64,7 +64,7 @@ cake	1F382	single
 can	1F96B	single
 cane		draw=cane
 cape		draw=cape shift=-6,-2
-catch	1F3A3	single
+catch	1F9D2|26BE	draw=catch scene=52,66,38/74,24,26 zoom=0.85 shift=0,2
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
 ceiling	1F4A1	draw=ceiling scene=60,66,34
 cell	1F61F	draw=cell scene=60,68,44
@@ -74,7 +74,7 @@ chief	1F9D1 200D 1F692	draw=chief scene=0@60,54,72/0@24,68,34/0@96,68,34 mirror=
 church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
-city	1F3E2|1F3EC|1F3E2	scene=0@34,62,62/1@84,64,56/2@60,54,74
+city		draw=city zoom=0.9 shift=0,-2
 cliff	1F9D7	single
 clip	1F4CE	single
 cloud	2601 FE0F	single
@@ -176,7 +176,7 @@ pin	1F4CC	single
 pine	1F332	single
 ponies	1F434	copies=3
 porch		draw=porch
-puppies	1F436	copies=3
+puppies	1F436	draw=puppies scene=0@30,52,38/0@90,52,38/0@60,44,40 zoom=0.92 shift=0,-4
 puppy	1F436	single
 receipt	1F9FE	single
 receive	1F4E6|1F932	scene=60,38,56/60,90,62
@@ -184,7 +184,7 @@ receiver	1F4DE	single
 red	1F7E5	single
 redder	1F34E	pale arrow=46,62,66
 rob	1F3E6|1F3C3|1F4B0	draw=rob scene=30,52,54/78,56,74/96,84,30 zoom=0.92
-robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
+robber	1F468|1F4B0	draw=robber scene=52,40,46/96,90,34 zoom=0.86 shift=-6,2
 robe		draw=robe
 robot	1F916	single
 sack	1F954|1F954|1F954	draw=sack scene=40,34,30,20/78,34,30,-30/60,28,28,80 zoom=0.94
@@ -200,7 +200,7 @@ starch	1F954|1F35A|1F35D	scene=34,42,50/86,42,50/60,84,48
 stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
-stitches	1FAA1	copies=3
+stitches	1F9B5 1F3FC	draw=stitches scene=60,60,86 zoom=0.86
 stove		draw=stove zoom=0.84 shift=0,2
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
@@ -1307,11 +1307,11 @@ def _draw_eight(c, phase, bg):
 
 
 def _sparkles(c, points):
-    """Four-pointed glints: something shines."""
+    """Four-pointed glints, two crossed diamonds each: something shines."""
     for cx, cy, r in points:
-        c.polygon([(cx, cy - r), (cx + r * 0.25, cy - r * 0.25), (cx + r, cy),
-                   (cx + r * 0.25, cy + r * 0.25), (cx, cy + r), (cx - r * 0.25, cy + r * 0.25),
-                   (cx - r, cy), (cx - r * 0.25, cy - r * 0.25)], art.YELLOW)
+        w = r * 0.28
+        c.polygon([(cx, cy - r), (cx + w, cy), (cx, cy + r), (cx - w, cy)], art.YELLOW)
+        c.polygon([(cx - r, cy), (cx, cy - w), (cx + r, cy), (cx, cy + w)], art.YELLOW)
 
 
 def _draw_king(c, phase, bg):
@@ -1368,6 +1368,109 @@ def _draw_sack(c, phase, bg):
     rim = [(28 + 64 * t, 48 + 3 * np.sin(t * 6 * np.pi)) for t in np.linspace(0, 1, 30)]
     c.polygon([(26, 38), (94, 38)] + rim[::-1], art.mix(cloth, art.WHITE, 0.25), outline=dark,
               width=1.5)
+
+
+def _draw_puppies(c, phase, bg):
+    # Three little puppies peeping out of their basket.
+    wicker, dark = (214, 160, 96), (150, 100, 52)
+    if phase == "under":
+        c.ellipse((14, 56, 106, 76), art.mix(wicker, art.INK, 0.55))
+        return
+    if phase != "over":
+        return
+    c.polygon([(14, 66), (106, 66), (98, 104), (22, 104)], wicker, outline=dark, width=2)
+    for y in (76, 86, 96):
+        c.line([(18, y), (102, y)], dark, 1.2, rounded=False)
+    for i, x in enumerate(range(22, 100, 8)):
+        for y in (66, 76, 86, 96):
+            if (i + y // 10) % 2 == 0:
+                c.rect((x, y + 2, x + 6, y + 8), art.mix(wicker, art.WHITE, 0.25), radius=2)
+    c.rect((10, 62, 110, 70), art.mix(wicker, dark, 0.4), radius=4, outline=dark, width=1.2)
+
+
+def _draw_catch(c, phase, bg):
+    # The ball flies in and the child reaches up to catch it.
+    shirt = art.ORANGE
+    if phase == "under":
+        _body(c, 28, 80, 76, 110, shirt)
+        c.line([(34, 88), (30, 60), (52, 36)], shirt, 8)
+        c.line([(70, 88), (76, 60), (70, 36)], shirt, 8)
+    elif phase == "over":
+        c.circle(54, 34, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        c.circle(70, 34, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        for y, x0 in ((12, 84), (20, 88), (28, 84)):
+            c.line([(x0, y), (x0 + 16, y - 4)], art.mix(bg, art.INK, 0.45), 2.5)
+
+
+def _draw_city(c, phase, bg):
+    # Tall buildings side by side, lit windows, under the sky.
+    if phase != "under":
+        return
+    towers = [(14, 30, 70, (150, 170, 200)), (30, 50, 36, (240, 160, 110)),
+              (48, 72, 14, (110, 140, 200)), (70, 86, 40, (160, 130, 200)),
+              (84, 106, 60, (120, 180, 170)), (40, 56, 56, (250, 200, 110)),
+              (64, 78, 64, (240, 130, 130))]
+    for x0, x1, top, colour in towers:
+        c.rect((x0, top, x1, 104), colour, outline=art.mix(colour, art.INK, 0.4), width=1.2)
+        for y in range(top + 5, 98, 8):
+            for x in range(round(x0) + 3, round(x1) - 4, 6):
+                c.rect((x, y, x + 3, y + 4), (255, 244, 190))
+    c.line([(48 + 12, 14), (60, 4)], (110, 140, 200), 2, rounded=False)
+    c.rect((12, 102, 108, 106), (90, 96, 110))
+
+
+def _robber(c, cx, top, shirt_a, shirt_b):
+    """A striped jumper for a robber's emoji head; its top edge at y = top."""
+    _body(c, cx - 26, top, cx + 26, top + 40, shirt_a)
+    for y in range(round(top) + 7, round(top) + 38, 8):
+        c.rect((cx - 25, y, cx + 25, y + 4), shirt_b)
+
+
+def _draw_robber(c, phase, bg):
+    # A robber: black mask over the eyes, black cap, striped jumper, a bag of loot.
+    if phase == "under":
+        _robber(c, 52, 62, art.WHITE, (40, 40, 48))
+    elif phase == "over":
+        c.rect((32, 34, 72, 45), (30, 30, 36), radius=5)
+        for x in (44, 60):
+            c.ellipse((x - 4, 37, x + 4, 43), SKIN)
+            c.circle(x, 40, 1.8, art.INK)
+        c.ellipse((30, 10, 74, 36), (40, 40, 48))
+        c.rect((30, 26, 74, 34), (60, 60, 70), radius=3)
+
+
+def _branch_twig(c, x, y, k, lean):
+    """A bare brown branch with side twigs and a few leaves, about 50 * k tall."""
+    wood, leaf = (132, 86, 50), (90, 170, 80)
+
+    def p(dx, dy):
+        a = np.radians(lean)
+        return (x + k * (dx * np.cos(a) - dy * np.sin(a)), y + k * (dx * np.sin(a) + dy * np.cos(a)))
+
+    c.line([p(0, 26), p(0, -26)], wood, 5 * k)
+    for (x0, y0), (x1, y1) in (((0, 8), (-16, -8)), ((0, -6), (15, -20)), ((-9, -1), (-12, -16)),
+                               ((0, 16), (14, 4))):
+        c.line([p(x0, y0), p(x1, y1)], wood, 3 * k)
+    for dx, dy in ((-16, -10), (15, -22), (-12, -18), (0, -28), (14, 2)):
+        cx, cy = p(dx, dy)
+        c.ellipse((cx - 4 * k, cy - 3 * k, cx + 4 * k, cy + 3 * k), leaf)
+
+
+def _draw_branches(c, phase, bg):
+    if phase == "under":
+        for x, y, lean in ((34, 40, -20), (86, 40, 20), (60, 84, 0)):
+            _branch_twig(c, x, y, 0.9, lean)
+
+
+def _draw_stitches(c, phase, bg):
+    # A cut on the knee sewn up: the doctor's stitches across it.
+    if phase != "over":
+        return
+    cut = [(40 + 4 * t + 3 * np.sin(t * np.pi), 34 + 36 * t) for t in np.linspace(0, 1, 16)]
+    c.line(cut, (200, 60, 70), 2.5)
+    for t in np.linspace(0.06, 0.94, 5):
+        x, y = 40 + 4 * t + 3 * np.sin(t * np.pi), 34 + 36 * t
+        c.line([(x - 7, y - 1.5), (x + 7, y + 1.5)], art.INK, 2.2)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
