@@ -75,11 +75,11 @@ church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
 city		draw=city zoom=0.9 shift=0,-2
-cliff	1F9D7	single
+cliff		draw=cliff
 clip	1F4CE	single
 cloud	2601 FE0F	single
 coin	1FA99	single
-cone	1F366	single
+cone		draw=cone
 cook	1F9D1 200D 1F373	single
 crayon	1F58D FE0F	single
 cup	2615	single
@@ -122,16 +122,16 @@ grief	1F622|1F940	row
 guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F607	single
-hatch	1F423	single
+hatch		draw=hatch
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk	1F985	single
 he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
 hello	1F44B	single
 hem	1FAA1	draw=hem scene=96,84,34
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
-hit	1F94A|1F4A5	scene=40,62,78/88,50,46
+hit	26BE	draw=hit scene=86,36,24 zoom=0.8 shift=-1,5
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
-hotter		draw=hotter arrow=46,62,66 zoom=0.94
+hotter		draw=hotter zoom=0.88 shift=0,3
 huge	1F995|1F9CD	scene=48,54,98/98,94,42
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
@@ -188,7 +188,7 @@ robber	1F468|1F4B0	draw=robber scene=52,40,46/96,90,34 zoom=0.86 shift=-6,2
 robe		draw=robe
 robot	1F916	single
 sack	1F954|1F954|1F954	draw=sack scene=40,34,30,20/78,34,30,-30/60,28,28,80 zoom=0.94
-sadder	1F641|1F62D	scene=24,62,38/92,62,42 arrow=46,62,66
+sadder	1F641|1F622|1F62D	scene=22,60,24/56,60,32/94,60,40
 shelf	1F4DA|1FAB4	draw=shelf scene=40,54,40/82,52,40
 shelves	1F4DA|1FAB4	draw=shelves scene=0@46,26,28/1@76,26,28/0@46,56,28/1@76,56,28/0@46,86,28/1@76,86,28
 shirt	1F455	single
@@ -207,7 +207,7 @@ thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@2
 thin		draw=thin
 thinner		draw=thinner arrow=46,62,66 shift=4,0
 torch	1F525	draw=torch scene=60,32,50
-toy	1F9F8	single
+toy	1F9F8|1F680|26BD	draw=toy scene=42,44,44/80,40,38,-30/66,58,22 zoom=0.88 shift=0,2
 truck	1F69A	single
 turtle	1F422	single
 voice	1F467|1F4AC	scene=44,68,64/88,34,44
@@ -227,7 +227,7 @@ white		draw=white ground=4
 wing	1FABD	single
 wolf	1F43A	single
 wolves	1F43A	copies=3
-wood	1FAB5	single
+wood		draw=wood zoom=0.94
 world	1F30D	single
 worm	1FAB1	single
 """
@@ -442,18 +442,6 @@ def _draw_wagon(c, phase, bg):
     c.line([(26, 60), (90, 60)], art.mix(red, art.WHITE, 0.35), 2)
 
 
-
-
-def _draw_hotter(c, phase, bg):
-    # Two thermometers, the second far higher.
-    if phase != "under":
-        return
-    for x, level in ((27, 74), (93, 30)):
-        c.rect((x - 9, 22, x + 9, 92), art.WHITE, radius=9, outline=art.INK, width=2)
-        c.circle(x, 92, 13, art.CORAL, outline=art.INK, width=2)
-        c.rect((x - 4, level, x + 4, 92), art.CORAL, radius=4)
-        for y in range(32, 84, 10):
-            c.line([(x + 9, y), (x + 14, y)], art.INK, 1.2, rounded=False)
 
 
 def _draw_kitty(c, phase, bg):
@@ -1345,13 +1333,18 @@ def _draw_cape(c, phase, bg):
     _star(c, 70, 62, 12, art.YELLOW, (180, 130, 20))
 
 
+def _opened(c, phase, mouth, colour):
+    """The dark inside of an open container, drawn before what sits in it; true in the phase
+    that draws the container itself, over its contents."""
+    if phase == "under":
+        c.ellipse(mouth, art.mix(colour, art.INK, 0.55))
+    return phase == "over"
+
+
 def _draw_sack(c, phase, bg):
     # A big soft sack of rough brown cloth, bulging, its top rolled down, full of potatoes.
     cloth, dark = (206, 168, 112), (146, 108, 60)
-    if phase == "under":
-        c.ellipse((26, 32, 94, 50), art.mix(cloth, art.INK, 0.5))
-        return
-    if phase != "over":
+    if not _opened(c, phase, (26, 32, 94, 50), cloth):
         return
     ys = np.linspace(42, 106, 30)
     half = [30 + 10 * np.sin(np.pi * (y - 42) / 72) ** 0.7 for y in ys]
@@ -1373,10 +1366,7 @@ def _draw_sack(c, phase, bg):
 def _draw_puppies(c, phase, bg):
     # Three little puppies peeping out of their basket.
     wicker, dark = (214, 160, 96), (150, 100, 52)
-    if phase == "under":
-        c.ellipse((14, 56, 106, 76), art.mix(wicker, art.INK, 0.55))
-        return
-    if phase != "over":
+    if not _opened(c, phase, (14, 56, 106, 76), wicker):
         return
     c.polygon([(14, 66), (106, 66), (98, 104), (22, 104)], wicker, outline=dark, width=2)
     for y in (76, 86, 96):
@@ -1471,6 +1461,128 @@ def _draw_stitches(c, phase, bg):
     for t in np.linspace(0.06, 0.94, 5):
         x, y = 40 + 4 * t + 3 * np.sin(t * np.pi), 34 + 36 * t
         c.line([(x - 7, y - 1.5), (x + 7, y + 1.5)], art.INK, 2.2)
+
+
+def _draw_cone(c, phase, bg):
+    # An empty waffle cone, its criss-cross pattern and rolled rim.
+    if phase != "under":
+        return
+    waffle, dark = (232, 176, 98), (170, 110, 50)
+    tip, left, right = (60, 112), (28, 30), (92, 30)
+    shape = Canvas(SIZE, SIZE)
+    shape.polygon([left, right, tip], (0, 0, 0, 255))
+    grid = Canvas(SIZE, SIZE)
+    grid.polygon([left, right, tip], waffle)
+    for d in range(-60, 120, 10):
+        grid.line([(d, 20), (d + 60, 120)], dark, 1.6, rounded=False)
+        grid.line([(d + 60, 20), (d, 120)], dark, 1.6, rounded=False)
+    grid.im.putalpha(ImageChops.multiply(grid.im.getchannel("A"), shape.im.getchannel("A")))
+    c.im.alpha_composite(grid.im)
+    c.polygon([left, right, tip], None, outline=dark, width=2)
+    c.ellipse((26, 22, 94, 38), art.mix(waffle, art.INK, 0.45))
+    c.ellipse((24, 20, 96, 38), None, outline=art.mix(waffle, art.WHITE, 0.3), width=5)
+    c.ellipse((22, 18, 98, 40), None, outline=dark, width=1.5)
+
+
+def _draw_toy(c, phase, bg):
+    # A toy box, open, full of toys.
+    red, dark = (226, 70, 70), (160, 40, 46)
+    if not _opened(c, phase, (16, 54, 104, 70), red):
+        return
+    c.rect((16, 62, 104, 106), red, radius=5, outline=dark, width=2)
+    for x in (30, 60, 90):
+        c.circle(x, 84, 8, art.YELLOW if x == 60 else art.BLUE, outline=art.mix(art.INK, red,
+                                                                                  0.3), width=1)
+    c.rect((12, 58, 108, 66), art.mix(red, art.WHITE, 0.25), radius=3, outline=dark, width=1.5)
+
+
+def _draw_wood(c, phase, bg):
+    # Planks of wood stacked crosswise, grain and knots showing.
+    if phase != "under":
+        return
+    wood, dark, end = (214, 158, 96), (150, 100, 56), (240, 200, 140)
+    for y, x0, x1 in ((82, 14, 106), (64, 20, 100), (46, 16, 104), (28, 26, 94)):
+        c.rect((x0, y, x1, y + 16), wood, radius=2, outline=dark, width=1.5)
+        c.rect((x1 - 6, y + 1, x1 - 1, y + 15), end, radius=1)
+        for k, gy in enumerate((y + 5, y + 10)):
+            pts = [(x, gy + 1.2 * np.sin(x / (7 + 3 * k) + y)) for x in range(x0 + 4, x1 - 8, 2)]
+            c.line(pts, art.mix(wood, dark, 0.55), 1, rounded=False)
+        kx = x0 + (x1 - x0) * (0.3 + 0.1 * (y % 3))
+        c.ellipse((kx - 4, y + 5, kx + 4, y + 11), art.mix(wood, dark, 0.7))
+
+
+def _draw_cliff(c, phase, bg):
+    # A high rocky cliff with grass on top, the sea far below it.
+    if phase == "back":
+        c.rect((0, 0, 120, 120), (200, 234, 255))
+        return
+    if phase != "under":
+        return
+    sea = [(60 + 55 * np.cos(a), 60 + 55 * np.sin(a)) for a in np.linspace(0.2, np.pi - 0.2, 30)]
+    c.polygon(sea, (70, 150, 220))
+    for x, y in ((86, 92), (88, 99), (78, 105)):
+        c.line([(x, y), (x + 10, y)], (170, 214, 250), 2)
+    rock, dark = (168, 140, 116), (110, 88, 72)
+    ys = np.linspace(12, 104, 24)
+    edge = [(60 - np.sqrt(54 ** 2 - (y - 60) ** 2) + 1, y) for y in ys]
+    face = [(70, 12), (74, 30), (68, 46), (78, 62), (72, 78), (82, 92), (80, 104)]
+    c.polygon(edge[::-1] + face, rock, outline=dark, width=1.5)
+    for (x0, y0), (x1, y1) in (((40, 40), (60, 46)), ((30, 60), (54, 64)), ((38, 80), (66, 84)),
+                               ((56, 56), (64, 72))):
+        c.line([(x0, y0), (x1, y1)], dark, 1.5)
+    top = [(p[0], p[1]) for p in edge if p[1] < 22]
+    c.polygon([(71, 10), (73, 18)] + [(x + 2, y + 6) for x, y in top[::-1]] + [(top[0][0] + 2, 12)],
+              art.GRASS, outline=art.GRASS_DARK, width=1.2)
+
+
+def _draw_hotter(c, phase, bg):
+    # Three thermometers, each higher than the one before, the last one hottest.
+    if phase != "under":
+        return
+    for x, level, fill in ((24, 76, art.BLUE), (60, 56, art.ORANGE), (96, 26, art.CORAL)):
+        c.rect((x - 8, 20, x + 8, 92), art.WHITE, radius=8, outline=art.INK, width=2)
+        c.circle(x, 92, 12, fill, outline=art.INK, width=2)
+        c.rect((x - 3.5, level, x + 3.5, 92), fill, radius=3.5)
+        for y in range(30, 84, 10):
+            c.line([(x + 8, y), (x + 12, y)], art.INK, 1.2, rounded=False)
+
+
+def _draw_hit(c, phase, bg):
+    # The bat hits the ball: a bang where they meet, the ball flying off.
+    if phase == "under":
+        wood, dark = (222, 170, 100), (160, 110, 56)
+        c.line([(18, 100), (60, 58)], dark, 8)
+        c.line([(18, 100), (60, 58)], wood, 5.5)
+        c.line([(56, 62), (76, 42)], dark, 14)
+        c.line([(56, 62), (76, 42)], wood, 11)
+        c.rect((12, 98, 24, 110), dark, radius=4)
+        burst = []
+        for i in range(16):
+            a = i * np.pi / 8
+            r = 22 if i % 2 == 0 else 11
+            burst.append((86 + r * np.cos(a), 36 + r * np.sin(a)))
+        c.polygon(burst, art.YELLOW, outline=art.ORANGE, width=1.5)
+    elif phase == "over":
+        for y, x0 in ((24, 100), (34, 104), (44, 100)):
+            c.line([(x0, y - 10), (x0 + 8, y - 14)], art.mix(bg, art.INK, 0.45), 2.2)
+
+
+def _draw_hatch(c, phase, bg):
+    # An egg cracking open: the chick's beak pokes through the shell.
+    if phase != "under":
+        return
+    shell, edge = (252, 246, 232), (190, 170, 140)
+    c.ellipse((24, 16, 96, 110), shell, outline=edge, width=2)
+    crack = [(28, 58), (38, 52), (44, 62), (54, 50), (62, 60), (72, 48), (80, 58), (92, 52)]
+    c.line(crack, art.INK, 2)
+    c.polygon([(42, 34), (56, 24), (74, 28), (80, 42), (66, 50), (48, 46)], (90, 66, 40))
+    c.ellipse((48, 28, 76, 52), art.YELLOW)
+    c.circle(58, 37, 2.2, art.INK)
+    c.polygon([(66, 38), (80, 42), (66, 46)], art.ORANGE, outline=(200, 110, 30), width=1)
+    for x, y, a in ((26, 22, 20), (96, 26, -30), (100, 44, 10)):
+        dx, dy = 5 * np.cos(np.radians(a)), 5 * np.sin(np.radians(a))
+        c.polygon([(x - dx, y - dy), (x + dx, y + dy), (x + 2, y - 5)], shell, outline=edge,
+                  width=1)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
