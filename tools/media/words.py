@@ -96,7 +96,7 @@ elk	1FACE	single
 employ	1F9D1 200D 1F4BC|1F9CD|1F4BC	draw=employ scene=38,58,54/90,62,72/68,70,30 zoom=0.92
 fatter		draw=fatter arrow=46,62,66
 fern	1FAB4	single
-field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56 zoom=0.88 shift=0,-14
+field		draw=field
 five		draw=five
 fix	1F6E0 FE0F	single
 fizz		draw=fizz zoom=0.92
@@ -109,7 +109,7 @@ gem	1F48E	single
 general	1F468|1F482	draw=general scene=0@60,44,38/1@28,88,34/1@92,88,34 zoom=0.86 shift=0,2
 giant	1F9CC|1F3E0	scene=44,58,100/96,94,44
 giraffe	1F992	single
-give	1FAF4|1F381	scene=60,88,70/60,42,54
+give	1F467|1F466|1F381	draw=give scene=32,46,36/88,46,36/60,78,30
 glass		draw=glass
 glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
@@ -129,7 +129,7 @@ he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
 hello	1F44B	single
 hem	1FAA1	draw=hem scene=96,84,34
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
-hit	26BE	draw=hit scene=86,36,24 zoom=0.8 shift=-1,5
+hit	26BE	draw=hit scene=80,40,32 zoom=0.82 shift=0,3
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
 hotter		draw=hotter zoom=0.88 shift=0,3
 huge	1F995|1F9CD	scene=48,54,98/98,94,42
@@ -184,7 +184,7 @@ receiver	1F4DE	single
 red	1F7E5	single
 redder	1F34E	pale arrow=46,62,66
 rob	1F3E6|1F3C3|1F4B0	draw=rob scene=30,52,54/78,56,74/96,84,30 zoom=0.92
-robber	1F468|1F4B0	draw=robber scene=52,40,46/96,90,34 zoom=0.86 shift=-6,2
+robber	1F468|1F4B0	draw=robber scene=52,40,46/96,90,34 zoom=0.92 shift=-4,0
 robe		draw=robe
 robot	1F916	single
 sack	1F954|1F954|1F954	draw=sack scene=40,34,30,20/78,34,30,-30/60,28,28,80 zoom=0.94
@@ -218,7 +218,7 @@ wave	1F30A	single
 wax	1F56F FE0F	single
 we	1F467|1F9D2|1F466	draw=we scene=29,52,34/60,50,36/91,52,34
 weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28 zoom=0.9 shift=0,-8
-wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
+wet	1F415	draw=wet scene=60,64,76
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
@@ -354,15 +354,6 @@ def _draw_cent(c, phase, bg):
     c.circle(60, 60, 38, None, outline=light, width=2)
     c.text(60, 62, "1\u00a2", 44, art.WHITE, outline=dark, stroke=2)
     _sparkles(c, ((96, 22, 8), (22, 92, 6)))
-
-
-def _draw_field(c, phase, bg):
-    if phase != "back":
-        return
-    c.rect((0, 0, 120, 120), (214, 240, 255))
-    c.ellipse((-40, 46, 160, 160), (150, 214, 110))
-    c.rect((0, 80, 120, 120), (124, 196, 86))
-    c.circle(98, 20, 12, art.YELLOW)
 
 
 def _draw_gate(c, phase, bg):
@@ -1511,12 +1502,16 @@ def _draw_wood(c, phase, bg):
         c.ellipse((kx - 4, y + 5, kx + 4, y + 11), art.mix(wood, dark, 0.7))
 
 
+def _under_sky(c, phase, sky):
+    """Fills the disc with the sky as scenery; true in the phase that draws the subject."""
+    if phase == "back":
+        c.rect((0, 0, 120, 120), sky)
+    return phase == "under"
+
+
 def _draw_cliff(c, phase, bg):
     # A high rocky cliff with grass on top, the sea far below it.
-    if phase == "back":
-        c.rect((0, 0, 120, 120), (200, 234, 255))
-        return
-    if phase != "under":
+    if not _under_sky(c, phase, (200, 234, 255)):
         return
     sea = [(60 + 55 * np.cos(a), 60 + 55 * np.sin(a)) for a in np.linspace(0.2, np.pi - 0.2, 30)]
     c.polygon(sea, (70, 150, 220))
@@ -1551,20 +1546,21 @@ def _draw_hit(c, phase, bg):
     # The bat hits the ball: a bang where they meet, the ball flying off.
     if phase == "under":
         wood, dark = (222, 170, 100), (160, 110, 56)
-        c.line([(18, 100), (60, 58)], dark, 8)
-        c.line([(18, 100), (60, 58)], wood, 5.5)
-        c.line([(56, 62), (76, 42)], dark, 14)
-        c.line([(56, 62), (76, 42)], wood, 11)
-        c.rect((12, 98, 24, 110), dark, radius=4)
+        c.line([(20, 100), (52, 68)], dark, 9)
+        c.line([(20, 100), (52, 68)], wood, 6.5)
+        c.line([(48, 72), (68, 52)], dark, 16)
+        c.line([(48, 72), (68, 52)], wood, 13)
+        c.rect((13, 97, 26, 110), dark, radius=4)
         burst = []
         for i in range(16):
             a = i * np.pi / 8
-            r = 22 if i % 2 == 0 else 11
-            burst.append((86 + r * np.cos(a), 36 + r * np.sin(a)))
+            r = 28 if i % 2 == 0 else 14
+            burst.append((78 + r * np.cos(a), 42 + r * np.sin(a)))
         c.polygon(burst, art.YELLOW, outline=art.ORANGE, width=1.5)
     elif phase == "over":
-        for y, x0 in ((24, 100), (34, 104), (44, 100)):
-            c.line([(x0, y - 10), (x0 + 8, y - 14)], art.mix(bg, art.INK, 0.45), 2.2)
+        for (x0, y0), (x1, y1) in (((92, 20), (100, 14)), ((98, 28), (106, 24)),
+                                   ((86, 14), (92, 8))):
+            c.line([(x0, y0), (x1, y1)], art.mix(bg, art.INK, 0.45), 2.5)
 
 
 def _draw_hatch(c, phase, bg):
@@ -1583,6 +1579,64 @@ def _draw_hatch(c, phase, bg):
         dx, dy = 5 * np.cos(np.radians(a)), 5 * np.sin(np.radians(a))
         c.polygon([(x - dx, y - dy), (x + dx, y + dy), (x + 2, y - 5)], shell, outline=edge,
                   width=1)
+
+
+def _draw_give(c, phase, bg):
+    # One child holds out a present to the other, who reaches for it.
+    if phase == "under":
+        _body(c, 18, 62, 48, 98, art.PURPLE)
+        _body(c, 72, 62, 102, 98, art.BLUE)
+        c.line([(42, 70), (52, 78)], art.PURPLE, 7)
+        c.line([(78, 70), (68, 78)], art.BLUE, 7)
+    elif phase == "over":
+        c.circle(49, 80, 4.5, SKIN)
+        c.circle(71, 80, 4.5, SKIN)
+        c.arc((44, 28, 76, 52), 200, 340, art.mix(bg, art.INK, 0.5), 2.5)
+        c.polygon([(74, 33), (78, 41), (70, 40)], art.mix(bg, art.INK, 0.5))
+
+
+def _drop(c, x, y, r, fill):
+    """A drop of water, pointed at the top."""
+    c.circle(x, y, r, fill)
+    c.polygon([(x - r * 0.9, y - r * 0.4), (x, y - r * 2.2), (x + r * 0.9, y - r * 0.4)], fill)
+
+
+def _draw_wet(c, phase, bg):
+    # A dog dripping wet: water runs off its coat into a puddle.
+    water = (90, 170, 240)
+    if phase == "under":
+        c.ellipse((20, 90, 100, 106), art.mix(water, art.WHITE, 0.45))
+    elif phase == "over":
+        for x, y, r in ((20, 58, 3.5), (100, 54, 3.5), (26, 78, 3), (96, 76, 3), (38, 66, 2.5),
+                        (78, 60, 2.5), (40, 84, 2.5), (84, 86, 2.5), (60, 92, 2.5)):
+            _drop(c, x, y, r, water)
+
+
+def _draw_field(c, phase, bg):
+    # Fields of crops in stripes over the rolling land, a fence along the front.
+    if not _under_sky(c, phase, (214, 240, 255)):
+        return
+    c.circle(84, 24, 10, art.YELLOW)
+    for x, y, r in ((28, 30, 7), (37, 26, 9), (46, 30, 7)):
+        c.circle(x, y, r, art.WHITE)
+    land = Canvas(SIZE, SIZE)
+    land.circle(60, 60, 55, (0, 0, 0, 255))
+    land.rect((0, 0, 120, 46), (0, 0, 0, 0))
+    patches = Canvas(SIZE, SIZE)
+    patches.ellipse((-30, 44, 80, 90), (150, 214, 110))
+    patches.ellipse((40, 40, 150, 92), (236, 206, 96))
+    patches.polygon([(0, 74), (60, 62), (120, 72), (120, 120), (0, 120)], (110, 190, 86))
+    patches.polygon([(40, 86), (120, 78), (120, 120), (30, 120)], (200, 222, 100))
+    for k in range(8):
+        patches.line([(8 + 12 * k, 120), (40 + 6 * k, 66)], (86, 160, 70), 1.5, rounded=False)
+        patches.line([(80 + 5 * k, 56), (110 + 4 * k, 50)], (210, 172, 70), 1.5, rounded=False)
+    patches.im.putalpha(ImageChops.multiply(patches.im.getchannel("A"), land.im.getchannel("A")))
+    c.im.alpha_composite(patches.im)
+    wood = art.mix(art.WOOD, art.INK, 0.2)
+    for x in range(24, 100, 12):
+        c.rect((x - 2, 86, x + 2, 104), wood, radius=1)
+    for y in (90, 98):
+        c.line([(20, y), (100, y)], wood, 2.5, rounded=False)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
