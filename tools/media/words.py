@@ -158,7 +158,7 @@ lodge		draw=lodge zoom=0.92 shift=0,6
 love	1F970	single
 lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
 mask	1F3AD	single
-muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
+muddy		draw=muddy zoom=0.9 shift=0,-3
 music	1F3B6	single
 no	1F641	draw=no scene=60,60,70
 noise	1F941|1F649	scene=38,78,64/84,42,64
@@ -374,25 +374,39 @@ def _draw_gate(c, phase, bg):
     c.rect((84, 60, 100, 68), (90, 90, 100), radius=2)
 
 
+def _welly(c, x, y, colour, mud):
+    """A rubber boot seen from the side, toe to the right, mud caked over its foot and
+    splashed up its leg; x, y is the top left corner of its leg."""
+    dark = art.mix(colour, art.INK, 0.4)
+    outline = [(x, y), (x + 26, y), (x + 27, y + 44), (x + 38, y + 50), (x + 46, y + 58),
+               (x + 47, y + 68), (x + 44, y + 74), (x + 2, y + 74), (x - 1, y + 66)]
+    boot = Canvas(SIZE, SIZE)
+    boot.polygon(outline, colour)
+    dirt = Canvas(SIZE, SIZE)
+    edge = [(x - 2 + 4 * k, y + 48 + 5 * (k % 2) + 3 * (k % 3)) for k in range(13)]
+    dirt.polygon(edge + [(x + 50, y + 80), (x - 2, y + 80)], mud)
+    for dx, dy in ((8, 30), (18, 20)):
+        for ox, oy, r in ((0, 0, 3.5), (3, 2, 2.5), (-2, 3, 2), (2, -3, 1.8)):
+            dirt.circle(x + dx + ox, y + dy + oy, r, mud)
+    dirt.im.putalpha(ImageChops.multiply(dirt.im.getchannel("A"), boot.im.getchannel("A")))
+    boot.im.alpha_composite(dirt.im)
+    c.im.alpha_composite(boot.im)
+    c.polygon(outline, None, outline=dark, width=1.5)
+    c.rect((x - 2, y - 4, x + 28, y + 6), art.mix(colour, art.WHITE, 0.3), radius=4, outline=dark,
+           width=1.5)
+
+
 def _draw_muddy(c, phase, bg):
+    # A pair of yellow rain boots caked in mud, standing in a muddy puddle.
     mud = (124, 84, 48)
-    if phase == "under":
-        c.ellipse((6, 88, 114, 116), mud)
-        c.ellipse((18, 94, 100, 110), art.mix(mud, art.WHITE, 0.15))
-        for x, y, r in ((14, 78, 4), (106, 74, 5), (100, 62, 3), (20, 62, 3)):
-            c.circle(x, y, r, mud)
-    else:
-        for x, y, r in ((36, 74, 7), (58, 88, 8), (80, 80, 6), (28, 92, 6), (70, 64, 4),
-                        (92, 92, 5), (46, 56, 4)):
-            c.circle(x, y, r, mud)
-
-
-
-
-
-
-
-
+    if phase != "under":
+        return
+    c.ellipse((14, 90, 106, 110), mud)
+    c.ellipse((24, 94, 96, 106), art.mix(mud, art.WHITE, 0.15))
+    _welly(c, 24, 20, (240, 190, 30), mud)
+    _welly(c, 52, 24, (255, 214, 70), mud)
+    for x, y, r in ((16, 78, 4), (106, 76, 4), (102, 62, 3), (14, 60, 3)):
+        c.circle(x, y, r, mud)
 
 
 def _draw_stage(c, phase, bg):
