@@ -136,7 +136,7 @@ huge	1F995|1F9CD	scene=48,54,98/98,94,42
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
 join		draw=join
-joy	1F602	single
+joy	1F606	draw=joy scene=60,34,32
 judge	1F9D1 200D 2696 FE0F	single
 kettle		draw=kettle zoom=0.8 shift=2,0
 king	1FAC5	draw=king scene=60,38,54 zoom=0.88
@@ -161,7 +161,7 @@ mask	1F3AD	single
 muddy		draw=muddy zoom=0.9 shift=0,-3
 music	1F3B6	single
 no	1F641	draw=no scene=60,60,70
-noise	1F941|1F649	scene=38,78,64/84,42,64
+noise	1F616|1F941	draw=noise scene=38,42,44/78,86,44
 not	1F36D|274C	scene=60,60,88/62,62,62
 notch	1FA93	draw=notch scene=92,52,46 shift=-4,-6
 olive	1FAD2	single
@@ -1651,6 +1651,43 @@ def _draw_field(c, phase, bg):
         c.rect((x - 2, 86, x + 2, 104), wood, radius=1)
     for y in (90, 98):
         c.line([(20, y), (100, y)], wood, 2.5, rounded=False)
+
+
+def _draw_noise(c, phase, bg):
+    # The drum booms and the child holds both ears.
+    if phase == "under":
+        edge = art.mix(bg, art.INK, 0.5)
+        for a in (-60, -20, 20):
+            r = np.radians(a)
+            pts = []
+            for k in range(7):
+                d = 34 + 4 * k
+                off = 3 if k % 2 else -3
+                pts.append((78 + d * np.sin(r) + off * np.cos(r), 86 - d * np.cos(r) + off * np.sin(r)))
+            c.line(pts, edge, 2.5)
+    elif phase == "over":
+        for x in (20, 56):
+            c.ellipse((x - 5, 34, x + 5, 50), SKIN, outline=art.mix(SKIN, art.INK, 0.35), width=1)
+
+
+def _draw_joy(c, phase, bg):
+    # A child leaps into the air, arms and legs flung out, streamers flying.
+    shirt = art.CORAL
+    if phase == "under":
+        c.line([(50, 76), (34, 96)], (70, 90, 150), 8)
+        c.line([(70, 76), (86, 96)], (70, 90, 150), 8)
+        _body(c, 42, 48, 78, 82, shirt)
+        c.line([(46, 54), (24, 26)], shirt, 8)
+        c.line([(74, 54), (96, 26)], shirt, 8)
+        c.ellipse((40, 104, 80, 110), art.mix(bg, art.INK, 0.2))
+    elif phase == "over":
+        c.circle(23, 24, 5, SKIN)
+        c.circle(97, 24, 5, SKIN)
+        for (x, y), colour in zip(((20, 56), (100, 58), (60, 12), (30, 78), (92, 82), (16, 40),
+                                   (104, 40)),
+                                  (art.YELLOW, art.BLUE, art.GREEN, art.PURPLE, art.ORANGE,
+                                   art.TEAL, art.CORAL)):
+            c.rect((x - 2.5, y - 2.5, x + 2.5, y + 2.5), colour, radius=1)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
