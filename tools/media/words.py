@@ -136,7 +136,7 @@ huge	1F995|1F9CD	scene=48,54,98/98,94,42
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
 join		draw=join
-joy	1F606	draw=joy scene=60,34,32
+joy	1F606	draw=joy scene=60,34,36
 judge	1F9D1 200D 2696 FE0F	single
 kettle		draw=kettle zoom=0.8 shift=2,0
 king	1FAC5	draw=king scene=60,38,54 zoom=0.88
@@ -207,7 +207,7 @@ thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@2
 thin		draw=thin
 thinner		draw=thinner arrow=46,62,66 shift=4,0
 torch	1F525	draw=torch scene=60,32,50
-toy	1F9F8|1F680|26BD	draw=toy scene=42,44,44/80,40,38,-30/66,58,22 zoom=0.88 shift=0,2
+toy	1F9F8|1F680|26BD	draw=toy scene=42,42,52/82,40,42,-30/62,58,24 zoom=0.94
 truck	1F69A	single
 turtle	1F422	single
 voice	1F467|1F4AC	scene=44,68,64/88,34,44
@@ -1492,13 +1492,13 @@ def _draw_cone(c, phase, bg):
 def _draw_toy(c, phase, bg):
     # A toy box, open, full of toys.
     red, dark = (226, 70, 70), (160, 40, 46)
-    if not _opened(c, phase, (16, 54, 104, 70), red):
+    if not _opened(c, phase, (22, 62, 98, 78), red):
         return
-    c.rect((16, 62, 104, 106), red, radius=5, outline=dark, width=2)
-    for x in (30, 60, 90):
-        c.circle(x, 84, 8, art.YELLOW if x == 60 else art.BLUE, outline=art.mix(art.INK, red,
-                                                                                  0.3), width=1)
-    c.rect((12, 58, 108, 66), art.mix(red, art.WHITE, 0.25), radius=3, outline=dark, width=1.5)
+    c.rect((22, 70, 98, 106), red, radius=5, outline=dark, width=2)
+    for x in (38, 60, 82):
+        c.circle(x, 90, 7, art.YELLOW if x == 60 else art.BLUE, outline=art.mix(art.INK, red,
+                                                                                 0.3), width=1)
+    c.rect((18, 66, 102, 74), art.mix(red, art.WHITE, 0.25), radius=3, outline=dark, width=1.5)
 
 
 def _draw_wood(c, phase, bg):
@@ -1674,15 +1674,18 @@ def _draw_joy(c, phase, bg):
     # A child leaps into the air, arms and legs flung out, streamers flying.
     shirt = art.CORAL
     if phase == "under":
-        c.line([(50, 76), (34, 96)], (70, 90, 150), 8)
-        c.line([(70, 76), (86, 96)], (70, 90, 150), 8)
-        _body(c, 42, 48, 78, 82, shirt)
-        c.line([(46, 54), (24, 26)], shirt, 8)
-        c.line([(74, 54), (96, 26)], shirt, 8)
-        c.ellipse((40, 104, 80, 110), art.mix(bg, art.INK, 0.2))
+        trousers = (70, 90, 150)
+        c.line([(54, 80), (42, 92), (36, 100)], trousers, 8)
+        c.line([(66, 80), (78, 92), (84, 100)], trousers, 8)
+        c.ellipse((28, 98, 40, 104), art.INK)
+        c.ellipse((80, 98, 92, 104), art.INK)
+        _body(c, 46, 48, 74, 86, shirt)
+        c.line([(50, 54), (30, 28)], shirt, 7)
+        c.line([(70, 54), (90, 28)], shirt, 7)
+        c.ellipse((42, 108, 78, 113), art.mix(bg, art.INK, 0.2))
     elif phase == "over":
-        c.circle(23, 24, 5, SKIN)
-        c.circle(97, 24, 5, SKIN)
+        c.circle(29, 26, 5, SKIN)
+        c.circle(91, 26, 5, SKIN)
         for (x, y), colour in zip(((20, 56), (100, 58), (60, 12), (30, 78), (92, 82), (16, 40),
                                    (104, 40)),
                                   (art.YELLOW, art.BLUE, art.GREEN, art.PURPLE, art.ORANGE,
