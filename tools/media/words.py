@@ -131,7 +131,7 @@ hem	1FAA1	draw=hem scene=96,84,34
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	26BE	draw=hit scene=80,40,32 zoom=0.82 shift=0,3
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
-hotter		draw=hotter zoom=0.88 shift=0,3
+hotter		draw=hotter zoom=0.92 shift=0,-1
 huge	1F995|1F9CD	scene=48,54,98/98,94,42
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
@@ -188,7 +188,7 @@ robber	1F468|1F4B0	draw=robber scene=52,40,46/96,90,34 zoom=0.92 shift=-4,0
 robe		draw=robe
 robot	1F916	single
 sack	1F954|1F954|1F954	draw=sack scene=40,34,30,20/78,34,30,-30/60,28,28,80 zoom=0.94
-sadder	1F641|1F622|1F62D	scene=22,60,24/56,60,32/94,60,40
+sadder	1F641|1F622|1F62D	draw=sadder scene=16,66,24/50,66,30/93,66,38
 shelf	1F4DA|1FAB4	draw=shelf scene=40,54,40/82,52,40
 shelves	1F4DA|1FAB4	draw=shelves scene=0@46,26,28/1@76,26,28/0@46,56,28/1@76,56,28/0@46,86,28/1@76,86,28
 shirt	1F455	single
@@ -1544,16 +1544,32 @@ def _draw_cliff(c, phase, bg):
               art.GRASS, outline=art.GRASS_DARK, width=1.2)
 
 
+def _more_each_time(c, arrows, y, star):
+    """Small arrows between the three steps of a row, each from one step to the next, and a
+    gold star over the last step: this one is the most."""
+    for x in arrows:
+        c.line([(x - 5, y), (x + 2, y)], art.INK, 3)
+        c.polygon([(x + 1, y - 5), (x + 7, y), (x + 1, y + 5)], art.INK)
+    _star(c, star[0], star[1], 7, art.YELLOW, (200, 140, 20))
+
+
 def _draw_hotter(c, phase, bg):
-    # Three thermometers, each higher than the one before, the last one hottest.
+    # One thermometer three times, its red rising higher each time.
     if phase != "under":
         return
-    for x, level, fill in ((24, 76, art.BLUE), (60, 56, art.ORANGE), (96, 26, art.CORAL)):
-        c.rect((x - 8, 20, x + 8, 92), art.WHITE, radius=8, outline=art.INK, width=2)
+    for x, level, fill in ((26, 78, art.BLUE), (60, 58, art.ORANGE), (94, 38, art.CORAL)):
+        c.rect((x - 8, 34, x + 8, 92), art.WHITE, radius=8, outline=art.INK, width=2)
         c.circle(x, 92, 12, fill, outline=art.INK, width=2)
         c.rect((x - 3.5, level, x + 3.5, 92), fill, radius=3.5)
-        for y in range(30, 84, 10):
+        for y in range(42, 70, 8):
             c.line([(x + 8, y), (x + 12, y)], art.INK, 1.2, rounded=False)
+    _more_each_time(c, (42, 76), 80, (94, 22))
+
+
+def _draw_sadder(c, phase, bg):
+    # One face three times, sadder each time.
+    if phase == "over":
+        _more_each_time(c, (31, 68), 66, (93, 38))
 
 
 def _draw_hit(c, phase, bg):
