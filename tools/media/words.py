@@ -1458,14 +1458,16 @@ def _draw_branches(c, phase, bg):
 
 
 def _draw_stitches(c, phase, bg):
-    # A cut on the knee sewn up: the doctor's stitches across it.
+    # A cut on the leg sewn up: the doctor's stitches across it.
     if phase != "over":
         return
-    cut = [(40 + 4 * t + 3 * np.sin(t * np.pi), 34 + 36 * t) for t in np.linspace(0, 1, 16)]
-    c.line(cut, (200, 60, 70), 2.5)
-    for t in np.linspace(0.06, 0.94, 5):
-        x, y = 40 + 4 * t + 3 * np.sin(t * np.pi), 34 + 36 * t
-        c.line([(x - 7, y - 1.5), (x + 7, y + 1.5)], art.INK, 2.2)
+    def at(t):
+        return 54 + 38 * t, 33 - 3 * t + 2 * np.sin(t * np.pi)
+
+    c.line([at(t) for t in np.linspace(0, 1, 16)], (200, 60, 70), 3.5)
+    for t in np.linspace(0.05, 0.95, 6):
+        x, y = at(t)
+        c.line([(x - 1.5, y - 7), (x + 1.5, y + 7)], art.INK, 2.6)
 
 
 def _draw_cone(c, phase, bg):
