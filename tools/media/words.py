@@ -174,7 +174,7 @@ pillow	1F4A4	draw=pillow scene=88,28,46 zoom=0.76 shift=0,6
 pilot	1F9D1 200D 2708 FE0F	single
 pin	1F4CC	single
 pine	1F332	single
-ponies	1F434	copies=3
+ponies		draw=ponies
 porch		draw=porch
 puppies	1F436	draw=puppies scene=0@30,52,38/0@90,52,38/0@60,44,40 zoom=0.92 shift=0,-4
 puppy	1F436	single
@@ -1709,6 +1709,15 @@ def _draw_joy(c, phase, bg):
                                   (art.YELLOW, art.BLUE, art.GREEN, art.PURPLE, art.ORANGE,
                                    art.TEAL, art.CORAL)):
             c.rect((x - 2.5, y - 2.5, x + 2.5, y + 2.5), colour, radius=1)
+
+
+def _draw_ponies(c, phase, bg):
+    # Three little ponies, each its own pastel colour.
+    if phase != "under":
+        return
+    for (x, y), colour in zip(((36, 42), (84, 42), (60, 84)), ("f4a0c8", "b49cf0", "8cc8f0")):
+        head = _tint(art.emoji("1F434", 56 * art.SS), colour)
+        art.paste_centre(c.im, head, x * art.SS, y * art.SS)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
