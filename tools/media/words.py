@@ -90,7 +90,7 @@ dive		draw=dive zoom=0.94 shift=-3,0
 dodge	1F9CD|26BD	draw=dodge scene=40,66,86,24/74,34,30 shift=2,0
 drink	1F60B|1F964	scene=44,66,80/92,70,64
 duck	1F986	single
-early	1F413	draw=early scene=62,66,58
+early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
 eight		draw=eight
 elk	1FACE	single
 employ	1F9D1 200D 1F4BC|1F9CD|1F4BC	draw=employ scene=38,58,54/90,62,72/68,70,30 zoom=0.92
@@ -98,7 +98,7 @@ fatter		draw=fatter arrow=46,62,66
 fern	1FAB4	single
 field		draw=field
 five		draw=five
-fix	1F6E0 FE0F	single
+fix	1F9D2|1F528	draw=fix scene=22,44,34/54,70,38 mirror=1 zoom=0.92 shift=6,-4
 fizz		draw=fizz zoom=0.92
 flies	1FAB0	copies=3
 fly	1FAB0	single
@@ -126,13 +126,13 @@ hatch		draw=hatch
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk	1F985	single
 he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
-hello	1F44B	single
+hello	1F467|1F466|1F44B|1F44B	draw=hello scene=35,52,38/85,52,38/8,46,26/112,46,26 mirror=3 zoom=0.8
 hem	1FAA1	draw=hem scene=96,84,34
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
-hit	26BE	draw=hit scene=80,40,32 zoom=0.82 shift=0,3
+hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/86,48,30/102,36,22 zoom=0.9 shift=2,0
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
 hotter		draw=hotter zoom=0.92 shift=0,-1
-huge	1F995|1F9CD	scene=48,54,98/98,94,42
+huge	1F995|1F9CD	draw=huge scene=50,58,96/86,91,38 zoom=0.84 shift=-2,0
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F60E|1F3B7|1F3B6	draw=jazz scene=0@54,42,40/1@72,78,58/2@92,30,34 shift=-4,0
 join		draw=join
@@ -143,13 +143,13 @@ king	1FAC5	draw=king scene=60,38,54 zoom=0.88
 kiss	1F48F	single
 kite	1FA81	single
 kitten	1F408|1F9F6	scene=50,60,82/92,88,34
-kitty	1F431	draw=kitty scene=60,56,92
+kitty	1F408|1F9F6	draw=kitty scene=72,62,76/30,88,36 zoom=0.9 shift=0,-6
 knife	1F52A	single
 knives	1F52A	copies=3
 ladder	1FA9C	single
 lady	1F469	single
 leaf	1F341	single
-learn	1F9D2|1F4D6	scene=40,62,70/86,76,56
+learn		draw=learn zoom=0.85
 leaves	1F341	copies=3
 loaf	1F35E	single
 loaves	1F35E	copies=3
@@ -215,10 +215,10 @@ wagon	1F6DE|1F6DE	draw=wagon scene=34,90,32/78,90,32 zoom=0.94
 walk	1F6B6	single
 watch	231A	single
 wave	1F30A	single
-wax	1F56F FE0F	single
+wax		draw=wax zoom=0.86 shift=0,3
 we	1F467|1F9D2|1F466	draw=we scene=29,52,34/60,50,36/91,52,34
 weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28 zoom=0.9 shift=0,-8
-wet	1F415	draw=wet scene=60,64,76
+wet	1F415	draw=wet scene=60,62,68 zoom=0.9
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
@@ -450,15 +450,13 @@ def _draw_wagon(c, phase, bg):
 
 
 def _draw_kitty(c, phase, bg):
-    # A pet cat's collar with a bell.
-    if phase != "over":
+    # A kitten plays with a ball of wool, the loose thread running off under its paws.
+    if phase != "under":
         return
-    pink = (255, 120, 170)
-    c.arc((30, 64, 90, 108), 20, 160, pink, 7)
-    c.circle(60, 106, 7, art.YELLOW, outline=(200, 150, 20), width=1.5)
-    c.line([(55, 108), (65, 108)], (200, 150, 20), 1.2)
-
-
+    c.ellipse((18, 100, 104, 110), art.mix(bg, art.INK, 0.12))
+    thread = [(30 + t * 64, 104 - 6 * np.sin(t * 3 * np.pi) - t * 6)
+              for t in np.linspace(0, 1, 30)]
+    c.line(thread, (226, 60, 120), 2)
 
 
 def _draw_penny(c, phase, bg):
@@ -1183,20 +1181,43 @@ def _half_disc(cx, cy, rx, ry):
     return [(cx + rx * np.cos(a), cy + ry * np.sin(a)) for a in np.linspace(np.pi, 2 * np.pi, 40)]
 
 
+def _rings(c, centre, radii, spans, edge, width):
+    """Arcs at each radius about the centre, over each span of angles: something rings, waves
+    or shakes there."""
+    x, y = centre
+    for r in radii:
+        for a0, a1 in spans:
+            c.arc((x - r, y - r, x + r, y + r), a0, a1, edge, width)
+
+
 def _draw_early(c, phase, bg):
-    # The rooster crows as the sun comes up over the hill.
+    # The sun is only just up in the window, the alarm rings and the child in bed yawns.
     if phase == "back":
-        c.rect((0, 0, 120, 120), (255, 226, 196))
-        c.rect((0, 0, 120, 40), (255, 206, 186))
-        c.ellipse((-40, 84, 160, 190), (124, 196, 92))
+        c.rect((0, 0, 120, 120), (236, 228, 250))
         return
-    if phase != "under":
-        return
-    for i in range(9):
-        a = np.pi * (1 + i / 8)
-        c.line([(60 + 30 * np.cos(a), 86 + 30 * np.sin(a)),
-                (60 + 42 * np.cos(a), 86 + 42 * np.sin(a))], art.ORANGE, 3.5)
-    c.polygon(_half_disc(60, 86, 26, 26), art.YELLOW, outline=art.ORANGE, width=2)
+    wood, dark = (150, 98, 58), (104, 64, 36)
+    if phase == "under":
+        c.rect((30, 8, 98, 50), (255, 250, 240), radius=3)
+        c.rect((34, 12, 94, 46), (255, 206, 170))
+        c.rect((34, 12, 94, 24), (255, 180, 160))
+        for i in range(7):
+            a = np.pi * (1 + (i + 1) / 8)
+            c.line([(64 + 14 * np.cos(a), 42 + 14 * np.sin(a)),
+                    (64 + 21 * np.cos(a), 42 + 21 * np.sin(a))], art.ORANGE, 2.5)
+        c.polygon(_half_disc(64, 42, 10, 10), art.YELLOW, outline=art.ORANGE, width=1.5)
+        c.rect((34, 40, 94, 46), (124, 196, 92))
+        c.line([(64, 12), (64, 46)], (255, 250, 240), 2.5)
+        c.rect((8, 58, 16, 106), wood, radius=3, outline=dark, width=1.5)
+        c.rect((78, 78, 84, 106), wood, radius=2, outline=dark, width=1.5)
+        c.rect((12, 80, 84, 94), (250, 250, 252), outline=(190, 190, 205), width=1.5)
+        c.ellipse((14, 66, 44, 84), art.WHITE, outline=(190, 190, 205), width=1.5)
+        c.rect((90, 92, 112, 98), wood, radius=2, outline=dark, width=1.5)
+        c.rect((98, 98, 104, 108), wood)
+    elif phase == "over":
+        c.polygon([(38, 74), (82, 72), (86, 94), (36, 94)], (120, 170, 240),
+                  outline=(70, 120, 200), width=1.5)
+        c.line([(40, 78), (82, 77)], art.mix((120, 170, 240), art.WHITE, 0.4), 3)
+        _rings(c, (101, 79), (18, 23), ((300, 340), (200, 240)), art.mix(bg, art.INK, 0.5), 2)
 
 
 def _draw_bridge(c, phase, bg):
@@ -1574,25 +1595,28 @@ def _draw_sadder(c, phase, bg):
         _more_each_time(c, (31, 68), 66, (93, 38))
 
 
+def _grip_and_dashes(c, hand, dashes, edge, width):
+    """The hand gripping a tool, and short dashes where the blow lands."""
+    x, y, r = hand
+    c.circle(x, y, r, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+    for a, b in dashes:
+        c.line([a, b], edge, width)
+
+
 def _draw_hit(c, phase, bg):
-    # The bat hits the ball: a bang where they meet, the ball flying off.
+    # A child swings the bat into the ball: a bang where they meet, the ball flying off.
+    shirt = art.GREEN
+    wood, dark = (222, 170, 100), (160, 110, 56)
     if phase == "under":
-        wood, dark = (222, 170, 100), (160, 110, 56)
-        c.line([(20, 100), (52, 68)], dark, 9)
-        c.line([(20, 100), (52, 68)], wood, 6.5)
-        c.line([(48, 72), (68, 52)], dark, 16)
-        c.line([(48, 72), (68, 52)], wood, 13)
-        c.rect((13, 97, 26, 110), dark, radius=4)
-        burst = []
-        for i in range(16):
-            a = i * np.pi / 8
-            r = 28 if i % 2 == 0 else 14
-            burst.append((78 + r * np.cos(a), 42 + r * np.sin(a)))
-        c.polygon(burst, art.YELLOW, outline=art.ORANGE, width=1.5)
+        _body(c, 8, 62, 44, 100, shirt)
+        c.line([(38, 70), (52, 76)], shirt, 8)
+        c.line([(50, 78), (66, 66)], dark, 7)
+        c.line([(50, 78), (66, 66)], wood, 4.5)
+        c.line([(64, 67), (86, 50)], dark, 13)
+        c.line([(64, 67), (86, 50)], wood, 10)
     elif phase == "over":
-        for (x0, y0), (x1, y1) in (((92, 20), (100, 14)), ((98, 28), (106, 24)),
-                                   ((86, 14), (92, 8))):
-            c.line([(x0, y0), (x1, y1)], art.mix(bg, art.INK, 0.45), 2.5)
+        _grip_and_dashes(c, (52, 77, 5), (((104, 44), (112, 40)), ((100, 52), (108, 50)),
+                                          ((96, 60), (102, 60))), art.mix(bg, art.INK, 0.45), 2.5)
 
 
 def _draw_hatch(c, phase, bg):
@@ -1634,13 +1658,15 @@ def _drop(c, x, y, r, fill):
 
 
 def _draw_wet(c, phase, bg):
-    # A dog dripping wet: water runs off its coat into a puddle.
-    water = (90, 170, 240)
+    # A wet dog shakes itself: water flies off its coat and runs into a puddle.
+    water = (70, 150, 235)
     if phase == "under":
-        c.ellipse((20, 90, 100, 106), art.mix(water, art.WHITE, 0.45))
+        c.ellipse((16, 92, 104, 108), art.mix(water, art.WHITE, 0.45))
     elif phase == "over":
-        for x, y, r in ((20, 58, 3.5), (100, 54, 3.5), (26, 78, 3), (96, 76, 3), (38, 66, 2.5),
-                        (78, 60, 2.5), (40, 84, 2.5), (84, 86, 2.5), (60, 92, 2.5)):
+        _rings(c, (60, 58), (38, 44), ((150, 200), (340, 30)), art.mix(water, bg, 0.2), 2.5)
+        for x, y, r in ((14, 48, 4), (106, 46, 4), (10, 66, 3.5), (110, 64, 3.5), (22, 30, 3.5),
+                        (98, 28, 3.5), (28, 84, 3), (92, 84, 3), (40, 18, 3), (80, 16, 3),
+                        (60, 100, 3)):
             _drop(c, x, y, r, water)
 
 
@@ -1718,6 +1744,89 @@ def _draw_ponies(c, phase, bg):
     for (x, y), colour in zip(((36, 42), (84, 42), (60, 84)), ("f4a0c8", "b49cf0", "8cc8f0")):
         head = _tint(art.emoji("1F434", 56 * art.SS), colour)
         art.paste_centre(c.im, head, x * art.SS, y * art.SS)
+
+
+def _draw_hello(c, phase, bg):
+    # Two children meet, each lifting a hand to wave to the other.
+    if phase == "under":
+        _body(c, 18, 70, 52, 106, art.PURPLE)
+        _body(c, 68, 70, 102, 106, art.BLUE)
+        c.line([(22, 80), (8, 68), (6, 54)], art.PURPLE, 7)
+        c.line([(98, 80), (112, 68), (114, 54)], art.BLUE, 7)
+    elif phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        _rings(c, (8, 48), (17, 22), ((300, 340),), edge, 2.2)
+        _rings(c, (112, 48), (17, 22), ((200, 240),), edge, 2.2)
+
+
+def _draw_huge(c, phase, bg):
+    # How tall the dinosaur stands over the little person at its feet.
+    if phase == "under":
+        c.ellipse((8, 98, 96, 108), art.mix(bg, art.INK, 0.12))
+    elif phase == "over":
+        c.line([(104, 20), (104, 100)], art.INK, 2.5, rounded=False)
+        for y, d in ((14, 1), (106, -1)):
+            c.polygon([(98, y + d * 8), (104, y), (110, y + d * 8)], art.INK)
+
+
+def _draw_wax(c, phase, bg):
+    # A candle burns down: its wax runs down the sides and spreads in a pool at its foot.
+    if phase != "under":
+        return
+    wax, dark = (240, 96, 110), (184, 50, 70)
+    light = art.mix(wax, art.WHITE, 0.35)
+    c.ellipse((14, 92, 106, 114), wax, outline=dark, width=1.5)
+    c.ellipse((30, 96, 90, 108), light)
+    c.rect((42, 40, 78, 102), wax, outline=dark, width=1.5)
+    for x, y1, w in ((42, 78, 7), (54, 64, 6), (70, 88, 6), (78, 70, 7)):
+        c.rect((x - w / 2, 38, x + w / 2, y1), light, radius=w / 2)
+        c.circle(x, y1 + 1, w * 0.55, light)
+    c.ellipse((40, 34, 80, 46), light, outline=dark, width=1.5)
+    c.line([(60, 38), (60, 30)], art.INK, 2)
+    flame = [(60, 4), (68, 20), (66, 30), (60, 33), (54, 30), (52, 20)]
+    c.polygon(flame, art.ORANGE)
+    c.polygon([(60, 14), (64, 24), (60, 30), (56, 24)], art.YELLOW)
+    c.circle(30, 84, 3, wax)
+    c.polygon([(27.5, 83), (30, 77), (32.5, 83)], wax)
+
+
+def _draw_fix(c, phase, bg):
+    # A child mends a broken chair: its front leg has snapped and the hammer knocks it back.
+    brown, dark = (176, 112, 62), (112, 68, 36)
+    if phase == "under":
+        _body(c, 6, 60, 38, 98, art.ORANGE)
+        c.rect((86, 22, 94, 70), brown, outline=dark, width=1.5)
+        c.rect((90, 30, 94, 34), dark)
+        c.rect((52, 62, 98, 70), brown, outline=dark, width=1.5)
+        c.rect((86, 70, 94, 110), brown, outline=dark, width=1.5)
+        c.polygon([(56, 70), (64, 70), (64, 84), (61, 82), (58, 86), (56, 83)], brown,
+                  outline=dark, width=1.5)
+        c.polygon([(60, 90), (63, 87), (66, 91), (69, 89), (74, 108), (66, 110)], brown,
+                  outline=dark, width=1.5)
+        c.line([(30, 72), (44, 64)], art.ORANGE, 7)
+    elif phase == "over":
+        _grip_and_dashes(c, (44, 63, 4.5), (((72, 80), (80, 76)), ((72, 88), (80, 90)),
+                                            ((48, 88), (42, 92))), art.mix(bg, art.INK, 0.5), 2)
+
+
+def _draw_learn(c, phase, bg):
+    # A child at a desk, seen from behind, before the school board with its sums and letters.
+    if phase != "under":
+        return
+    frame = (176, 120, 70)
+    c.rect((10, 12, 110, 66), frame, radius=4)
+    c.rect((15, 17, 105, 61), (44, 96, 74))
+    chalk = (240, 244, 236)
+    c.text(60, 30, "1+1=2", 15, chalk)
+    c.text(60, 50, "ABC", 15, chalk)
+    hair = (92, 58, 33)
+    c.rect((34, 90, 86, 118), art.BLUE, radius=12)
+    c.line([(78, 94), (90, 74), (92, 58)], art.BLUE, 7)
+    c.circle(92, 56, 5, SKIN)
+    c.circle(60, 80, 15, hair)
+    c.circle(45, 80, 4, SKIN)
+    c.circle(75, 80, 4, SKIN)
+    c.rect((14, 100, 106, 108), (200, 150, 96), radius=2)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
