@@ -124,7 +124,7 @@ gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F607	single
 hatch		draw=hatch
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
-hawk	1F985	single
+hawk		draw=hawk
 he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=35,52,38/85,52,38/8,46,26/112,46,26 mirror=3 zoom=0.8
 hem	1FAA1	draw=hem scene=96,84,34
@@ -1827,6 +1827,22 @@ def _draw_learn(c, phase, bg):
     c.circle(45, 80, 4, SKIN)
     c.circle(75, 80, 4, SKIN)
     c.rect((14, 100, 106, 108), (200, 150, 96), radius=2)
+
+
+def _draw_hawk(c, phase, bg):
+    # A hawk: a brown head, no white one as the big sea eagles have, and a rust-red tail.
+    if phase != "under":
+        return
+    bird = art.emoji("1F985", 100 * art.SS)
+    px = np.asarray(bird).copy()
+    r, g, b = (px[..., i].astype(int) for i in range(3))
+    pale = (r > 190) & (g > 170) & (b > 130) & (r - b < 90)
+    rows = np.arange(px.shape[0])[:, None] < px.shape[0] * 0.72
+    for where, colour in ((pale & rows, (190, 138, 92)), (pale & ~rows, (196, 92, 52))):
+        shade = (r[where] + g[where] + b[where]) / (3 * 235)
+        for i in range(3):
+            px[..., i][where] = np.clip(colour[i] * shade, 0, 255).astype(np.uint8)
+    art.paste_centre(c.im, Image.fromarray(px), 60 * art.SS, 60 * art.SS)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
