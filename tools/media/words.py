@@ -98,7 +98,7 @@ fatter		draw=fatter arrow=46,62,66
 fern	1FAB4	single
 field		draw=field
 five		draw=five
-fix	1F9D2|1F528	draw=fix scene=22,44,34/54,70,38 mirror=1 zoom=0.92 shift=6,-4
+fix	1F9D2|1F528	draw=fix scene=20,46,36/48,76,38 mirror=1 zoom=0.86 shift=2,1
 fizz		draw=fizz zoom=0.92
 flies	1FAB0	copies=3
 fly	1FAB0	single
@@ -129,7 +129,7 @@ he	1F467|1F449|1F466	draw=he scene=29,50,36/58,70,28/87,46,42
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=35,52,38/85,52,38/8,46,26/112,46,26 mirror=3 zoom=0.8
 hem	1FAA1	draw=hem scene=96,84,34
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
-hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/86,48,30/102,36,22 zoom=0.9 shift=2,0
+hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
 hotter		draw=hotter zoom=0.92 shift=0,-1
 huge	1F995|1F9CD	draw=huge scene=50,58,96/86,91,38 zoom=0.84 shift=-2,0
@@ -1610,13 +1610,13 @@ def _draw_hit(c, phase, bg):
     if phase == "under":
         _body(c, 8, 62, 44, 100, shirt)
         c.line([(38, 70), (52, 76)], shirt, 8)
-        c.line([(50, 78), (66, 66)], dark, 7)
-        c.line([(50, 78), (66, 66)], wood, 4.5)
-        c.line([(64, 67), (86, 50)], dark, 13)
-        c.line([(64, 67), (86, 50)], wood, 10)
+        c.line([(50, 78), (64, 68)], dark, 7)
+        c.line([(50, 78), (64, 68)], wood, 4.5)
+        c.line([(62, 69), (80, 56)], dark, 13)
+        c.line([(62, 69), (80, 56)], wood, 10)
     elif phase == "over":
-        _grip_and_dashes(c, (52, 77, 5), (((104, 44), (112, 40)), ((100, 52), (108, 50)),
-                                          ((96, 60), (102, 60))), art.mix(bg, art.INK, 0.45), 2.5)
+        _grip_and_dashes(c, (52, 77, 5), (((94, 48), (100, 44)), ((100, 54), (108, 48)),
+                                          ((106, 60), (112, 55))), art.mix(bg, art.INK, 0.45), 2.5)
 
 
 def _draw_hatch(c, phase, bg):
@@ -1791,22 +1791,25 @@ def _draw_wax(c, phase, bg):
 
 
 def _draw_fix(c, phase, bg):
-    # A child mends a broken chair: its front leg has snapped and the hammer knocks it back.
+    # A child mends a broken chair: a front leg has snapped and the hammer knocks it back.
     brown, dark = (176, 112, 62), (112, 68, 36)
     if phase == "under":
-        _body(c, 6, 60, 38, 98, art.ORANGE)
-        c.rect((86, 22, 94, 70), brown, outline=dark, width=1.5)
-        c.rect((90, 30, 94, 34), dark)
-        c.rect((52, 62, 98, 70), brown, outline=dark, width=1.5)
-        c.rect((86, 70, 94, 110), brown, outline=dark, width=1.5)
-        c.polygon([(56, 70), (64, 70), (64, 84), (61, 82), (58, 86), (56, 83)], brown,
+        _body(c, 4, 62, 36, 100, art.ORANGE)
+        for x0, y0, x1, y1 in ((69, 16, 75, 94), (99, 12, 105, 90), (89, 62, 95, 108)):
+            c.rect((x0, y0, x1, y1), brown, outline=dark, width=1.5)
+        c.rect((70, 18, 104, 26), brown, outline=dark, width=1.5)
+        c.rect((70, 34, 104, 39), brown, outline=dark, width=1.5)
+        c.polygon([(56, 62), (94, 62), (106, 52), (70, 52)], (200, 140, 84), outline=dark,
+                  width=1.5)
+        c.rect((56, 62, 94, 68), brown, outline=dark, width=1.5)
+        c.polygon([(57, 68), (63, 68), (63, 80), (61, 78), (59, 82), (57, 79)], brown,
                   outline=dark, width=1.5)
-        c.polygon([(60, 90), (63, 87), (66, 91), (69, 89), (74, 108), (66, 110)], brown,
+        c.polygon([(56, 104), (58, 98), (61, 101), (64, 97), (80, 104), (77, 110)], brown,
                   outline=dark, width=1.5)
-        c.line([(30, 72), (44, 64)], art.ORANGE, 7)
+        c.line([(28, 76), (38, 84)], art.ORANGE, 7)
     elif phase == "over":
-        _grip_and_dashes(c, (44, 63, 4.5), (((72, 80), (80, 76)), ((72, 88), (80, 90)),
-                                            ((48, 88), (42, 92))), art.mix(bg, art.INK, 0.5), 2)
+        _grip_and_dashes(c, (39, 85, 4.5), (((68, 74), (76, 72)), ((68, 82), (74, 86)),
+                                            ((60, 90), (56, 94))), art.mix(bg, art.INK, 0.5), 2)
 
 
 def _draw_learn(c, phase, bg):
