@@ -55,7 +55,7 @@ box	1F4E6	single
 boxes	1F4E6	copies=3
 boy	1F466	single
 branch	1F33F	single
-branches	1F33F	copies=3
+branches		draw=branches zoom=0.9
 bridge	1F697	draw=bridge scene=40,32,30
 brush	1F58C FE0F	single
 brushes	1F58C FE0F	copies=3
@@ -64,23 +64,23 @@ cage	1F426	draw=cage scene=60,76,46 zoom=0.86 shift=0,2
 cake	1F382	single
 can	1F96B	single
 cane		draw=cane
-cape	1F9B8	single
-catch	1F3A3	single
+cape		draw=cape shift=-6,-2
+catch	1F9D2|26BE	draw=catch scene=52,66,38/74,24,26 zoom=0.85 shift=0,2
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
 ceiling	1F9D2|261D FE0F	draw=ceiling scene=56,86,44/78,58,28
 cell	1F61F	draw=cell scene=60,68,44
-cent	1F3F7 FE0F	draw=cent scene=60,60,104 zoom=0.88
+cent		draw=cent
 checks	2705	copies=3
 chief	1F9D1 200D 1F692	draw=chief scene=0@60,54,72/0@24,68,34/0@96,68,34 mirror=2 zoom=0.9
 church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
-city	1F3E2|1F3EC|1F3E2	scene=0@34,62,62/1@84,64,56/2@60,54,74
-cliff	1F9D7	single
+city		draw=city zoom=0.9 shift=0,-2
+cliff		draw=cliff
 clip	1F4CE	single
 cloud	2601 FE0F	single
 coin	1FA99	single
-cone	1F366	single
+cone		draw=cone
 cook	1F9D1 200D 1F373	single
 crayon	1F58D FE0F	single
 cup	2615	single
@@ -91,15 +91,15 @@ dive		draw=dive zoom=0.94 shift=-3,0
 dodge	1F647|26BD	draw=dodge scene=56,78,74/94,32,28 zoom=0.9 shift=-3,-3
 drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
-early	1F413	draw=early scene=62,66,58
-eight		dots=8
+early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
+eight		draw=eight
 elk	1FACE	single
 employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
 fatter		draw=fatter
 fern	1FAB4	single
-field	1F33E|1F69C	draw=field scene=0@16,62,32/0@44,58,32/0@76,58,32/0@104,62,32/1@60,90,56 zoom=0.88 shift=0,-14
-five		dots=5
-fix	1F6E0 FE0F	single
+field		draw=field
+five		draw=five
+fix	1F9D2|1F528	draw=fix scene=20,46,36/48,76,38 mirror=1 zoom=0.86 shift=2,1
 fizz		draw=fizz zoom=0.92
 flies	1FAB0	copies=3
 fly	1FAB0	single
@@ -110,7 +110,7 @@ gem	1F48E	single
 general	1F468|1F482	draw=general scene=0@60,44,38/1@28,88,34/1@92,88,34 zoom=0.86 shift=0,2
 giant	1F9CC|1F3E0	scene=44,58,100/96,94,44
 giraffe	1F992	single
-give	1FAF4|1F381	scene=60,88,70/60,42,54
+give	1F467|1F466|1F381	draw=give scene=32,46,36/88,46,36/60,78,30
 glass		draw=glass
 glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
@@ -123,61 +123,61 @@ grief	1F622|1F940	row
 guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F607	single
-hatch	1F423	single
+hatch		draw=hatch
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
-hawk	1F985	single
+hawk		draw=hawk
 he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
-hello	1F44B	single
+hello	1F467|1F466|1F44B|1F44B	draw=hello scene=35,52,38/85,52,38/8,46,26/112,46,26 mirror=3 zoom=0.8
 hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
-hit	1F94A|1F4A5	scene=40,62,78/88,50,46
+hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
-hotter		draw=hotter arrow=46,62,66 zoom=0.94
-huge	1F995|1F9CD	scene=48,54,98/98,94,42
+hotter		draw=hotter zoom=0.92 shift=0,-1
+huge	1F995|1F9CD	draw=huge scene=50,58,96/86,91,38 zoom=0.84 shift=-2,0
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F3B7|1F941|1F3B6	draw=jazz scene=62,62,52/94,84,40/72,22,36 zoom=0.88 shift=0,1
 join		draw=join
-joy	1F602	single
+joy	1F606	draw=joy scene=60,34,36
 judge	1F9D1 200D 2696 FE0F	single
 kettle		draw=kettle zoom=0.8 shift=2,0
-king	1F451	single
+king	1FAC5	draw=king scene=60,38,54 zoom=0.88
 kiss	1F48F	single
 kite	1FA81	single
 kitten	1F408|1F9F6	scene=50,60,82/92,88,34
-kitty	1F431	draw=kitty scene=60,56,92
+kitty	1F408|1F9F6	draw=kitty scene=72,62,76/30,88,36 zoom=0.9 shift=0,-6
 knife	1F52A	single
 knives	1F52A	copies=3
 ladder	1FA9C	single
 lady	1F469	single
 leaf	1F341	single
-learn	1F9D2|1F4D6	scene=40,62,70/86,76,56
+learn		draw=learn zoom=0.85
 leaves	1F341	copies=3
 loaf	1F35E	single
 loaves	1F35E	copies=3
 locks	1F512	copies=3
 lodge		draw=lodge zoom=0.92 shift=0,6
-love	2764 FE0F	single
+love	1F970	single
 lunch	1F96A|1F34E|1F9C3	scene=42,44,62/88,80,42/34,90,40
 mask	1F3AD	single
-muddy	1F97E	draw=muddy scene=60,58,84 zoom=0.88 shift=0,-6
+muddy		draw=muddy zoom=0.9 shift=0,-3
 music	1F3B6	single
 no	1F645	draw=no scene=60,64,84
-noise	1F941|1F649	scene=38,78,64/84,42,64
+noise	1F616|1F941	draw=noise scene=38,42,44/78,86,44
 not	1F34E|1F34C	draw=not scene=24,60,42/96,60,42
 notch		draw=notch zoom=0.96
 olive	1FAD2	single
 page	1F4C4	single
 pearl	1F9AA	single
 pennies	1FA99	copies=3 tint=c87533
-penny	1FA99	draw=penny scene=60,24,34 tint=c87533
+penny	1FA99	draw=penny scene=60,62,86 tint=c87533
 pill	1F48A	single
 pillow	1F4A4	draw=pillow scene=88,28,46 zoom=0.76 shift=0,6
 pilot	1F9D1 200D 2708 FE0F	single
 pin	1F4CC	single
 pine	1F332	single
-ponies	1F434	copies=3
+ponies		draw=ponies
 porch		draw=porch
-puppies	1F436	copies=3
+puppies	1F436	draw=puppies scene=0@30,52,38/0@90,52,38/0@60,44,40 zoom=0.92 shift=0,-4
 puppy	1F436	single
 receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
 receive	1F9D2|1F932|1F381	draw=receive scene=44,44,52/52,90,40/80,64,36
@@ -185,30 +185,30 @@ receiver	1F4DE	single
 red	1F353|1F41E|1F692|1F345	scene=36,38,40/84,38,40/36,84,44/84,84,38
 redder		draw=redder
 rob	1F3E6|1F3C3|1F4B0	draw=rob scene=30,52,54/78,56,74/96,84,30 zoom=0.92
-robber	1F9B9|1F4B0	scene=52,62,94/98,94,38
+robber	1F468|1F4B0	draw=robber scene=52,40,46/96,90,34 zoom=0.92 shift=-4,0
 robe		draw=robe
 robot	1F916	single
-sack	1F4B0	single
-sadder	1F641|1F62D	scene=24,62,38/92,62,42 arrow=46,62,66
+sack	1F954|1F954|1F954	draw=sack scene=40,34,30,20/78,34,30,-30/60,28,28,80 zoom=0.94
+sadder	1F641|1F622|1F62D	draw=sadder scene=20,62,28/60,62,28/100,62,28 shift=0,4
 shelf	1F4DA|1FAB4	draw=shelf scene=40,54,40/82,52,40
 shelves	1F4DA|1FAB4	draw=shelves scene=0@46,26,28/1@76,26,28/0@46,56,28/1@76,56,28/0@46,86,28/1@76,86,28
 shirt	1F455	single
 sit		draw=sit zoom=0.88 shift=12,0
-six		dots=6
+six		draw=six
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,62,50
 starch	1F954	draw=starch scene=26,64,48 arrow=48,64,62 zoom=0.96 shift=0,-4
 stick	1F3D2	single
 sticks	1F962	single
 stitch	1FAA1	single
-stitches	1FAA1	copies=3
+stitches	1F9B5 1F3FC	draw=stitches scene=60,60,86 zoom=0.86
 stove		draw=stove zoom=0.84 shift=0,2
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
 thin		draw=thin
 thinner		draw=thinner zoom=0.96 shift=1,1
 torch	1F525	draw=torch scene=60,32,50
-toy	1F9F8	single
+toy	1F9F8|1F680|26BD	draw=toy scene=42,42,52/82,40,42,-30/62,58,24 zoom=0.94
 truck	1F69A	single
 turtle	1F422	single
 voice	1F467|1F4AC	scene=44,68,64/88,34,44
@@ -216,10 +216,10 @@ wagon	1F6DE|1F6DE	draw=wagon scene=34,90,32/78,90,32 zoom=0.94
 walk	1F6B6	single
 watch	231A	single
 wave	1F30A	single
-wax	1F56F FE0F	single
+wax		draw=wax zoom=0.86 shift=0,3
 we	1F467|1F9D2|1F466	draw=we scene=29,52,34/60,50,36/91,52,34
 weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28 zoom=0.9 shift=0,-8
-wet	1F327 FE0F|1F415	scene=60,30,56/60,86,64
+wet	1F415	draw=wet scene=60,62,68 zoom=0.9
 whale	1F40B	single
 wheat	1F33E	single
 wheel	1F6DE	single
@@ -228,7 +228,7 @@ white	26C4|1F95B|1F9B7|1F411	scene=36,38,46/84,36,40/38,86,36/84,84,48 ground=4
 wing	1FABD	single
 wolf	1F43A	single
 wolves	1F43A	copies=3
-wood	1FAB5	single
+wood		draw=wood zoom=0.94
 world	1F30D	single
 worm	1FAB1	single
 """
@@ -316,18 +316,14 @@ def _draw_cave(c, phase, bg):
 
 
 def _draw_cent(c, phase, bg):
-    # A price tag that says one cent.
-    if phase == "over":
-        c.text(62, 66, "1\u00a2", 30, (150, 60, 28))
-
-
-def _draw_field(c, phase, bg):
-    if phase != "back":
+    # A copper coin stamped with one cent.
+    if phase != "under":
         return
-    c.rect((0, 0, 120, 120), (214, 240, 255))
-    c.ellipse((-40, 46, 160, 160), (150, 214, 110))
-    c.rect((0, 80, 120, 120), (124, 196, 86))
-    c.circle(98, 20, 12, art.YELLOW)
+    copper, dark, light = (214, 128, 66), (150, 76, 34), (240, 170, 110)
+    c.circle(60, 60, 46, copper, outline=dark, width=2.5)
+    c.circle(60, 60, 38, None, outline=light, width=2)
+    c.text(60, 62, "1\u00a2", 44, art.WHITE, outline=dark, stroke=2)
+    _sparkles(c, ((96, 22, 8), (22, 92, 6)))
 
 
 def _draw_gate(c, phase, bg):
@@ -348,25 +344,39 @@ def _draw_gate(c, phase, bg):
     c.rect((84, 60, 100, 68), (90, 90, 100), radius=2)
 
 
+def _welly(c, x, y, colour, mud):
+    """A rubber boot seen from the side, toe to the right, mud caked over its foot and
+    splashed up its leg; x, y is the top left corner of its leg."""
+    dark = art.mix(colour, art.INK, 0.4)
+    outline = [(x, y), (x + 26, y), (x + 27, y + 44), (x + 38, y + 50), (x + 46, y + 58),
+               (x + 47, y + 68), (x + 44, y + 74), (x + 2, y + 74), (x - 1, y + 66)]
+    boot = Canvas(SIZE, SIZE)
+    boot.polygon(outline, colour)
+    dirt = Canvas(SIZE, SIZE)
+    edge = [(x - 2 + 4 * k, y + 48 + 5 * (k % 2) + 3 * (k % 3)) for k in range(13)]
+    dirt.polygon(edge + [(x + 50, y + 80), (x - 2, y + 80)], mud)
+    for dx, dy in ((8, 30), (18, 20)):
+        for ox, oy, r in ((0, 0, 3.5), (3, 2, 2.5), (-2, 3, 2), (2, -3, 1.8)):
+            dirt.circle(x + dx + ox, y + dy + oy, r, mud)
+    dirt.im.putalpha(ImageChops.multiply(dirt.im.getchannel("A"), boot.im.getchannel("A")))
+    boot.im.alpha_composite(dirt.im)
+    c.im.alpha_composite(boot.im)
+    c.polygon(outline, None, outline=dark, width=1.5)
+    c.rect((x - 2, y - 4, x + 28, y + 6), art.mix(colour, art.WHITE, 0.3), radius=4, outline=dark,
+           width=1.5)
+
+
 def _draw_muddy(c, phase, bg):
+    # A pair of yellow rain boots caked in mud, standing in a muddy puddle.
     mud = (124, 84, 48)
-    if phase == "under":
-        c.ellipse((6, 88, 114, 116), mud)
-        c.ellipse((18, 94, 100, 110), art.mix(mud, art.WHITE, 0.15))
-        for x, y, r in ((14, 78, 4), (106, 74, 5), (100, 62, 3), (20, 62, 3)):
-            c.circle(x, y, r, mud)
-    else:
-        for x, y, r in ((36, 74, 7), (58, 88, 8), (80, 80, 6), (28, 92, 6), (70, 64, 4),
-                        (92, 92, 5), (46, 56, 4)):
-            c.circle(x, y, r, mud)
-
-
-
-
-
-
-
-
+    if phase != "under":
+        return
+    c.ellipse((14, 90, 106, 110), mud)
+    c.ellipse((24, 94, 96, 106), art.mix(mud, art.WHITE, 0.15))
+    _welly(c, 24, 20, (240, 190, 30), mud)
+    _welly(c, 52, 24, (255, 214, 70), mud)
+    for x, y, r in ((16, 78, 4), (106, 76, 4), (102, 62, 3), (14, 60, 3)):
+        c.circle(x, y, r, mud)
 
 
 def _draw_stage(c, phase, bg):
@@ -409,45 +419,20 @@ def _draw_wagon(c, phase, bg):
 
 
 
-def _draw_hotter(c, phase, bg):
-    # Two thermometers, the second far higher.
+def _draw_kitty(c, phase, bg):
+    # A kitten plays with a ball of wool, the loose thread running off under its paws.
     if phase != "under":
         return
-    for x, level in ((27, 74), (93, 30)):
-        c.rect((x - 9, 22, x + 9, 92), art.WHITE, radius=9, outline=art.INK, width=2)
-        c.circle(x, 92, 13, art.CORAL, outline=art.INK, width=2)
-        c.rect((x - 4, level, x + 4, 92), art.CORAL, radius=4)
-        for y in range(32, 84, 10):
-            c.line([(x + 9, y), (x + 14, y)], art.INK, 1.2, rounded=False)
-
-
-def _draw_kitty(c, phase, bg):
-    # A pet cat's collar with a bell.
-    if phase != "over":
-        return
-    pink = (255, 120, 170)
-    c.arc((30, 64, 90, 108), 20, 160, pink, 7)
-    c.circle(60, 106, 7, art.YELLOW, outline=(200, 150, 20), width=1.5)
-    c.line([(55, 108), (65, 108)], (200, 150, 20), 1.2)
-
-
+    c.ellipse((18, 100, 104, 110), art.mix(bg, art.INK, 0.12))
+    thread = [(30 + t * 64, 104 - 6 * np.sin(t * 3 * np.pi) - t * 6)
+              for t in np.linspace(0, 1, 30)]
+    c.line(thread, (226, 60, 120), 2)
 
 
 def _draw_penny(c, phase, bg):
-    # A piggy bank with the coin on its way into the slot.
-    if phase != "under":
-        return
-    pink, dark = (250, 170, 190), (214, 110, 140)
-    for x in (34, 54, 72, 90):
-        c.rect((x - 5, 86, x + 5, 106), dark, radius=3)
-    c.ellipse((16, 44, 104, 100), pink, outline=dark, width=2)
-    c.polygon([(28, 54), (34, 34), (46, 50)], pink, outline=dark, width=2)
-    c.ellipse((94, 60, 112, 82), pink, outline=dark, width=2)
-    c.circle(100, 71, 2, dark)
-    c.circle(106, 71, 2, dark)
-    c.circle(84, 60, 3, art.INK)
-    c.rect((48, 46, 72, 51), art.INK, radius=2)
-    c.arc((4, 52, 20, 72), 90, 300, dark, 2)
+    # One shiny penny.
+    if phase == "over":
+        _sparkles(c, ((96, 30, 9), (24, 86, 7), (88, 92, 5)))
 
 
 def _draw_sit(c, phase, bg):
@@ -1387,20 +1372,43 @@ def _half_disc(cx, cy, rx, ry):
     return [(cx + rx * np.cos(a), cy + ry * np.sin(a)) for a in np.linspace(np.pi, 2 * np.pi, 40)]
 
 
+def _rings(c, centre, radii, spans, edge, width):
+    """Arcs at each radius about the centre, over each span of angles: something rings, waves
+    or shakes there."""
+    x, y = centre
+    for r in radii:
+        for a0, a1 in spans:
+            c.arc((x - r, y - r, x + r, y + r), a0, a1, edge, width)
+
+
 def _draw_early(c, phase, bg):
-    # The rooster crows as the sun comes up over the hill.
+    # The sun is only just up in the window, the alarm rings and the child in bed yawns.
     if phase == "back":
-        c.rect((0, 0, 120, 120), (255, 226, 196))
-        c.rect((0, 0, 120, 40), (255, 206, 186))
-        c.ellipse((-40, 84, 160, 190), (124, 196, 92))
+        c.rect((0, 0, 120, 120), (236, 228, 250))
         return
-    if phase != "under":
-        return
-    for i in range(9):
-        a = np.pi * (1 + i / 8)
-        c.line([(60 + 30 * np.cos(a), 86 + 30 * np.sin(a)),
-                (60 + 42 * np.cos(a), 86 + 42 * np.sin(a))], art.ORANGE, 3.5)
-    c.polygon(_half_disc(60, 86, 26, 26), art.YELLOW, outline=art.ORANGE, width=2)
+    wood, dark = (150, 98, 58), (104, 64, 36)
+    if phase == "under":
+        c.rect((30, 8, 98, 50), (255, 250, 240), radius=3)
+        c.rect((34, 12, 94, 46), (255, 206, 170))
+        c.rect((34, 12, 94, 24), (255, 180, 160))
+        for i in range(7):
+            a = np.pi * (1 + (i + 1) / 8)
+            c.line([(64 + 14 * np.cos(a), 42 + 14 * np.sin(a)),
+                    (64 + 21 * np.cos(a), 42 + 21 * np.sin(a))], art.ORANGE, 2.5)
+        c.polygon(_half_disc(64, 42, 10, 10), art.YELLOW, outline=art.ORANGE, width=1.5)
+        c.rect((34, 40, 94, 46), (124, 196, 92))
+        c.line([(64, 12), (64, 46)], (255, 250, 240), 2.5)
+        c.rect((8, 58, 16, 106), wood, radius=3, outline=dark, width=1.5)
+        c.rect((78, 78, 84, 106), wood, radius=2, outline=dark, width=1.5)
+        c.rect((12, 80, 84, 94), (250, 250, 252), outline=(190, 190, 205), width=1.5)
+        c.ellipse((14, 66, 44, 84), art.WHITE, outline=(190, 190, 205), width=1.5)
+        c.rect((90, 92, 112, 98), wood, radius=2, outline=dark, width=1.5)
+        c.rect((98, 98, 104, 108), wood)
+    elif phase == "over":
+        c.polygon([(38, 74), (82, 72), (86, 94), (36, 94)], (120, 170, 240),
+                  outline=(70, 120, 200), width=1.5)
+        c.line([(40, 78), (82, 77)], art.mix((120, 170, 240), art.WHITE, 0.4), 3)
+        _rings(c, (101, 79), (18, 23), ((300, 340), (200, 240)), art.mix(bg, art.INK, 0.5), 2)
 
 
 def _draw_bridge(c, phase, bg):
@@ -1468,6 +1476,557 @@ def _draw_pillow(c, phase, bg):
                (28, 100), (8, 104), (12, 70)], fill, outline=edge, width=2)
     c.ellipse((26, 48, 94, 96), art.mix(fill, art.WHITE, 0.5))
     c.line([(30, 72), (90, 72)], art.mix(fill, edge, 0.4), 1.2)
+
+
+def _numeral(c, n, colour):
+    """A big digit with as many dots under it, to count: the number read and counted."""
+    c.text(60, 38, str(n), 60, colour, outline=art.mix(colour, art.INK, 0.45), stroke=2.5)
+    rows = [n - n // 2, n // 2]
+    for j, count in enumerate(rows):
+        for i in range(count):
+            x = 60 + (i - (count - 1) / 2) * 17
+            c.circle(x, 82 + j * 17, 6.5, colour, outline=art.mix(colour, art.INK, 0.45),
+                     width=1.2)
+
+
+def _draw_five(c, phase, bg):
+    if phase == "under":
+        _numeral(c, 5, art.BLUE)
+
+
+def _draw_six(c, phase, bg):
+    if phase == "under":
+        _numeral(c, 6, art.CORAL)
+
+
+def _draw_eight(c, phase, bg):
+    if phase == "under":
+        _numeral(c, 8, art.PURPLE)
+
+
+def _sparkles(c, points):
+    """Four-pointed glints, two crossed diamonds each: something shines."""
+    for cx, cy, r in points:
+        w = r * 0.28
+        c.polygon([(cx, cy - r), (cx + w, cy), (cx, cy + r), (cx - w, cy)], art.YELLOW)
+        c.polygon([(cx - r, cy), (cx, cy - w), (cx + r, cy), (cx, cy + w)], art.YELLOW)
+
+
+def _draw_king(c, phase, bg):
+    # The king in his red robe with the white fur collar, holding his sceptre.
+    if phase != "under":
+        return
+    red, dark, gold = (200, 36, 56), (130, 20, 36), (240, 196, 60)
+    c.polygon([(32, 64), (88, 64), (100, 110), (20, 110)], red, outline=dark, width=1.5)
+    c.line([(60, 70), (60, 108)], gold, 3, rounded=False)
+    c.ellipse((30, 58, 90, 76), art.WHITE, outline=(190, 190, 200), width=1.2)
+    for x, y in ((40, 66), (52, 70), (66, 70), (80, 66), (60, 64)):
+        c.line([(x, y - 2), (x, y + 2)], art.INK, 1.6)
+    c.line([(94, 50), (90, 106)], gold, 4)
+    c.circle(94, 48, 6, gold, outline=(180, 130, 20), width=1.2)
+    c.circle(90, 86, 5, SKIN)
+
+
+def _draw_cape(c, phase, bg):
+    # A hero's red cape on its own, its collar clasped, blowing out in the wind.
+    if phase != "under":
+        return
+    red, dark, inner = (220, 40, 52), (150, 20, 34), (160, 22, 40)
+    hem = [(104 - 70 * t, 92 + 10 * np.sin(t * 3 * np.pi) + 8 * t) for t in np.linspace(0, 1, 30)]
+    body = [(46, 26), (70, 26), (96, 44), (108, 70)] + hem + [(24, 78), (36, 48)]
+    c.polygon(body, red, outline=dark, width=1.5)
+    for x0, x1 in ((50, 44), (60, 70), (68, 96)):
+        c.polygon([(x0 - 1, 34), (x0 + 1, 34), (x1 + 5, 94), (x1 - 5, 94)], inner)
+    c.ellipse((40, 18, 78, 34), inner, outline=dark, width=1.5)
+    c.ellipse((46, 22, 72, 30), bg)
+    c.circle(59, 31, 6, art.YELLOW, outline=(180, 130, 20), width=1.2)
+    _star(c, 70, 62, 12, art.YELLOW, (180, 130, 20))
+
+
+def _opened(c, phase, mouth, colour):
+    """The dark inside of an open container, drawn before what sits in it; true in the phase
+    that draws the container itself, over its contents."""
+    if phase == "under":
+        c.ellipse(mouth, art.mix(colour, art.INK, 0.55))
+    return phase == "over"
+
+
+def _draw_sack(c, phase, bg):
+    # A big soft sack of rough brown cloth, bulging, its top rolled down, full of potatoes.
+    cloth, dark = (206, 168, 112), (146, 108, 60)
+    if not _opened(c, phase, (26, 32, 94, 50), cloth):
+        return
+    ys = np.linspace(42, 106, 30)
+    half = [30 + 10 * np.sin(np.pi * (y - 42) / 72) ** 0.7 for y in ys]
+    right = [(60 + h, y) for h, y in zip(half, ys)]
+    left = [(60 - h, y) for h, y in zip(half, ys)][::-1]
+    bottom = [(60 + 36 * np.cos(a), 104 + 6 * np.sin(a)) for a in np.linspace(0, np.pi, 12)]
+    c.polygon(right + bottom + left, cloth, outline=dark, width=2)
+    weave = art.mix(cloth, dark, 0.3)
+    for k, y in enumerate(range(56, 106, 7)):
+        for x in range(30 + 3 * (k % 2), 92, 7):
+            c.line([(x, y), (x + 3, y)], weave, 1)
+    for x0, x1 in ((42, 34), (78, 86)):
+        c.line([(x0, 52), (x1, 96)], art.mix(cloth, dark, 0.6), 1.5)
+    rim = [(28 + 64 * t, 48 + 3 * np.sin(t * 6 * np.pi)) for t in np.linspace(0, 1, 30)]
+    c.polygon([(26, 38), (94, 38)] + rim[::-1], art.mix(cloth, art.WHITE, 0.25), outline=dark,
+              width=1.5)
+
+
+def _draw_puppies(c, phase, bg):
+    # Three little puppies peeping out of their basket.
+    wicker, dark = (214, 160, 96), (150, 100, 52)
+    if not _opened(c, phase, (14, 56, 106, 76), wicker):
+        return
+    c.polygon([(14, 66), (106, 66), (98, 104), (22, 104)], wicker, outline=dark, width=2)
+    for y in (76, 86, 96):
+        c.line([(18, y), (102, y)], dark, 1.2, rounded=False)
+    for i, x in enumerate(range(22, 100, 8)):
+        for y in (66, 76, 86, 96):
+            if (i + y // 10) % 2 == 0:
+                c.rect((x, y + 2, x + 6, y + 8), art.mix(wicker, art.WHITE, 0.25), radius=2)
+    c.rect((10, 62, 110, 70), art.mix(wicker, dark, 0.4), radius=4, outline=dark, width=1.2)
+
+
+def _draw_catch(c, phase, bg):
+    # The ball flies in and the child reaches up to catch it.
+    shirt = art.ORANGE
+    if phase == "under":
+        _body(c, 28, 80, 76, 110, shirt)
+        c.line([(34, 88), (30, 60), (52, 36)], shirt, 8)
+        c.line([(70, 88), (76, 60), (70, 36)], shirt, 8)
+    elif phase == "over":
+        c.circle(54, 34, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        c.circle(70, 34, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        for y, x0 in ((12, 84), (20, 88), (28, 84)):
+            c.line([(x0, y), (x0 + 16, y - 4)], art.mix(bg, art.INK, 0.45), 2.5)
+
+
+def _draw_city(c, phase, bg):
+    # Tall buildings side by side, lit windows, under the sky.
+    if phase != "under":
+        return
+    towers = [(14, 30, 70, (150, 170, 200)), (30, 50, 36, (240, 160, 110)),
+              (48, 72, 14, (110, 140, 200)), (70, 86, 40, (160, 130, 200)),
+              (84, 106, 60, (120, 180, 170)), (40, 56, 56, (250, 200, 110)),
+              (64, 78, 64, (240, 130, 130))]
+    for x0, x1, top, colour in towers:
+        c.rect((x0, top, x1, 104), colour, outline=art.mix(colour, art.INK, 0.4), width=1.2)
+        for y in range(top + 5, 98, 8):
+            for x in range(round(x0) + 3, round(x1) - 4, 6):
+                c.rect((x, y, x + 3, y + 4), (255, 244, 190))
+    c.line([(48 + 12, 14), (60, 4)], (110, 140, 200), 2, rounded=False)
+    c.rect((12, 102, 108, 106), (90, 96, 110))
+
+
+def _robber(c, cx, top, shirt_a, shirt_b):
+    """A striped jumper for a robber's emoji head; its top edge at y = top."""
+    _body(c, cx - 26, top, cx + 26, top + 40, shirt_a)
+    for y in range(round(top) + 7, round(top) + 38, 8):
+        c.rect((cx - 25, y, cx + 25, y + 4), shirt_b)
+
+
+def _draw_robber(c, phase, bg):
+    # A robber: black mask over the eyes, black cap, striped jumper, a bag of loot.
+    if phase == "under":
+        _robber(c, 52, 62, art.WHITE, (40, 40, 48))
+    elif phase == "over":
+        c.rect((32, 34, 72, 45), (30, 30, 36), radius=5)
+        for x in (44, 60):
+            c.ellipse((x - 4, 37, x + 4, 43), SKIN)
+            c.circle(x, 40, 1.8, art.INK)
+        c.ellipse((30, 10, 74, 36), (40, 40, 48))
+        c.rect((30, 26, 74, 34), (60, 60, 70), radius=3)
+
+
+def _branch_twig(c, x, y, k, lean):
+    """A bare brown branch with side twigs and a few leaves, about 50 * k tall."""
+    wood, leaf = (132, 86, 50), (90, 170, 80)
+
+    def p(dx, dy):
+        a = np.radians(lean)
+        return (x + k * (dx * np.cos(a) - dy * np.sin(a)), y + k * (dx * np.sin(a) + dy * np.cos(a)))
+
+    c.line([p(0, 26), p(0, -26)], wood, 5 * k)
+    for (x0, y0), (x1, y1) in (((0, 8), (-16, -8)), ((0, -6), (15, -20)), ((-9, -1), (-12, -16)),
+                               ((0, 16), (14, 4))):
+        c.line([p(x0, y0), p(x1, y1)], wood, 3 * k)
+    for dx, dy in ((-16, -10), (15, -22), (-12, -18), (0, -28), (14, 2)):
+        cx, cy = p(dx, dy)
+        c.ellipse((cx - 4 * k, cy - 3 * k, cx + 4 * k, cy + 3 * k), leaf)
+
+
+def _draw_branches(c, phase, bg):
+    if phase == "under":
+        for x, y, lean in ((34, 40, -20), (86, 40, 20), (60, 84, 0)):
+            _branch_twig(c, x, y, 0.9, lean)
+
+
+def _draw_stitches(c, phase, bg):
+    # A cut on the leg sewn up: the doctor's stitches across it.
+    if phase != "over":
+        return
+    def at(t):
+        return 54 + 38 * t, 33 - 3 * t + 2 * np.sin(t * np.pi)
+
+    c.line([at(t) for t in np.linspace(0, 1, 16)], (200, 60, 70), 3.5)
+    for t in np.linspace(0.05, 0.95, 6):
+        x, y = at(t)
+        c.line([(x - 1.5, y - 7), (x + 1.5, y + 7)], art.INK, 2.6)
+
+
+def _draw_cone(c, phase, bg):
+    # An empty waffle cone, its criss-cross pattern and rolled rim.
+    if phase != "under":
+        return
+    waffle, dark = (232, 176, 98), (170, 110, 50)
+    tip, left, right = (60, 112), (28, 30), (92, 30)
+    shape = Canvas(SIZE, SIZE)
+    shape.polygon([left, right, tip], (0, 0, 0, 255))
+    grid = Canvas(SIZE, SIZE)
+    grid.polygon([left, right, tip], waffle)
+    for d in range(-60, 120, 10):
+        grid.line([(d, 20), (d + 60, 120)], dark, 1.6, rounded=False)
+        grid.line([(d + 60, 20), (d, 120)], dark, 1.6, rounded=False)
+    grid.im.putalpha(ImageChops.multiply(grid.im.getchannel("A"), shape.im.getchannel("A")))
+    c.im.alpha_composite(grid.im)
+    c.polygon([left, right, tip], None, outline=dark, width=2)
+    c.ellipse((26, 22, 94, 38), art.mix(waffle, art.INK, 0.45))
+    c.ellipse((24, 20, 96, 38), None, outline=art.mix(waffle, art.WHITE, 0.3), width=5)
+    c.ellipse((22, 18, 98, 40), None, outline=dark, width=1.5)
+
+
+def _draw_toy(c, phase, bg):
+    # A toy box, open, full of toys.
+    red, dark = (226, 70, 70), (160, 40, 46)
+    if not _opened(c, phase, (22, 62, 98, 78), red):
+        return
+    c.rect((22, 70, 98, 106), red, radius=5, outline=dark, width=2)
+    for x in (38, 60, 82):
+        c.circle(x, 90, 7, art.YELLOW if x == 60 else art.BLUE, outline=art.mix(art.INK, red,
+                                                                                 0.3), width=1)
+    c.rect((18, 66, 102, 74), art.mix(red, art.WHITE, 0.25), radius=3, outline=dark, width=1.5)
+
+
+def _draw_wood(c, phase, bg):
+    # Planks of wood stacked crosswise, grain and knots showing.
+    if phase != "under":
+        return
+    wood, dark, end = (214, 158, 96), (150, 100, 56), (240, 200, 140)
+    for y, x0, x1 in ((82, 14, 106), (64, 20, 100), (46, 16, 104), (28, 26, 94)):
+        c.rect((x0, y, x1, y + 16), wood, radius=2, outline=dark, width=1.5)
+        c.rect((x1 - 6, y + 1, x1 - 1, y + 15), end, radius=1)
+        for k, gy in enumerate((y + 5, y + 10)):
+            pts = [(x, gy + 1.2 * np.sin(x / (7 + 3 * k) + y)) for x in range(x0 + 4, x1 - 8, 2)]
+            c.line(pts, art.mix(wood, dark, 0.55), 1, rounded=False)
+        kx = x0 + (x1 - x0) * (0.3 + 0.1 * (y % 3))
+        c.ellipse((kx - 4, y + 5, kx + 4, y + 11), art.mix(wood, dark, 0.7))
+
+
+def _under_sky(c, phase, sky):
+    """Fills the disc with the sky as scenery; true in the phase that draws the subject."""
+    if phase == "back":
+        c.rect((0, 0, 120, 120), sky)
+    return phase == "under"
+
+
+def _draw_cliff(c, phase, bg):
+    # A high rocky cliff with grass on top, the sea far below it.
+    if not _under_sky(c, phase, (200, 234, 255)):
+        return
+    sea = [(60 + 55 * np.cos(a), 60 + 55 * np.sin(a)) for a in np.linspace(0.2, np.pi - 0.2, 30)]
+    c.polygon(sea, (70, 150, 220))
+    for x, y in ((86, 92), (88, 99), (78, 105)):
+        c.line([(x, y), (x + 10, y)], (170, 214, 250), 2)
+    rock, dark = (168, 140, 116), (110, 88, 72)
+    ys = np.linspace(12, 104, 24)
+    edge = [(60 - np.sqrt(54 ** 2 - (y - 60) ** 2) + 1, y) for y in ys]
+    face = [(70, 12), (74, 30), (68, 46), (78, 62), (72, 78), (82, 92), (80, 104)]
+    c.polygon(edge[::-1] + face, rock, outline=dark, width=1.5)
+    for (x0, y0), (x1, y1) in (((40, 40), (60, 46)), ((30, 60), (54, 64)), ((38, 80), (66, 84)),
+                               ((56, 56), (64, 72))):
+        c.line([(x0, y0), (x1, y1)], dark, 1.5)
+    top = [(p[0], p[1]) for p in edge if p[1] < 22]
+    c.polygon([(71, 10), (73, 18)] + [(x + 2, y + 6) for x, y in top[::-1]] + [(top[0][0] + 2, 12)],
+              art.GRASS, outline=art.GRASS_DARK, width=1.2)
+
+
+def _draw_hotter(c, phase, bg):
+    # One thermometer three times, its red rising higher each time.
+    if phase != "under":
+        return
+
+    def thermometer(level, fill):
+        def draw(c, x):
+            c.rect((x - 7, 34, x + 7, 88), art.WHITE, radius=7, outline=art.INK, width=2)
+            c.circle(x, 88, 10, fill, outline=art.INK, width=2)
+            c.rect((x - 3, level, x + 3, 88), fill, radius=3)
+            for y in range(42, 70, 8):
+                c.line([(x + 7, y), (x + 11, y)], art.INK, 1.2, rounded=False)
+        return draw
+
+    levels = ((70, art.BLUE), (54, art.ORANGE), (36, art.CORAL))
+    _in_steps(c, [(x, 10, thermometer(*level)) for x, level in zip(_row((10, 10, 10), 16), levels)],
+              62, 26)
+
+
+def _draw_sadder(c, phase, bg):
+    # One face three times, sadder each time (the scene's emoji sit where `_row` puts them).
+    if phase == "over":
+        _in_steps(c, [(x, 14, None) for x in _row((14, 14, 14))], 62, 38)
+
+
+def _grip_and_dashes(c, hand, dashes, edge, width):
+    """The hand gripping a tool, and short dashes where the blow lands."""
+    x, y, r = hand
+    c.circle(x, y, r, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+    for a, b in dashes:
+        c.line([a, b], edge, width)
+
+
+def _draw_hit(c, phase, bg):
+    # A child swings the bat into the ball: a bang where they meet, the ball flying off.
+    shirt = art.GREEN
+    wood, dark = (222, 170, 100), (160, 110, 56)
+    if phase == "under":
+        _body(c, 8, 62, 44, 100, shirt)
+        c.line([(38, 70), (52, 76)], shirt, 8)
+        c.line([(50, 78), (64, 68)], dark, 7)
+        c.line([(50, 78), (64, 68)], wood, 4.5)
+        c.line([(62, 69), (80, 56)], dark, 13)
+        c.line([(62, 69), (80, 56)], wood, 10)
+    elif phase == "over":
+        _grip_and_dashes(c, (52, 77, 5), (((94, 48), (100, 44)), ((100, 54), (108, 48)),
+                                          ((106, 60), (112, 55))), art.mix(bg, art.INK, 0.45), 2.5)
+
+
+def _draw_hatch(c, phase, bg):
+    # An egg cracking open: the chick's beak pokes through the shell.
+    if phase != "under":
+        return
+    shell, edge = (252, 246, 232), (190, 170, 140)
+    c.ellipse((24, 16, 96, 110), shell, outline=edge, width=2)
+    crack = [(28, 58), (38, 52), (44, 62), (54, 50), (62, 60), (72, 48), (80, 58), (92, 52)]
+    c.line(crack, art.INK, 2)
+    c.polygon([(42, 34), (56, 24), (74, 28), (80, 42), (66, 50), (48, 46)], (90, 66, 40))
+    c.ellipse((48, 28, 76, 52), art.YELLOW)
+    c.circle(58, 37, 2.2, art.INK)
+    c.polygon([(66, 38), (80, 42), (66, 46)], art.ORANGE, outline=(200, 110, 30), width=1)
+    for x, y, a in ((26, 22, 20), (96, 26, -30), (100, 44, 10)):
+        dx, dy = 5 * np.cos(np.radians(a)), 5 * np.sin(np.radians(a))
+        c.polygon([(x - dx, y - dy), (x + dx, y + dy), (x + 2, y - 5)], shell, outline=edge,
+                  width=1)
+
+
+def _draw_give(c, phase, bg):
+    # One child holds out a present to the other, who reaches for it.
+    if phase == "under":
+        _body(c, 18, 62, 48, 98, art.PURPLE)
+        _body(c, 72, 62, 102, 98, art.BLUE)
+        c.line([(42, 70), (52, 78)], art.PURPLE, 7)
+        c.line([(78, 70), (68, 78)], art.BLUE, 7)
+    elif phase == "over":
+        c.circle(49, 80, 4.5, SKIN)
+        c.circle(71, 80, 4.5, SKIN)
+        c.arc((44, 28, 76, 52), 200, 340, art.mix(bg, art.INK, 0.5), 2.5)
+        c.polygon([(74, 33), (78, 41), (70, 40)], art.mix(bg, art.INK, 0.5))
+
+
+def _drop(c, x, y, r, fill):
+    """A drop of water, pointed at the top."""
+    c.circle(x, y, r, fill)
+    c.polygon([(x - r * 0.9, y - r * 0.4), (x, y - r * 2.2), (x + r * 0.9, y - r * 0.4)], fill)
+
+
+def _draw_wet(c, phase, bg):
+    # A wet dog shakes itself: water flies off its coat and runs into a puddle.
+    water = (70, 150, 235)
+    if phase == "under":
+        c.ellipse((16, 92, 104, 108), art.mix(water, art.WHITE, 0.45))
+    elif phase == "over":
+        _rings(c, (60, 58), (38, 44), ((150, 200), (340, 30)), art.mix(water, bg, 0.2), 2.5)
+        for x, y, r in ((14, 48, 4), (106, 46, 4), (10, 66, 3.5), (110, 64, 3.5), (22, 30, 3.5),
+                        (98, 28, 3.5), (28, 84, 3), (92, 84, 3), (40, 18, 3), (80, 16, 3),
+                        (60, 100, 3)):
+            _drop(c, x, y, r, water)
+
+
+def _draw_field(c, phase, bg):
+    # Fields of crops in stripes over the rolling land, a fence along the front.
+    if not _under_sky(c, phase, (214, 240, 255)):
+        return
+    c.circle(84, 24, 10, art.YELLOW)
+    for x, y, r in ((28, 30, 7), (37, 26, 9), (46, 30, 7)):
+        c.circle(x, y, r, art.WHITE)
+    land = Canvas(SIZE, SIZE)
+    land.circle(60, 60, 55, (0, 0, 0, 255))
+    land.rect((0, 0, 120, 46), (0, 0, 0, 0))
+    patches = Canvas(SIZE, SIZE)
+    patches.ellipse((-30, 44, 80, 90), (150, 214, 110))
+    patches.ellipse((40, 40, 150, 92), (236, 206, 96))
+    patches.polygon([(0, 74), (60, 62), (120, 72), (120, 120), (0, 120)], (110, 190, 86))
+    patches.polygon([(40, 86), (120, 78), (120, 120), (30, 120)], (200, 222, 100))
+    for k in range(8):
+        patches.line([(8 + 12 * k, 120), (40 + 6 * k, 66)], (86, 160, 70), 1.5, rounded=False)
+        patches.line([(80 + 5 * k, 56), (110 + 4 * k, 50)], (210, 172, 70), 1.5, rounded=False)
+    patches.im.putalpha(ImageChops.multiply(patches.im.getchannel("A"), land.im.getchannel("A")))
+    c.im.alpha_composite(patches.im)
+    wood = art.mix(art.WOOD, art.INK, 0.2)
+    for x in range(24, 100, 12):
+        c.rect((x - 2, 86, x + 2, 104), wood, radius=1)
+    for y in (90, 98):
+        c.line([(20, y), (100, y)], wood, 2.5, rounded=False)
+
+
+def _draw_noise(c, phase, bg):
+    # The drum booms and the child holds both ears.
+    if phase == "under":
+        edge = art.mix(bg, art.INK, 0.5)
+        for a in (-60, -20, 20):
+            r = np.radians(a)
+            pts = []
+            for k in range(7):
+                d = 34 + 4 * k
+                off = 3 if k % 2 else -3
+                pts.append((78 + d * np.sin(r) + off * np.cos(r), 86 - d * np.cos(r) + off * np.sin(r)))
+            c.line(pts, edge, 2.5)
+    elif phase == "over":
+        for x in (20, 56):
+            c.ellipse((x - 5, 34, x + 5, 50), SKIN, outline=art.mix(SKIN, art.INK, 0.35), width=1)
+
+
+def _draw_joy(c, phase, bg):
+    # A child leaps into the air, arms and legs flung out, streamers flying.
+    shirt = art.CORAL
+    if phase == "under":
+        trousers = (70, 90, 150)
+        c.line([(54, 80), (42, 92), (36, 100)], trousers, 8)
+        c.line([(66, 80), (78, 92), (84, 100)], trousers, 8)
+        c.ellipse((28, 98, 40, 104), art.INK)
+        c.ellipse((80, 98, 92, 104), art.INK)
+        _body(c, 46, 48, 74, 86, shirt)
+        c.line([(50, 54), (30, 28)], shirt, 7)
+        c.line([(70, 54), (90, 28)], shirt, 7)
+        c.ellipse((42, 108, 78, 113), art.mix(bg, art.INK, 0.2))
+    elif phase == "over":
+        c.circle(29, 26, 5, SKIN)
+        c.circle(91, 26, 5, SKIN)
+        for (x, y), colour in zip(((20, 56), (100, 58), (60, 12), (30, 78), (92, 82), (16, 40),
+                                   (104, 40)),
+                                  (art.YELLOW, art.BLUE, art.GREEN, art.PURPLE, art.ORANGE,
+                                   art.TEAL, art.CORAL)):
+            c.rect((x - 2.5, y - 2.5, x + 2.5, y + 2.5), colour, radius=1)
+
+
+def _draw_ponies(c, phase, bg):
+    # Three little ponies, each its own pastel colour.
+    if phase != "under":
+        return
+    for (x, y), colour in zip(((36, 42), (84, 42), (60, 84)), ("f4a0c8", "b49cf0", "8cc8f0")):
+        head = _tint(art.emoji("1F434", 56 * art.SS), colour)
+        art.paste_centre(c.im, head, x * art.SS, y * art.SS)
+
+
+def _draw_hello(c, phase, bg):
+    # Two children meet, each lifting a hand to wave to the other.
+    if phase == "under":
+        _body(c, 18, 70, 52, 106, art.PURPLE)
+        _body(c, 68, 70, 102, 106, art.BLUE)
+        c.line([(22, 80), (8, 68), (6, 54)], art.PURPLE, 7)
+        c.line([(98, 80), (112, 68), (114, 54)], art.BLUE, 7)
+    elif phase == "over":
+        edge = art.mix(bg, art.INK, 0.45)
+        _rings(c, (8, 48), (17, 22), ((300, 340),), edge, 2.2)
+        _rings(c, (112, 48), (17, 22), ((200, 240),), edge, 2.2)
+
+
+def _draw_huge(c, phase, bg):
+    # How tall the dinosaur stands over the little person at its feet.
+    if phase == "under":
+        c.ellipse((8, 98, 96, 108), art.mix(bg, art.INK, 0.12))
+    elif phase == "over":
+        c.line([(104, 20), (104, 100)], art.INK, 2.5, rounded=False)
+        for y, d in ((14, 1), (106, -1)):
+            c.polygon([(98, y + d * 8), (104, y), (110, y + d * 8)], art.INK)
+
+
+def _draw_wax(c, phase, bg):
+    # A candle burns down: its wax runs down the sides and spreads in a pool at its foot.
+    if phase != "under":
+        return
+    wax, dark = (240, 96, 110), (184, 50, 70)
+    light = art.mix(wax, art.WHITE, 0.35)
+    c.ellipse((14, 92, 106, 114), wax, outline=dark, width=1.5)
+    c.ellipse((30, 96, 90, 108), light)
+    c.rect((42, 40, 78, 102), wax, outline=dark, width=1.5)
+    for x, y1, w in ((42, 78, 7), (54, 64, 6), (70, 88, 6), (78, 70, 7)):
+        c.rect((x - w / 2, 38, x + w / 2, y1), light, radius=w / 2)
+        c.circle(x, y1 + 1, w * 0.55, light)
+    c.ellipse((40, 34, 80, 46), light, outline=dark, width=1.5)
+    c.line([(60, 38), (60, 30)], art.INK, 2)
+    flame = [(60, 4), (68, 20), (66, 30), (60, 33), (54, 30), (52, 20)]
+    c.polygon(flame, art.ORANGE)
+    c.polygon([(60, 14), (64, 24), (60, 30), (56, 24)], art.YELLOW)
+    c.circle(30, 84, 3, wax)
+    c.polygon([(27.5, 83), (30, 77), (32.5, 83)], wax)
+
+
+def _draw_fix(c, phase, bg):
+    # A child mends a broken chair: a front leg has snapped and the hammer knocks it back.
+    brown, dark = (176, 112, 62), (112, 68, 36)
+    if phase == "under":
+        _body(c, 4, 62, 36, 100, art.ORANGE)
+        for x0, y0, x1, y1 in ((69, 16, 75, 94), (99, 12, 105, 90), (89, 62, 95, 108)):
+            c.rect((x0, y0, x1, y1), brown, outline=dark, width=1.5)
+        c.rect((70, 18, 104, 26), brown, outline=dark, width=1.5)
+        c.rect((70, 34, 104, 39), brown, outline=dark, width=1.5)
+        c.polygon([(56, 62), (94, 62), (106, 52), (70, 52)], (200, 140, 84), outline=dark,
+                  width=1.5)
+        c.rect((56, 62, 94, 68), brown, outline=dark, width=1.5)
+        c.polygon([(57, 68), (63, 68), (63, 80), (61, 78), (59, 82), (57, 79)], brown,
+                  outline=dark, width=1.5)
+        c.polygon([(56, 104), (58, 98), (61, 101), (64, 97), (80, 104), (77, 110)], brown,
+                  outline=dark, width=1.5)
+        c.line([(28, 76), (38, 84)], art.ORANGE, 7)
+    elif phase == "over":
+        _grip_and_dashes(c, (39, 85, 4.5), (((68, 74), (76, 72)), ((68, 82), (74, 86)),
+                                            ((60, 90), (56, 94))), art.mix(bg, art.INK, 0.5), 2)
+
+
+def _draw_learn(c, phase, bg):
+    # A child at a desk, seen from behind, before the school board with its sums and letters.
+    if phase != "under":
+        return
+    frame = (176, 120, 70)
+    c.rect((10, 12, 110, 66), frame, radius=4)
+    c.rect((15, 17, 105, 61), (44, 96, 74))
+    chalk = (240, 244, 236)
+    c.text(60, 30, "1+1=2", 15, chalk)
+    c.text(60, 50, "ABC", 15, chalk)
+    hair = (92, 58, 33)
+    c.rect((34, 90, 86, 118), art.BLUE, radius=12)
+    c.line([(78, 94), (90, 74), (92, 58)], art.BLUE, 7)
+    c.circle(92, 56, 5, SKIN)
+    c.circle(60, 80, 15, hair)
+    c.circle(45, 80, 4, SKIN)
+    c.circle(75, 80, 4, SKIN)
+    c.rect((14, 100, 106, 108), (200, 150, 96), radius=2)
+
+
+def _draw_hawk(c, phase, bg):
+    # A hawk: a brown head, no white one as the big sea eagles have, and a rust-red tail.
+    if phase != "under":
+        return
+    bird = art.emoji("1F985", 100 * art.SS)
+    px = np.asarray(bird).copy()
+    r, g, b = (px[..., i].astype(int) for i in range(3))
+    pale = (r > 190) & (g > 170) & (b > 130) & (r - b < 90)
+    rows = np.arange(px.shape[0])[:, None] < px.shape[0] * 0.72
+    for where, colour in ((pale & rows, (190, 138, 92)), (pale & ~rows, (196, 92, 52))):
+        shade = (r[where] + g[where] + b[where]) / (3 * 235)
+        for i in range(3):
+            px[..., i][where] = np.clip(colour[i] * shade, 0, 255).astype(np.uint8)
+    art.paste_centre(c.im, Image.fromarray(px), 60 * art.SS, 60 * art.SS)
 
 
 DRAWINGS = {name[len("_draw_"):]: fn for name, fn in globals().items() if name.startswith("_draw_")}
