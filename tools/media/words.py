@@ -702,12 +702,17 @@ def _draw_thin(c, phase, bg):
         c.polygon([(x + side * 2, 52), (x - side * 8, 60), (x + side * 2, 68)], art.CORAL)
 
 
+def _height_arrow(c, x, top, bottom):
+    """A measuring arrow from top to bottom at x, a head at each end: how tall a thing is."""
+    c.line([(x, top + 4), (x, bottom - 4)], art.INK, 2.5, rounded=False)
+    for y, d in ((top, 1), (bottom, -1)):
+        c.polygon([(x - 6, y + d * 8), (x, y), (x + 6, y + d * 8)], art.INK)
+
+
 def _draw_big(c, phase, bg):
     # The elephant, and how tall it is beside the mouse at its feet.
     if phase == "over":
-        c.line([(102, 22), (102, 92)], art.INK, 2.5, rounded=False)
-        for y, d in ((18, 1), (96, -1)):
-            c.polygon([(96, y + d * 8), (102, y), (108, y + d * 8)], art.INK)
+        _height_arrow(c, 102, 18, 96)
 
 
 def _draw_go(c, phase, bg):
@@ -1945,9 +1950,7 @@ def _draw_huge(c, phase, bg):
     if phase == "under":
         c.ellipse((8, 98, 96, 108), art.mix(bg, art.INK, 0.12))
     elif phase == "over":
-        c.line([(104, 20), (104, 100)], art.INK, 2.5, rounded=False)
-        for y, d in ((14, 1), (106, -1)):
-            c.polygon([(98, y + d * 8), (104, y), (110, y + d * 8)], art.INK)
+        _height_arrow(c, 104, 14, 106)
 
 
 def _draw_wax(c, phase, bg):
