@@ -186,13 +186,16 @@ bool Player::keepTest(const KeptTest& test) {
 }
 
 bool Player::saveKept(bool tell) {
-    if (isTeacher())
+    // Only a save that brings a test merges the pending ones: a read (the progress window signs
+    // the child in and out) writes nothing.
+    if (isTeacher() || keptUnsaved_.empty())
         return true;
     try {
         FileSpec file;
         // Each new test first goes into a pending file of its own: whatever happens to the save
         // below (a save of another machine's that lost its lock landing over it, the program
-        // ending before the next save), it is not lost, and every save of this player merges it.
+        // ending before the next save), it is not lost: the next kept test of this player, on
+        // any machine, brings it in with its own.
         std::vector<KeptTest> tests;
         if (file_.isFile()) {
             for (PendingKept& each : readPendingKept(file_))
@@ -203,8 +206,6 @@ bool Player::saveKept(bool tell) {
                     writePendingKept(file_, test);
         }
         addMissingKept(tests, keptUnsaved_);
-        if (tests.empty())
-            return true;
         // A save whose lock another machine took away (this one paused past the wait) tries once
         // more: the lock is free again by then.
         if (file_.isFile() && keptFile(file) &&

@@ -5,13 +5,13 @@
 // (a name that never ends in ".vtp", so no list shows it). A built-in test's result goes into
 // the player file and its answers into the answers file; a kept test (KeptTests.h: a teacher's
 // list, a retest, a practice round) goes with its answers into the kept-tests file. Every save
-// of that player, on any machine, merges every pending test it finds into those files, and
-// every read of the player shows them; the merges leave out what is already there, so a test is
-// never in a file twice. A pending file is removed only once a read after a save shows its test
-// in the files it goes into, and no save of them that lost its lock may still end
-// (FileSpec::lateSaveMayCome): a machine paused in the middle of a save for longer than its lock
-// is waited for can put older content under the file's name when it wakes, and what it undoes
-// is then still pending.
+// of that player that brings a new test, on any machine, merges every pending test of its kind
+// it finds into those files, and every read of the player shows them; the merges leave out what
+// is already there, so a test is never in a file twice. A pending file is removed only once a read
+// after a save shows its test in the files it goes into, and no save of them that lost its lock may
+// still end (FileSpec::lateSaveMayCome): a machine paused in the middle of a save for longer than
+// its lock is waited for can put older content under the file's name when it wakes, and what it
+// undoes is then still pending.
 //
 // The file is 8-bit text, LF ended, and holds one test:
 //

@@ -8,15 +8,18 @@
 #include "foundation/Clock.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
+#include "players/Progress.h"
 #include "players/Settings.h"
 
 #include "PlayerFileBytes.h"
 #include "TempFolder.h"
 
 #include "support/AlertRecorder.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -47,6 +50,24 @@ const std::string kWeekTwelveLines = "T\t" + std::to_string(kMonday) +
                                      "\tlist\tk1a2\tWeek 12: caf\\xE9\\t\\\\ words\t1\t2\t8123\n"
                                      "A\t0\tcaf\\xE9\tcafe\n"
                                      "A\t1\tnight\tNIGHT\n";
+
+// Eight practice rounds of four answers: a file larger than the size limit below.
+std::vector<KeptTest> practiceRounds() {
+    std::vector<KeptTest> rounds;
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint32_t when = kTuesday + i + 1;
+        rounds.push_back({when, KeptKind::Practice, "Practice", "Practice", 3, 4, 6000, {}});
+        for (const char* typed : {"cake", "kake", "cake", "cake"})
+            rounds.back().answers.push_back({when, 0, "cake", typed, typed[0] == 'c'});
+    }
+    return rounds;
+}
+
+long pendingFilesIn(const std::string& folder) {
+    return long(std::count_if(fs::directory_iterator(folder), {}, [](const auto& entry) {
+        return entry.path().extension() == ".pending";
+    }));
+}
 
 class Kept : public ::testing::Test {
   protected:
@@ -176,6 +197,67 @@ TEST_F(Kept, ADamagedFileIsReadAsFarAsItIsWholeAndALaterVersionsIsLeftAlone) {
             EXPECT_EQ(read(KeptRead::Read), expected);
             EXPECT_TRUE(alerts.boxes().empty());
         }
+    }
+}
+
+// A kept test whose save failed waits beside the player file, not in memory alone: the program
+// may end before it saves again. Every read shows it and writes nothing; the next kept test
+// brings it into the file, once, and its pending file goes.
+TEST_F(Kept, ATestWhoseSaveFailedOutlivesTheProgramAndGoesInWithTheNextKeptTest) {
+    const std::vector<KeptTest> earlier = practiceRounds();
+    const struct {
+        const char* what;
+        bool folderUnderTheName; // in place of the file until the next test
+        ChildConditions conditions;
+    } cases[] = {
+        {"a folder has the file's name", true, {}},
+        {"the disc is full", false, {.maxFileBytes = 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(data.path()))
+            fs::remove_all(entry.path());
+        Player().open("Anna");
+        const std::string keptPath = data.write("Anna.kept", keptTestsText(earlier));
+        ASSERT_GT(fs::file_size(keptPath), size_t(600));
+        if (c.folderUnderTheName) {
+            fs::remove(keptPath);
+            fs::create_directory(keptPath);
+        }
+
+        const std::string seen = runInChild(c.conditions, [&] {
+            AlertRecorder alerts;
+            Player anna;
+            anna.open("Anna");
+            const bool kept = anna.keepTest(weekTwelve());
+            anna.close();
+            return std::string(kept ? "kept" : "not kept") + ", said " +
+                   std::to_string(alerts.boxes().size());
+        });
+        EXPECT_EQ(seen, "not kept, said 1");
+
+        // The progress window, the PDF and the answers export show it; reading writes nothing.
+        Player reader;
+        ASSERT_TRUE(reader.openForReading("Anna"));
+        const std::vector<KeptTest> shown = reader.keptTests();
+        reader.close();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), weekTwelve()), 1);
+        const platform::ChildProgress child = childProgress(String("Anna"));
+        EXPECT_EQ(child.listTestsTaken, 1);
+        EXPECT_EQ(child.lastListName, weekTwelve().listName);
+        EXPECT_EQ(pendingFilesIn(data.path()), 1);
+
+        if (c.folderUnderTheName) {
+            fs::remove(keptPath);
+            data.write("Anna.kept", keptTestsText(earlier));
+        }
+        std::vector<KeptTest> expected = earlier;
+        expected.push_back(weekTwelve());
+        EXPECT_EQ(read(KeptRead::Read), earlier) << "read, not written";
+        EXPECT_TRUE(keep(retest()));
+        expected.push_back(retest());
+        EXPECT_EQ(read(KeptRead::Read), expected);
+        EXPECT_EQ(pendingFilesIn(data.path()), 0);
     }
 }
 
