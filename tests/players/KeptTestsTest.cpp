@@ -4,6 +4,7 @@
 
 #include "players/KeptTests.h"
 #include "players/AnswersExport.h"
+#include "players/PendingResults.h"
 
 #include "foundation/Clock.h"
 #include "players/Player.h"
@@ -259,6 +260,76 @@ TEST_F(Kept, ATestWhoseSaveFailedOutlivesTheProgramAndGoesInWithTheNextKeptTest)
         EXPECT_EQ(read(KeptRead::Read), expected);
         EXPECT_EQ(pendingFilesIn(data.path()), 0);
     }
+}
+
+// A kept test's pending file as a save finds it: what a keep writes is read back exactly; a
+// damaged or hostile one holds nothing and is left where it is, never merged; no built-in result
+// is read from one. Deleting the player takes every pending file, whole or not.
+TEST_F(Kept, APendingFileIsReadWholeOrNotAtAllAndGoesWithThePlayer) {
+    Player().open("Anna");
+    FileSpec annaFile;
+    annaFile.setFromPath((data / "Anna.vtp").c_str());
+    const std::string m = std::to_string(kMonday);
+    const std::string head = "VT Pending 1\n";
+    const std::string testLine =
+        "K\t" + m + "\tlist\tk1a2\tWeek 12: caf\\xE9\\t\\\\ words\t1\t2\t8123\n";
+    const std::string answerLines =
+        "A\t" + m + "\t0\t0\tcaf\\xE9\tcafe\n" + "A\t" + m + "\t0\t1\tnight\tNIGHT\n";
+    ASSERT_TRUE(writePendingKept(annaFile, weekTwelve()));
+    for (const auto& entry : fs::directory_iterator(data.path()))
+        if (entry.path().extension() == ".pending") {
+            EXPECT_EQ(readBytes(entry.path()), head + testLine + answerLines);
+            fs::remove(entry.path());
+        }
+
+    const std::string whole = head + testLine + answerLines;
+    const std::vector<KeptTest> holdsTheTest = {weekTwelve()}, holdsNothing;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<KeptTest> holds;
+    } cases[] = {
+        {"as a keep writes it", whole, holdsTheTest},
+        {"a line of a later version", head + testLine + "X\tnew\n" + answerLines, holdsTheTest},
+        {"the answers first", head + answerLines + testLine, holdsTheTest},
+        {"a second test line", whole + "R\t1\t" + m + "\t3\t5\t6\t1000\n", holdsTheTest},
+        {"cut short", whole.substr(0, whole.size() - 1), holdsNothing},
+        {"a damaged answer", head + testLine + "A\t" + m + "\t0\t2\tx\ty\n", holdsNothing},
+        {"an unknown kind", head + "K\t" + m + "\tquiz\tk\tn\t1\t2\t3\n", holdsNothing},
+        {"a field too many", head + "K\t" + m + "\tlist\tk\tn\t1\t2\t3\t4\n", holdsNothing},
+        {"an escape no save writes", head + "K\t" + m + "\tlist\tk\\q\tn\t1\t2\t3\n", holdsNothing},
+        {"zeros over the test line",
+         head + std::string(testLine.size() - 1, '\0') + "\n" + answerLines, holdsNothing},
+        {"answers alone", head + answerLines, holdsNothing},
+        {"no header", testLine + answerLines, holdsNothing},
+    };
+    const std::string planted = data / ".Anna.vtp.0123456789abcdef.pending";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.write(".Anna.vtp.0123456789abcdef.pending", c.bytes);
+        std::vector<KeptTest> pending;
+        for (const PendingKept& each : readPendingKept(annaFile))
+            pending.push_back(each.test);
+        EXPECT_EQ(pending, c.holds);
+        EXPECT_TRUE(readPendingResults(annaFile).empty());
+
+        EXPECT_TRUE(keep(retest()));
+        std::vector<KeptTest> expected = c.holds;
+        expected.push_back(retest());
+        EXPECT_EQ(read(KeptRead::Read), expected);
+        EXPECT_EQ(pendingFilesIn(data.path()), c.holds.empty() ? 1 : 0)
+            << "merged and removed, or left alone";
+        fs::remove(data / "Anna.kept");
+        fs::remove(planted);
+    }
+
+    data.write(".Anna.vtp.0123456789abcdef.pending", whole);
+    data.write(".Anna.vtp.fedcba9876543210.pending", head + answerLines);
+    Player anna;
+    ASSERT_TRUE(anna.openForReading("Anna"));
+    EXPECT_EQ(anna.keptTests(), holdsTheTest);
+    EXPECT_TRUE(anna.remove());
+    EXPECT_TRUE(fs::is_empty(data.path()));
 }
 
 TEST_F(Kept, SomethingPlantedUnderTheNameIsNeitherFollowedNorWrittenOver) {
