@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class KeptKind { TeacherList, Retest, Practice };
@@ -57,10 +58,22 @@ KeptRead readKeptTests(FileSpec& file, std::vector<KeptTest>& tests);
 // The file's text for `tests`, header first.
 std::string keptTestsText(const std::vector<KeptTest>& tests);
 
-// Adds `test` at the end of `file` (made when missing), keeping the whole tests it already holds.
-// False, with the file as it was, when it could not be read or written; the caller says so.
+// Adds `test` at the end of `file` (made when missing), keeping the whole tests it already holds
+// and leaving out a test the file holds already (sameKeptTest), so a test that reaches the file
+// twice (from memory and from its pending file) is there once. False, with the file as it was,
+// when it could not be read or written; the caller says so.
 bool appendKeptTest(FileSpec& file, const KeptTest& test);
 bool appendKeptTests(FileSpec& file, const std::vector<KeptTest>& tests);
+
+// Whether `a` and `b` are the same test: the same end time, kind and list.
+bool sameKeptTest(const KeptTest& a, const KeptTest& b);
+// `tests` with each of `more` it lacks (sameKeptTest) added at its end.
+void addMissingKept(std::vector<KeptTest>& tests, const std::vector<KeptTest>& more);
+
+// A test's line after its letter and tab, as the file writes it ("finishedAt<TAB>kind<TAB>...",
+// LF ended, answers not included), and the test such a line (without its LF) stands for.
+void appendKeptTestLine(std::string& text, const KeptTest& test);
+bool parseKeptTestLine(std::string_view line, KeptTest& test);
 
 // The word a kind is written as ("list", "retest", "practice").
 const char* keptKindName(KeptKind kind);

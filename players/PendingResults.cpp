@@ -1,7 +1,8 @@
 #include "players/PendingResults.h"
 
+#include "players/TextLines.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <random>
 #include <string>
@@ -24,13 +25,6 @@ std::string folderOf(const FileSpec& file) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-template <typename Number> bool parseNumber(std::string_view field, Number& value) {
-    if (field.empty() || field[0] == '+')
-        return false;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    return error == std::errc() && end == field.data() + field.size();
-}
-
 bool parseResult(std::string_view line, TestResult& result) {
     std::string_view fields[6];
     for (std::string_view& field : fields) {
@@ -46,28 +40,48 @@ bool parseResult(std::string_view line, TestResult& result) {
            parseNumber(fields[5], result.elapsedMs);
 }
 
-// The pending result in `text`; false for a file that is not one whole.
-bool parsePending(std::string_view text, PendingResult& pending) {
+// What a pending file holds: a built-in test's result (`letter` 'R') or a kept test ('K').
+struct PendingTest {
+    char letter = 0;
+    TestResult result;
+    KeptTest kept;
+    std::vector<Answer> answers;
+
+    uint32_t finishedAt() const { return letter == 'K' ? kept.finishedAt : result.finishedAt; }
+};
+
+// The pending test in `text`; false for a file that is not one whole.
+bool parsePending(std::string_view text, PendingTest& pending) {
     if (text.substr(0, kHeader.size()) != kHeader || text.back() != '\n')
         return false;
     text.remove_prefix(kHeader.size());
-    bool haveResult = false;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
-        if (line.substr(0, 2) == "R\t" && !haveResult) {
-            haveResult = parseResult(line, pending.result);
-            if (!haveResult)
+        const std::string_view letter = line.substr(0, 2);
+        if ((letter == "R\t" || letter == "K\t") && pending.letter == 0) {
+            pending.letter = line[0];
+            if (!(pending.letter == 'R' ? parseResult(line, pending.result)
+                                        : parseKeptTestLine(line.substr(2), pending.kept)))
                 return false;
-        } else if (line.substr(0, 2) == "A\t") {
+        } else if (letter == "A\t") {
             Answer answer;
             if (!parseAnswerLine(line.substr(2), answer))
                 return false;
             pending.answers.push_back(std::move(answer));
         }
     }
-    return haveResult;
+    if (pending.letter == 'K') {
+        // A kept test's answers are its own, as the kept-tests file reads them.
+        for (Answer& answer : pending.answers) {
+            answer.finishedAt = pending.kept.finishedAt;
+            answer.list = 0;
+        }
+        pending.kept.answers = std::move(pending.answers);
+        pending.answers.clear();
+    }
+    return pending.letter != 0;
 }
 
 std::string randomPart() {
@@ -116,6 +130,47 @@ void eachPendingFile(const FileSpec& playerFile, bool recentWillDo, Visit visit)
             visit(folder + "/" + name);
 }
 
+// Writes a new pending file beside `playerFile` holding `testLine` (LF ended) and `answers`.
+bool writePending(const FileSpec& playerFile, const std::string& testLine,
+                  const std::vector<Answer>& answers) {
+    std::string text(kHeader);
+    text += testLine;
+    for (const Answer& answer : answers) {
+        text += "A\t";
+        appendAnswerLine(text, answer);
+    }
+    // A name nobody has: tried again in the one case in 2^64 where somebody has.
+    for (int tries = 0; tries < 3; ++tries) {
+        FileSpec file;
+        const std::string path =
+            folderOf(playerFile) + "/." + playerFile.name() + "." + randomPart() + kSuffix;
+        file.setFromPath(path.c_str());
+        if (file.createWith(text.data(), int32_t(text.size())))
+            return true;
+        if (!file.exists())
+            return false;
+    }
+    return false;
+}
+
+// Every whole pending file of the player file at `playerFile` and its test, oldest first.
+std::vector<std::pair<String, PendingTest>> readPending(const FileSpec& playerFile,
+                                                        bool recentWillDo) {
+    std::vector<std::pair<String, PendingTest>> pending;
+    eachPendingFile(playerFile, recentWillDo, [&](const std::string& path) {
+        std::string text;
+        PendingTest read;
+        if (FileSpec::readStart(path.c_str(), text, kMostBytes) == FileSpec::Problem::None &&
+            !text.empty() && parsePending(text, read))
+            pending.emplace_back(String(path.c_str()), std::move(read));
+    });
+    // Oldest first, as the files keep their tests.
+    std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
+        return a.second.finishedAt() < b.second.finishedAt();
+    });
+    return pending;
+}
+
 } // namespace
 
 bool isPendingName(const char* entry, const char* playerFileName) {
@@ -139,57 +194,46 @@ bool isPendingName(const char* entry, const char* playerFileName) {
 
 bool writePendingResult(const FileSpec& playerFile, const TestResult& result,
                         const std::vector<Answer>& answers) {
-    std::string text(kHeader);
-    text += "R";
+    std::string line = "R";
     for (const int64_t field :
          {int64_t(result.activity), int64_t(result.finishedAt), int64_t(result.list),
           int64_t(result.correct), int64_t(result.attempted), int64_t(result.elapsedMs)}) {
-        text += '\t';
-        text += std::to_string(field);
+        line += '\t';
+        line += std::to_string(field);
     }
-    text += '\n';
-    for (const Answer& answer : answers) {
-        text += "A\t";
-        appendAnswerLine(text, answer);
-    }
-    // A name nobody has: tried again in the one case in 2^64 where somebody has.
-    for (int tries = 0; tries < 3; ++tries) {
-        FileSpec file;
-        const std::string path =
-            folderOf(playerFile) + "/." + playerFile.name() + "." + randomPart() + kSuffix;
-        file.setFromPath(path.c_str());
-        if (file.createWith(text.data(), int32_t(text.size())))
-            return true;
-        if (!file.exists())
-            return false;
-    }
-    return false;
+    line += '\n';
+    return writePending(playerFile, line, answers);
+}
+
+bool writePendingKept(const FileSpec& playerFile, const KeptTest& test) {
+    std::string line = "K\t";
+    appendKeptTestLine(line, test);
+    return writePending(playerFile, line, test.answers);
 }
 
 std::vector<PendingResult> readPendingResults(const FileSpec& playerFile, bool recentWillDo) {
-    std::vector<PendingResult> pending;
-    eachPendingFile(playerFile, recentWillDo, [&](const std::string& path) {
-        std::string text;
-        PendingResult read;
-        if (FileSpec::readStart(path.c_str(), text, kMostBytes) == FileSpec::Problem::None &&
-            !text.empty() && parsePending(text, read)) {
-            read.path.assign(path.c_str());
-            pending.push_back(std::move(read));
-        }
-    });
-    // Oldest first, as the player file keeps its results.
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const PendingResult& a, const PendingResult& b) {
-                         return a.result.finishedAt < b.result.finishedAt;
-                     });
-    return pending;
+    std::vector<PendingResult> results;
+    for (auto& [path, test] : readPending(playerFile, recentWillDo))
+        if (test.letter == 'R')
+            results.push_back({std::move(path), test.result, std::move(test.answers)});
+    return results;
+}
+
+std::vector<PendingKept> readPendingKept(const FileSpec& playerFile, bool recentWillDo) {
+    std::vector<PendingKept> kept;
+    for (auto& [path, test] : readPending(playerFile, recentWillDo))
+        if (test.letter == 'K')
+            kept.push_back({std::move(path), std::move(test.kept)});
+    return kept;
+}
+
+void removePendingFile(const String& path) {
+    FileSpec file;
+    if (file.setFromPath(path.text()) && file.isFile())
+        file.remove();
 }
 
 void removePendingResults(const FileSpec& playerFile) {
-    eachPendingFile(playerFile, false, [](const std::string& path) {
-        FileSpec file;
-        file.setFromPath(path.c_str());
-        if (file.isFile())
-            file.remove();
-    });
+    eachPendingFile(playerFile, false,
+                    [](const std::string& path) { removePendingFile(String(path.c_str())); });
 }

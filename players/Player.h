@@ -125,14 +125,16 @@ class Player {
     bool answersFile(FileSpec& file) const;
 
     // ---- Kept tests (KeptTests.cpp): tests on a teacher's list, retests, practice rounds
-    // Adds `test` to the kept-tests file at once (and any an earlier call could not write). A
-    // failure shows a Warning box naming the player, once until the next test; the test stays in
-    // memory and goes with the next save. The teacher's stay in memory only. False when not
-    // every kept test is in the file.
+    // Adds `test` to the kept-tests file at once (and any an earlier call could not write), after
+    // writing it into a pending file beside the player file (PendingResults.h). A failure shows a
+    // Warning box naming the player, once until the next test; the test stays pending and in
+    // memory, and the next save of this player, here or by any copy of the program, writes it
+    // in. The teacher's stay in memory only. False when not every kept test is in the file.
     bool keepTest(const KeptTest& test);
-    // Every kept test of this player, oldest first: the file's, read now, then those not written
-    // yet. Damage is read as far as it is whole.
-    std::vector<KeptTest> keptTests() const;
+    // Every kept test of this player, oldest first: the file's, read now, then those pending
+    // beside it (PendingResults.h) and those not written yet that it lacks. Damage is read as far
+    // as it is whole; `read`, when given, is how the file read.
+    std::vector<KeptTest> keptTests(KeptRead* read = nullptr) const;
     // Designates this player's kept-tests file, as answersFile does for the answers.
     bool keptFile(FileSpec& file) const;
 
@@ -170,6 +172,7 @@ class Player {
     void removeLeftoverAnswers();
     bool fileBeside(const char* name, FileSpec& file) const;
     bool saveKept(bool tell);
+    void settleKept(FileSpec& file);
 
     FileSpec file_;
     String name_;

@@ -290,39 +290,43 @@ void Player::pendUnsaved() {
 // file holds, unless a save that lost its lock may still undo that.
 void Player::settlePending() {
     try {
-        const std::vector<PendingResult> pending = readPendingResults(file_);
         FileSpec answersSpec;
         const bool hasAnswers = answersFile(answersSpec);
-        if (pending.empty() || FileSpec::lateSaveMayCome(file_.path().text()) ||
-            (hasAnswers && FileSpec::lateSaveMayCome(answersSpec.path().text())))
-            return;
-        std::string bytes;
-        if (FileSpec::readStart(file_.path().text(), bytes,
-                                size_t(kPlayerHeaderBytes) +
-                                    size_t(kMostResults) * kTestResultBytes) !=
-            FileSpec::Problem::None)
-            return;
-        const std::vector<TestResult> stored =
-            resultsIn(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        std::vector<String> into = {file_.path()};
+        if (hasAnswers)
+            into.push_back(answersSpec.path());
+        std::vector<TestResult> stored;
         std::vector<Answer> answers;
-        const AnswersRead read =
-            hasAnswers ? readAnswers(answersSpec, answers) : AnswersRead::Missing;
-        for (const PendingResult& each : pending) {
-            const bool resultKept =
-                std::any_of(stored.begin(), stored.end(),
-                            [&](const TestResult& r) { return sameResult(r, each.result); });
-            const bool answersKept =
-                each.answers.empty() ||
-                (read == AnswersRead::Read &&
-                 std::any_of(answers.begin(), answers.end(), [&](const Answer& a) {
-                     return a.finishedAt == each.answers.front().finishedAt &&
-                            a.list == each.answers.front().list;
-                 }));
-            FileSpec file;
-            if (resultKept && answersKept && file.setFromPath(each.path.text()) && file.isFile())
-                file.remove();
-        }
-        pended_.clear();
+        AnswersRead read = AnswersRead::Missing;
+        const bool settled = removeSettled(
+            readPendingResults(file_), into,
+            [&] {
+                std::string bytes;
+                if (FileSpec::readStart(file_.path().text(), bytes,
+                                        size_t(kPlayerHeaderBytes) +
+                                            size_t(kMostResults) * kTestResultBytes) !=
+                    FileSpec::Problem::None)
+                    return false;
+                stored = resultsIn(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+                if (hasAnswers)
+                    read = readAnswers(answersSpec, answers);
+                return true;
+            },
+            [&](const PendingResult& each) {
+                const bool resultKept =
+                    std::any_of(stored.begin(), stored.end(),
+                                [&](const TestResult& r) { return sameResult(r, each.result); });
+                const bool answersKept =
+                    each.answers.empty() ||
+                    (read == AnswersRead::Read &&
+                     std::any_of(answers.begin(), answers.end(), [&](const Answer& a) {
+                         return a.finishedAt == each.answers.front().finishedAt &&
+                                a.list == each.answers.front().list;
+                     }));
+                return resultKept && answersKept;
+            });
+        if (settled)
+            pended_.clear();
     } catch (const std::bad_alloc&) {
     }
 }

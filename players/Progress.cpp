@@ -188,9 +188,9 @@ void addAnswers(const Player& player, ChildProgress& child) {
     FileSpec file;
     if (player.answersFile(file))
         child.answersUnreadable = readAnswers(file, answers) == AnswersRead::Unreadable;
-    std::vector<KeptTest> kept;
-    if (player.keptFile(file))
-        child.keptUnreadable = readKeptTests(file, kept) == KeptRead::Unreadable;
+    KeptRead keptRead = KeptRead::Missing;
+    const std::vector<KeptTest> kept = player.keptTests(&keptRead);
+    child.keptUnreadable = keptRead == KeptRead::Unreadable;
     std::vector<Answer> listAnswers;
     addKeptTests(kept, child, listAnswers);
     sortPoints(child);

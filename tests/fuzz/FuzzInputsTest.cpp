@@ -15,6 +15,7 @@
 
 extern "C" int fuzz_media_open(const uint8_t* data, size_t size);
 extern "C" int fuzz_picture(const uint8_t* data, size_t size);
+extern "C" int fuzz_pendingfile(const uint8_t* data, size_t size);
 extern "C" int fuzz_playerfile(const uint8_t* data, size_t size);
 extern "C" int fuzz_quicktime_animation(const uint8_t* data, size_t size);
 extern "C" int fuzz_settings(const uint8_t* data, size_t size);
@@ -28,9 +29,13 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"media_open", fuzz_media_open}, {"picture", fuzz_picture},
-    {"playerfile", fuzz_playerfile}, {"quicktime_animation", fuzz_quicktime_animation},
-    {"settings", fuzz_settings},     {"teacherlist", fuzz_teacherlist},
+    {"media_open", fuzz_media_open},
+    {"pendingfile", fuzz_pendingfile},
+    {"picture", fuzz_picture},
+    {"playerfile", fuzz_playerfile},
+    {"quicktime_animation", fuzz_quicktime_animation},
+    {"settings", fuzz_settings},
+    {"teacherlist", fuzz_teacherlist},
 };
 
 std::vector<std::filesystem::path> inputsIn(const std::filesystem::path& folder) {

@@ -4,19 +4,23 @@
 
 #include "players/KeptTests.h"
 #include "players/AnswersExport.h"
+#include "players/PendingResults.h"
 
 #include "foundation/Clock.h"
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
+#include "players/Progress.h"
 #include "players/Settings.h"
 
 #include "PlayerFileBytes.h"
 #include "TempFolder.h"
 
 #include "support/AlertRecorder.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -47,6 +51,24 @@ const std::string kWeekTwelveLines = "T\t" + std::to_string(kMonday) +
                                      "\tlist\tk1a2\tWeek 12: caf\\xE9\\t\\\\ words\t1\t2\t8123\n"
                                      "A\t0\tcaf\\xE9\tcafe\n"
                                      "A\t1\tnight\tNIGHT\n";
+
+// Eight practice rounds of four answers: a file larger than the size limit below.
+std::vector<KeptTest> practiceRounds() {
+    std::vector<KeptTest> rounds;
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint32_t when = kTuesday + i + 1;
+        rounds.push_back({when, KeptKind::Practice, "Practice", "Practice", 3, 4, 6000, {}});
+        for (const char* typed : {"cake", "kake", "cake", "cake"})
+            rounds.back().answers.push_back({when, 0, "cake", typed, typed[0] == 'c'});
+    }
+    return rounds;
+}
+
+long pendingFilesIn(const std::string& folder) {
+    return long(std::count_if(fs::directory_iterator(folder), {}, [](const auto& entry) {
+        return entry.path().extension() == ".pending";
+    }));
+}
 
 class Kept : public ::testing::Test {
   protected:
@@ -177,6 +199,137 @@ TEST_F(Kept, ADamagedFileIsReadAsFarAsItIsWholeAndALaterVersionsIsLeftAlone) {
             EXPECT_TRUE(alerts.boxes().empty());
         }
     }
+}
+
+// A kept test whose save failed waits beside the player file, not in memory alone: the program
+// may end before it saves again. Every read shows it and writes nothing; the next kept test
+// brings it into the file, once, and its pending file goes.
+TEST_F(Kept, ATestWhoseSaveFailedOutlivesTheProgramAndGoesInWithTheNextKeptTest) {
+    const std::vector<KeptTest> earlier = practiceRounds();
+    const struct {
+        const char* what;
+        bool folderUnderTheName; // in place of the file until the next test
+        ChildConditions conditions;
+    } cases[] = {
+        {"a folder has the file's name", true, {}},
+        {"the disc is full", false, {.maxFileBytes = 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(data.path()))
+            fs::remove_all(entry.path());
+        Player().open("Anna");
+        const std::string keptPath = data.write("Anna.kept", keptTestsText(earlier));
+        ASSERT_GT(fs::file_size(keptPath), size_t(600));
+        if (c.folderUnderTheName) {
+            fs::remove(keptPath);
+            fs::create_directory(keptPath);
+        }
+
+        const std::string seen = runInChild(c.conditions, [&] {
+            AlertRecorder alerts;
+            Player anna;
+            anna.open("Anna");
+            const bool kept = anna.keepTest(weekTwelve());
+            anna.close();
+            return std::string(kept ? "kept" : "not kept") + ", said " +
+                   std::to_string(alerts.boxes().size());
+        });
+        EXPECT_EQ(seen, "not kept, said 1");
+
+        // The progress window, the PDF and the answers export show it; reading writes nothing.
+        Player reader;
+        ASSERT_TRUE(reader.openForReading("Anna"));
+        const std::vector<KeptTest> shown = reader.keptTests();
+        reader.close();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), weekTwelve()), 1);
+        const platform::ChildProgress child = childProgress(String("Anna"));
+        EXPECT_EQ(child.listTestsTaken, 1);
+        EXPECT_EQ(child.lastListName, weekTwelve().listName);
+        EXPECT_EQ(pendingFilesIn(data.path()), 1);
+
+        if (c.folderUnderTheName) {
+            fs::remove(keptPath);
+            data.write("Anna.kept", keptTestsText(earlier));
+        }
+        std::vector<KeptTest> expected = earlier;
+        expected.push_back(weekTwelve());
+        EXPECT_EQ(read(KeptRead::Read), earlier) << "read, not written";
+        EXPECT_TRUE(keep(retest()));
+        expected.push_back(retest());
+        EXPECT_EQ(read(KeptRead::Read), expected);
+        EXPECT_EQ(pendingFilesIn(data.path()), 0);
+    }
+}
+
+// A kept test's pending file as a save finds it: what a keep writes is read back exactly; a
+// damaged or hostile one holds nothing and is left where it is, never merged; no built-in result
+// is read from one. Deleting the player takes every pending file, whole or not.
+TEST_F(Kept, APendingFileIsReadWholeOrNotAtAllAndGoesWithThePlayer) {
+    Player().open("Anna");
+    FileSpec annaFile;
+    annaFile.setFromPath((data / "Anna.vtp").c_str());
+    const std::string m = std::to_string(kMonday);
+    const std::string head = "VT Pending 1\n";
+    const std::string testLine =
+        "K\t" + m + "\tlist\tk1a2\tWeek 12: caf\\xE9\\t\\\\ words\t1\t2\t8123\n";
+    const std::string answerLines =
+        "A\t" + m + "\t0\t0\tcaf\\xE9\tcafe\n" + "A\t" + m + "\t0\t1\tnight\tNIGHT\n";
+    ASSERT_TRUE(writePendingKept(annaFile, weekTwelve()));
+    for (const auto& entry : fs::directory_iterator(data.path()))
+        if (entry.path().extension() == ".pending") {
+            EXPECT_EQ(readBytes(entry.path()), head + testLine + answerLines);
+            fs::remove(entry.path());
+        }
+
+    const std::string whole = head + testLine + answerLines;
+    const std::vector<KeptTest> holdsTheTest = {weekTwelve()}, holdsNothing;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<KeptTest> holds;
+    } cases[] = {
+        {"as a keep writes it", whole, holdsTheTest},
+        {"a line of a later version", head + testLine + "X\tnew\n" + answerLines, holdsTheTest},
+        {"the answers first", head + answerLines + testLine, holdsTheTest},
+        {"a second test line", whole + "R\t1\t" + m + "\t3\t5\t6\t1000\n", holdsTheTest},
+        {"cut short", whole.substr(0, whole.size() - 1), holdsNothing},
+        {"a damaged answer", head + testLine + "A\t" + m + "\t0\t2\tx\ty\n", holdsNothing},
+        {"an unknown kind", head + "K\t" + m + "\tquiz\tk\tn\t1\t2\t3\n", holdsNothing},
+        {"a field too many", head + "K\t" + m + "\tlist\tk\tn\t1\t2\t3\t4\n", holdsNothing},
+        {"an escape no save writes", head + "K\t" + m + "\tlist\tk\\q\tn\t1\t2\t3\n", holdsNothing},
+        {"zeros over the test line",
+         head + std::string(testLine.size() - 1, '\0') + "\n" + answerLines, holdsNothing},
+        {"answers alone", head + answerLines, holdsNothing},
+        {"no header", testLine + answerLines, holdsNothing},
+    };
+    const std::string planted = data / ".Anna.vtp.0123456789abcdef.pending";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.write(".Anna.vtp.0123456789abcdef.pending", c.bytes);
+        std::vector<KeptTest> pending;
+        for (const PendingKept& each : readPendingKept(annaFile))
+            pending.push_back(each.test);
+        EXPECT_EQ(pending, c.holds);
+        EXPECT_TRUE(readPendingResults(annaFile).empty());
+
+        EXPECT_TRUE(keep(retest()));
+        std::vector<KeptTest> expected = c.holds;
+        expected.push_back(retest());
+        EXPECT_EQ(read(KeptRead::Read), expected);
+        EXPECT_EQ(pendingFilesIn(data.path()), c.holds.empty() ? 1 : 0)
+            << "merged and removed, or left alone";
+        fs::remove(data / "Anna.kept");
+        fs::remove(planted);
+    }
+
+    data.write(".Anna.vtp.0123456789abcdef.pending", whole);
+    data.write(".Anna.vtp.fedcba9876543210.pending", head + answerLines);
+    Player anna;
+    ASSERT_TRUE(anna.openForReading("Anna"));
+    EXPECT_EQ(anna.keptTests(), holdsTheTest);
+    EXPECT_TRUE(anna.remove());
+    EXPECT_TRUE(fs::is_empty(data.path()));
 }
 
 TEST_F(Kept, SomethingPlantedUnderTheNameIsNeitherFollowedNorWrittenOver) {

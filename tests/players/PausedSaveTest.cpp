@@ -1,13 +1,14 @@
 // A machine paused in the middle of a save (a laptop lid closed, a process stopped) for longer
 // than a lock is waited for loses nobody's result. Two machines, each a real process in a host
 // name of its own working through its own network mount of one folder, save the same child: the
-// first is stopped with SIGSTOP at one step of its save of the player file or of the answers
-// file; the second takes that lock over and saves; the first goes on (SIGCONT). Every result
-// either was told was saved is then the child's exactly once, and the next save puts all of them,
-// with their answers, in the files themselves. Nothing waits on time: the pause lasts exactly
-// as long as the second machine's save, and the second machine's wait for the lock is counted
-// in tries, not seconds.
+// first is stopped with SIGSTOP at one step of its save of the player file, the answers file or
+// the kept-tests file; the second takes that lock over and saves; the first goes on (SIGCONT).
+// Every result and kept test either machine made is then the child's exactly once, and the next
+// save puts all of them, with their answers, in the files themselves. Nothing waits on time: the
+// pause lasts exactly as long as the second machine's save, and the second machine's wait for the
+// lock is counted in tries, not seconds.
 #include "players/Answers.h"
+#include "players/KeptTests.h"
 #include "players/Player.h"
 #include "players/Settings.h"
 
@@ -41,6 +42,19 @@ const TestResult kPaused{ActivityCode::TEST, 0x22222222u, 3, 20, 22, 61000};
 const TestResult kOther{ActivityCode::TEST, 0x33333333u, 4, 7, 22, 120000};
 const TestResult kLater{ActivityCode::TEST, 0x44444444u, 5, 21, 22, 80000};
 
+// The test on a teacher's list the child took on the same machine just before.
+KeptTest keptWith(const TestResult& result) {
+    return {result.finishedAt - 60,
+            KeptKind::TeacherList,
+            "week12",
+            "Week 12",
+            1,
+            2,
+            9000,
+            {{result.finishedAt - 60, 0, "night", "nite", false},
+             {result.finishedAt - 60, 0, "light", "light", true}}};
+}
+
 const char* stepName(Step step) {
     switch (step) {
     case Step::LockTaken:
@@ -68,9 +82,10 @@ bool becomeAnotherMachine(const char* host) {
     return ::unshare(CLONE_NEWUTS) == 0 && ::sethostname(host, std::strlen(host)) == 0;
 }
 
-// One machine signs Anna in through `folder`, takes a test and saves; exits 0 when told saved,
-// 1 when told it was not, 2 when it could not become a machine of its own. `stopAt` (a step of
-// the save of the file ending in `stopIn`) stops the process there once.
+// One machine signs Anna in through `folder`, takes a test on a teacher's list (kept at once) and
+// a built-in test and saves; exits 0 when told both were saved, 1 when told one was not, 2 when
+// it could not become a machine of its own. `stopAt` (a step of the save of the file ending in
+// `stopIn`) stops the process there once.
 [[noreturn]] void takeTest(const std::string& folder, const char* host, const TestResult& result,
                            const char* stopIn, const Step* stopAt) {
     if (!becomeAnotherMachine(host))
@@ -93,10 +108,11 @@ bool becomeAnotherMachine(const char* host) {
     ::alarm(kHungAfterSeconds);
     Player anna;
     anna.open("Anna");
+    const bool kept = anna.keepTest(keptWith(result));
     addResult(anna, result);
     anna.addAnswers({{result.finishedAt, result.list, "cake", "kake", false},
                      {result.finishedAt, result.list, "ship", "ship", true}});
-    const bool saved = anna.save();
+    const bool saved = anna.save() && kept;
     anna.close();
     ::_exit(saved ? 0 : 1);
 }
@@ -112,6 +128,10 @@ size_t countOf(const std::vector<TestResult>& results, const TestResult& wanted)
         return r.finishedAt == wanted.finishedAt && r.list == wanted.list &&
                r.correct == wanted.correct && r.elapsedMs == wanted.elapsedMs;
     }));
+}
+
+size_t keptOf(const std::vector<KeptTest>& tests, const TestResult& result) {
+    return size_t(std::count(tests.begin(), tests.end(), keptWith(result)));
 }
 
 size_t answersOf(const std::vector<Answer>& answers, const TestResult& test) {
@@ -141,7 +161,7 @@ TEST(PausedSaveTest, AMachinePausedAtAnyStepOfASaveLosesNoResult) {
     if (!network.ready())
         GTEST_SKIP() << "no network mount on this machine: " << network.why();
     int round = 0;
-    for (const char* file : {"Anna.vtp", "Anna.answers"}) {
+    for (const char* file : {"Anna.vtp", "Anna.answers", "Anna.kept"}) {
         for (const Step step : {Step::LockTaken, Step::Read, Step::TemporaryWritten,
                                 Step::BeforeRename, Step::AfterRename}) {
             const std::string where =
@@ -151,6 +171,7 @@ TEST(PausedSaveTest, AMachinePausedAtAnyStepOfASaveLosesNoResult) {
                        header("Anna", 1, 2, ActivityCode::TEST, 1) + record(kEarlier));
             data.write(sub + "/Anna.answers", answersFileText({{kEarlier.finishedAt, kEarlier.list,
                                                                 "boat", "bote", false}}));
+            data.write(sub + "/Anna.kept", keptTestsText({keptWith(kEarlier)}));
             const std::string first = network.mount(0) + "/" + sub;
             const std::string second = network.mount(1) + "/" + sub;
 
@@ -180,6 +201,9 @@ TEST(PausedSaveTest, AMachinePausedAtAnyStepOfASaveLosesNoResult) {
             for (const TestResult& r : {kEarlier, kPaused, kOther})
                 EXPECT_EQ(countOf(reader.results(), r), 1u)
                     << where << ": result " << std::hex << r.finishedAt;
+            for (const TestResult& r : {kEarlier, kPaused, kOther})
+                EXPECT_EQ(keptOf(reader.keptTests(), r), 1u)
+                    << where << ": kept test " << std::hex << r.finishedAt;
 
             // The next save on either machine writes all of them into the files themselves.
             const pid_t next = ::fork();
@@ -191,9 +215,16 @@ TEST(PausedSaveTest, AMachinePausedAtAnyStepOfASaveLosesNoResult) {
             answersFile.setFromPath((data / sub + "/Anna.answers").c_str());
             std::vector<Answer> answers;
             EXPECT_EQ(readAnswers(answersFile, answers), AnswersRead::Read) << where;
+            FileSpec keptFile;
+            keptFile.setFromPath((data / sub + "/Anna.kept").c_str());
+            std::vector<KeptTest> kept;
+            EXPECT_EQ(readKeptTests(keptFile, kept), KeptRead::Read) << where;
             for (const TestResult& r : {kPaused, kOther, kLater})
                 EXPECT_EQ(answersOf(answers, r), 2u)
                     << where << ": answers of " << std::hex << r.finishedAt;
+            for (const TestResult& r : {kEarlier, kPaused, kOther, kLater})
+                EXPECT_EQ(keptOf(kept, r), 1u)
+                    << where << ": in the kept-tests file, " << std::hex << r.finishedAt;
             EXPECT_EQ(pendingFilesIn(data / sub), 0u) << where;
             gSettings.setPathsForTesting("", "");
             const std::string bytes = readBytes(data / sub + "/Anna.vtp");

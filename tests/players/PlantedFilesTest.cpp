@@ -1,8 +1,8 @@
 // Whatever another account plants in the data folder under a name the program opens, makes or
 // renames there (a FIFO, a symbolic link, a folder, a sparse file of gigabytes) costs a child a
-// moment at most: the player list, the password check, a sign-in and a save all return, on a
-// local folder and on a network mount of it. Each case runs in a forked child that a watchdog
-// ends after a minute; only a hang trips it, never a slow machine.
+// moment at most: the player list, the password check, a sign-in, a test kept beside the player
+// file and a save all return, on a local folder and on a network mount of it. Each case runs in a
+// forked child that a watchdog ends after a minute; only a hang trips it, never a slow machine.
 #include "players/Player.h"
 #include "players/PlayerFiles.h"
 #include "players/Settings.h"
@@ -57,12 +57,14 @@ struct Name {
 const Name kNames[] = {
     {"Anna.vtp", false},                                              // the player file
     {"Anna.answers", false},                                          // the answers file
+    {"Anna.kept", false},                                             // the kept-tests file
     {kTeacherPasswordFileName, true},                                 // the password file
     {".Anna.vtp.lock", true},                                         // the player file's lock
     {".Anna.answers.lock", true},                                     // the answers file's lock
+    {".Anna.kept.lock", true},                                        // the kept-tests file's lock
     {".Anna.vtp.lock-0123456789abcdef", true},                        // a lock moved aside
     {".Anna.vtp-a1B2c3", true},                                       // a temporary
-    {".Anna.vtp.0123456789abcdef.pending", true},                     // a pending result
+    {".Anna.vtp.0123456789abcdef.pending", true},                     // a pending test
     {".Anna.vtp.lock.0123456789abcdef.fedcba9876543210.taken", true}, // a taken lock's mark
 };
 
@@ -84,8 +86,9 @@ void plant(Plant kind, const std::string& path, const std::string& outside) {
     }
 }
 
-// Lists the players, checks a password, signs Anna in, saves a test with its answers, signs her
-// out; tells whether the save got through and that everything returned.
+// Lists the players, checks a password, signs Anna in, keeps a test on a teacher's list, saves a
+// test with its answers, signs her out; tells whether the save and the keep got through and that
+// everything returned.
 std::string useTheFolder(const std::string& folder) {
     ::alarm(kHungAfterSeconds);
     gSettings.setPathsForTesting(folder.c_str(), "");
@@ -95,9 +98,18 @@ std::string useTheFolder(const std::string& folder) {
     checkTeacherPassword("not the password");
     Player anna;
     anna.open("Anna");
+    const bool kept = anna.keepTest({kToday.finishedAt - 60,
+                                     KeptKind::TeacherList,
+                                     "k12",
+                                     "Week 12",
+                                     1,
+                                     1,
+                                     9000,
+                                     {{kToday.finishedAt - 60, 0, "night", "night", true}}});
     add(anna, kToday);
     anna.addAnswers({{kToday.finishedAt, kToday.list, "cake", "cake", true}});
     seen += anna.save() ? "saved" : "not saved";
+    seen += kept ? ", kept" : ", not kept";
     anna.close();
     ::alarm(0);
     return seen + ", returned";
@@ -126,7 +138,7 @@ class PlantedFilesTest : public ::testing::Test {
                 EXPECT_NE(seen.find("returned"), std::string::npos)
                     << label << " held the program up (or ended it): " << seen;
                 if (name.saveGoesThrough) {
-                    EXPECT_EQ(seen.rfind("saved", 0), 0u) << label << ": " << seen;
+                    EXPECT_EQ(seen.rfind("saved, kept", 0), 0u) << label << ": " << seen;
                 }
                 EXPECT_EQ(readBytes(outside), header("Target", 0, 0, 0, 0))
                     << label << ": the link was followed";
