@@ -6,6 +6,7 @@
 #include "platform/speech/ListSpeech.h"
 #include "platform/teacher/ListPictures.h"
 #include "platform/teacher/TeacherFrame.h"
+#include "platform/teacher/WidgetMap.h"
 #include "platform/window/OwnerWindow.h"
 
 #include <QApplication>
@@ -263,6 +264,8 @@ void ListsWindow::Impl::build() {
     splitter->setStretchFactor(1, 3);
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(splitter);
+
+    WidgetMap::install(frame, "lists");
 
     const std::string listen = framedPicture(keeper.listenPicture(), "listen", true);
     listenIcon = iconOf(listen);

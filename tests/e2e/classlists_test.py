@@ -37,9 +37,8 @@ from PIL import Image
 
 import e2e_test
 import sounddetect
-import soundserver
 from e2e_test import ANSWER_FIELD, COMPLETE_TEXT, SCORE_TEXT, WORD_PROBES
-from sound_test import CLIP_RATE, HOLD, SoundRun, chirp
+from sound_test import CLIP_RATE, HOLD, SoundRun, chirp, run_with_sound
 from soundserver import RATE
 
 LIST_NAME = "Week 12: space words"
@@ -110,6 +109,59 @@ def list_file_bytes(name, words, saved_at):
     return b"VT List 1\nC\t%d\t" % total + check_text + b"\n" + body
 
 
+def unescaped(text):
+    out, i = bytearray(), 0
+    while i < len(text):
+        if text[i] == 0x5C:
+            code = text[i + 1:i + 2]
+            if code == b"x":
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            out.append({b"\\": 0x5C, b"t": 9}[code])
+            i += 2
+            continue
+        out.append(text[i])
+        i += 1
+    return out.decode("latin-1")
+
+
+def read_list_file(data):
+    """A list file's name, language and words, each word as (word, sentence, png, word's wav,
+    sentence's wav); fails on a file that is not whole."""
+    head, _, rest = data.partition(b"\n")
+    assert head == b"VT List 1", head
+    c_line, _, body = rest.partition(b"\n")
+    _, size, check = c_line.split(b"\t")
+    assert int(size) == len(data), "the file holds %d bytes, not %s" % (len(data), size)
+    fnv = 14695981039346656037
+    for byte in body:
+        fnv = ((fnv ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    assert b"%016x" % fnv == check, "the file's check fails"
+    fields, words, at = {}, [], 0
+    while True:
+        end = body.index(b"\n", at)
+        line = body[at:end].split(b"\t")
+        at = end + 1
+        if line[0] == b"M":
+            break
+        if line[0] == b"W":
+            words.append((unescaped(line[1]), unescaped(line[2])) +
+                         tuple(int(n) for n in line[3:6]))
+        else:
+            fields[line[0].decode()] = unescaped(line[1])
+    out = []
+    for word, sentence, *sizes in words:
+        blobs = []
+        for size in sizes:
+            blobs.append(body[at:at + size])
+            at += size
+        out.append((word, sentence, *blobs))
+    assert at == len(body), "%d bytes after the last sound" % (len(body) - at)
+    assert int(fields["K"]) == len(out), fields
+    return fields["N"], fields["L"], out
+
+
 def word_on(colours):
     samples = set(colours)
     if len(samples) != 1:
@@ -146,11 +198,15 @@ class ListRun(SoundRun):
     """The sound test's run (its sound server, recorder and screen reading), on a data folder
     that holds the list."""
 
-    def __init__(self, bin_dir, shots_dir, root, server, earlier):
+    def __init__(self, bin_dir, shots_dir, root, server, earlier=None):
         super().__init__(bin_dir, None, root, server)
         self.shots_dir = shots_dir
         self.earlier = earlier
-        self.clips = {}
+        self.clips = {}  # each word's sound as the sink should carry it
+        self.asked = []
+
+    def plant_list(self):
+        """The list, written as the Lists window saves it."""
         words = []
         for i, word in enumerate(WORDS):
             samples = chirp(i + 3)
@@ -160,7 +216,6 @@ class ListRun(SoundRun):
         saved_at = e2e_test.pack_time(datetime.datetime.now())
         with open(os.path.join(self.data, "e2elist0000000001.vtlist"), "wb") as f:
             f.write(list_file_bytes(LIST_NAME, words, saved_at))
-        self.asked = []
 
     def write_clip(self, word, samples):
         path = os.path.join(self.root, word + ".wav")
@@ -337,6 +392,7 @@ class ListRun(SoundRun):
         print("the earlier build (%s) signed the child in without a warning" % self.earlier)
 
     def run(self):
+        self.plant_list()
         self.child_takes_the_list()
         self.check_heard()
         self.check_files()
@@ -354,19 +410,8 @@ def main():
         del args[at:at + 2]
     bin_dir = os.path.abspath(args[0])
     shots_dir = os.path.abspath(args[1]) if len(args) > 1 else None
-
-    def make_run(root):
-        try:
-            server = soundserver.SoundServer(root)
-        except soundserver.Unavailable as why:
-            raise e2e_test.Skipped("no PulseAudio server can run here: %s" % why)
-        try:
-            return ListRun(bin_dir, shots_dir, root, server, earlier)
-        except BaseException:
-            server.close()
-            raise
-
-    return e2e_test.run_end_to_end("classlists", make_run)
+    return run_with_sound("classlists", lambda root, server: ListRun(bin_dir, shots_dir, root,
+                                                                     server, earlier))
 
 
 if __name__ == "__main__":
