@@ -204,6 +204,10 @@ class ListRun(SoundRun):
         self.earlier = earlier
         self.clips = {}  # each word's sound as the sink should carry it
         self.asked = []
+        # Where the teacher's windows say their controls are (platform/teacher/WidgetMap.h).
+        self.maps = os.path.join(root, "maps")
+        os.makedirs(self.maps)
+        self.env["VT_WIDGET_MAP"] = self.maps
 
     def plant_list(self):
         """The list, written as the Lists window saves it."""
@@ -222,6 +226,19 @@ class ListRun(SoundRun):
         with open(path, "wb") as f:
             f.write(wav_bytes(samples))
         return path
+
+    def controls(self, window):
+        """A teacher's window's controls and rows now: {name: (x, y, width, height, text)}."""
+        try:
+            with open(os.path.join(self.maps, window + ".map"), encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return {}
+        found = {}
+        for line in lines:
+            name, x, y, w, h, text = line.split("\t", 5)
+            found[name] = (int(x), int(y), int(w), int(h), text)
+        return found
 
     # ---- The screen, read directly
 
@@ -331,7 +348,10 @@ class ListRun(SoundRun):
         self.session.click(dialog, *PROGRESS_BUTTON)
         window = self.session.find_window("Progress", 20)
         self.session.activate(window)
-        time.sleep(1.0)
+        percent = "%s: %d %%" % (LIST_NAME, int(CORRECT * 100.0 / len(WORDS) + 0.5))
+        e2e_test.wait_until("the progress window's table to name the list", lambda: [
+            text for name, (_, _, _, _, text) in self.controls("progress").items()
+            if name.startswith("classTable/") and CHILD in text and percent in text], 20)
         self.keep("15-progress-window")
         # The chart's label and the table name the list; the PDF says it in words.
         self.session.click(window, *save_button(self.session.screenshot(window)))
@@ -347,8 +367,7 @@ class ListRun(SoundRun):
         e2e_test.wait_until("the PDF", lambda: os.path.isfile(pdf) and os.path.getsize(pdf), 20)
         text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
                               check=True).stdout.decode("utf-8", "replace")
-        want = "%s: %d %%" % (LIST_NAME, int(CORRECT * 100.0 / len(WORDS) + 0.5))
-        assert want in text, "the PDF does not say %r:\n%s" % (want, text)
+        assert percent in text, "the PDF does not say %r:\n%s" % (percent, text)
         assert "1 on class lists" in text, text
         if self.shots_dir:
             subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "2", "-l", "2", pdf,

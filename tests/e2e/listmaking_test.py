@@ -56,8 +56,9 @@ FROM_FILE = "orbit"
 FILE_COLOUR = (20, 190, 230)
 # Player Options, client coordinates.
 LISTS_BUTTON = (258, 204)
-# How far a picture on the screen may be from the one it is, on average over its pixels.
-PICTURE_TOLERANCE = 12
+# How far a picture on the screen may be from the one it is, on average over its pixels (the
+# stage shows a word's picture as it is: 0 when whole), and two different pictures apart.
+PICTURE_TOLERANCE = 8
 
 
 def rgb_of(png):
@@ -72,30 +73,16 @@ def rgb_of(png):
 class MakingRun(ListRun):
     def __init__(self, bin_dir, shots_dir, root, server):
         super().__init__(bin_dir, shots_dir, root, server)
-        self.maps = os.path.join(root, "maps")
-        os.makedirs(self.maps)
-        self.env["VT_WIDGET_MAP"] = self.maps
         self.pictures = {}  # each word's picture as the child's screen shows it
 
     # ---- The Lists window, through the map of its controls
 
-    def controls(self):
-        """The Lists window's controls and rows now: {name: (x, y, width, height, text)}."""
-        try:
-            with open(os.path.join(self.maps, "lists.map"), encoding="utf-8") as f:
-                lines = f.read().splitlines()
-        except FileNotFoundError:
-            return {}
-        found = {}
-        for line in lines:
-            name, x, y, w, h, text = line.split("\t", 5)
-            found[name] = (int(x), int(y), int(w), int(h), text)
-        return found
-
     def control(self, name, test=lambda text: True, seconds=30):
         """The control (or row) `name` once it shows and its text passes `test`."""
-        return wait_until("%s in the Lists window" % name, lambda: (
-            lambda c: c if c and test(c[4]) else None)(self.controls().get(name)), seconds)
+        def shown():
+            found = self.controls("lists").get(name)
+            return found if found and test(found[4]) else None
+        return wait_until("%s in the Lists window" % name, shown, seconds)
 
     def press(self, name, dx=None):
         """A click on the control, in its middle or `dx` from its left."""
@@ -104,7 +91,7 @@ class MakingRun(ListRun):
                              "click", 1)
 
     def row_of(self, word):
-        return next(name for name, c in self.controls().items()
+        return next(name for name, c in self.controls("lists").items()
                     if name.startswith("words/") and c[4].split(" | ")[1] == word)
 
     def choose_word(self, word):
@@ -146,7 +133,8 @@ class MakingRun(ListRun):
         self.session.type(TYPED)
         self.session.key("Return")
         self.control("words/%d" % len(PASTED), lambda text: text.split(" | ")[1] == TYPED)
-        rows = [self.controls()["words/%d" % i][4].split(" | ")[1] for i in range(len(WORDS))]
+        shown = self.controls("lists")
+        rows = [shown["words/%d" % i][4].split(" | ")[1] for i in range(len(WORDS))]
         assert rows == WORDS, "the window lists %s" % rows
 
         for word in BY_OWN_NAME:
