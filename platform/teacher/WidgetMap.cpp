@@ -75,9 +75,11 @@ QString rowsOf(const QAbstractItemView* view) {
     return out;
 }
 
-QString mapOf(const QWidget* window) {
+} // namespace
+
+std::string WidgetMap::describe(const QWidget& window) {
     QString out;
-    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
         const QString name = widget->objectName();
         // The toolkit names the parts of its own controls; those are not ours.
         if (name.isEmpty() || name.startsWith(QStringLiteral("qt_")) || !widget->isVisible())
@@ -86,10 +88,8 @@ QString mapOf(const QWidget* window) {
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
             out += rowsOf(view);
     }
-    return out;
+    return out.toStdString();
 }
-
-} // namespace
 
 void WidgetMap::install(QWidget* window, const char* name) {
     const QString folder = qEnvironmentVariable("VT_WIDGET_MAP");
@@ -97,17 +97,16 @@ void WidgetMap::install(QWidget* window, const char* name) {
         return;
     const QString path = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".map"));
     auto* timer = new QTimer(window);
-    QObject::connect(timer, &QTimer::timeout, window,
-                     [window, path, written = QString()]() mutable {
-                         const QString map = mapOf(window);
-                         if (map == written)
-                             return;
-                         QSaveFile file(path);
-                         const QByteArray bytes = map.toUtf8();
-                         if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                             file.commit())
-                             written = map;
-                     });
+    QObject::connect(
+        timer, &QTimer::timeout, window, [window, path, written = std::string()]() mutable {
+            const std::string map = describe(*window);
+            if (map == written)
+                return;
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly) &&
+                file.write(map.data(), qint64(map.size())) == qint64(map.size()) && file.commit())
+                written = map;
+        });
     timer->start(kEveryMs);
 }
 

@@ -16,6 +16,8 @@
 // contents, a combo box's choice; a row's columns are joined by " | ", an empty cell giving its
 // tooltip. Line ends and tabs in texts become " | " and spaces. Without the variable nothing runs.
 
+#include <string>
+
 class QWidget;
 
 namespace platform {
@@ -24,6 +26,8 @@ class WidgetMap {
   public:
     // Maps `window` under `name` (letters only) while the window exists.
     static void install(QWidget* window, const char* name);
+    // The map of `window` now, in UTF-8, as the file holds it.
+    static std::string describe(const QWidget& window);
 };
 
 } // namespace platform
