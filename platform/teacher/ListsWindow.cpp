@@ -4,6 +4,7 @@
 #include "platform/boxes/FileDialogs.h"
 #include "platform/boxes/MessageBox.h"
 #include "platform/speech/ListSpeech.h"
+#include "platform/system/UserFolders.h"
 #include "platform/teacher/ListPictures.h"
 #include "platform/teacher/TeacherFrame.h"
 #include "platform/teacher/WidgetMap.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -78,11 +80,18 @@ QIcon iconOf(const std::string& png) {
         image.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+// A teacher's own pictures and word lists are in their documents (or home) folder, never in the
+// program's folder, which is the current one.
+QString openFolder() {
+    const QString documents = QString::fromStdString(userDocumentsFolder());
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 std::optional<std::string> chooseOpenFile(const std::string& title, const QString& filter) {
     if (gOpenFileHook)
         return gOpenFileHook(title);
     ModalScope scope;
-    QFileDialog dialog(ownerWindow(), QString::fromStdString(title), QString(), filter);
+    QFileDialog dialog(ownerWindow(), QString::fromStdString(title), openFolder(), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -34,7 +34,6 @@ skipped (no PulseAudio server can start).
 import io
 import os
 import sys
-import time
 
 import numpy as np
 from PIL import Image
@@ -54,6 +53,7 @@ BY_OWN_NAME = ["rocket", "comet"]
 BY_KEYWORD = ("galaxy", "milky way")
 FROM_FILE = "orbit"
 FILE_COLOUR = (20, 190, 230)
+PICTURE_FILE = "orbit drawing.png"
 # Player Options, client coordinates.
 LISTS_BUTTON = (258, 204)
 # How far a picture on the screen may be from the one it is, on average over its pixels (the
@@ -147,27 +147,33 @@ class MakingRun(ListRun):
         self.session.key("Return")
         self.use_first_picture(keyword)
 
+        # The teacher's drawing is in their documents folder, where the dialog opens: its name
+        # alone is typed.
         self.choose_word(FROM_FILE)
-        picture_file = os.path.join(self.root, "orbit drawing.png")
-        Image.new("RGB", (200, 150), FILE_COLOUR).save(picture_file)
+        documents = os.path.join(self.session.home, "Documents")
+        os.makedirs(documents)
+        Image.new("RGB", (200, 150), FILE_COLOUR).save(os.path.join(documents, PICTURE_FILE))
         self.press("pictureFile")
         dialog = self.session.find_window("Picture for the word", 30)
         self.session.activate(dialog)
+        self.keep("03-picture-file-dialog")
         self.session.key("ctrl+a")
-        self.session.type(picture_file)
+        self.session.type(PICTURE_FILE)
         self.session.key("Return")
         wait_until("the file dialog to close", lambda: self.session.window_gone(dialog), 20)
         self.session.activate(window)
-        # The last word's row chosen, so that no found picture covers what was chosen.
+        # The last word's row chosen (it finds no pictures), so that no picture found for
+        # another word shows beside those chosen.
         self.choose_word(TYPED)
-        time.sleep(0.5)
-        self.keep("03-lists-window-pictures-chosen")
+        wait_until("the pictures found to clear",
+                   lambda: "pictures/0" not in self.controls("lists"), 20)
+        self.keep("04-lists-window-pictures-chosen")
 
         self.press("save")
         saved = 'The list "%s" was saved.' % LIST_NAME
         self.control("messages", lambda text: saved in text, 120)
         self.control("words/%d" % (len(WORDS) - 1), lambda text: text.endswith(" | ready"))
-        self.keep("04-lists-window-saved")
+        self.keep("05-lists-window-saved")
         self.press("close")
         wait_until("the Lists window to close", lambda: self.session.window_gone(window), 20)
         self.session.activate(options)
