@@ -11,12 +11,14 @@ and clicks:
   ("Week 12: space words"); four words none of the built-in lists has pasted from the clipboard,
   a fifth added with "Add word" and typed; "rocket" and "comet" take the first picture found by
   their own names, "galaxy" one found by a keyword typed in the picture finder ("milky way"),
-  "orbit" a picture from a file (through the real file dialog: its path typed, Return), and
+  "orbit" a picture from a file (through the real file dialog, which opens in the teacher's
+  documents folder, where the drawing is: its name typed, Return), and
   "nebula" none; Save makes the speech; Close, Done, and the program is closed.
 
   The list file is then in the data folder: it names the list, holds the five words, the four
   pictures chosen (each its own, none the neutral one; the file's is the file's colour), none
-  for "nebula", and English speech for each word, none for a sentence.
+  for "nebula", and for each word speech of flite's English voice saying that word (matched
+  against the flite program's own saying of it), none for a sentence.
 
   The program starts again: the child takes the list from the map's "Class lists" panel (the
   word asked is told by its picture on the screen, the stored one or the neutral one), and each
@@ -54,6 +56,10 @@ BY_KEYWORD = ("galaxy", "milky way")
 FROM_FILE = "orbit"
 FILE_COLOUR = (20, 190, 230)
 PICTURE_FILE = "orbit drawing.png"
+# Speech is compared at flite's own rate; the same voice saying the same word matches above
+# this (0.93 to 0.99 seen), another word's saying below 0.6.
+SPEECH_RATE = 16000
+SAME_SPEECH = 0.85
 # Player Options, client coordinates.
 LISTS_BUTTON = (258, 204)
 # How far a picture on the screen may be from the one it is, on average over its pixels (the
@@ -191,6 +197,7 @@ class MakingRun(ListRun):
         listen = os.path.join(self.app, "resource", "Teacher Lists", "Listen.gif")
         with Image.open(listen) as im:
             self.pictures[NO_PICTURE] = np.asarray(im.convert("RGB"), dtype=np.int16)
+        spoken = {}
         for word, sentence, png, sound, sentence_sound in words:
             assert sentence == "" and sentence_sound == b"", "%s has a sentence" % word
             if word == NO_PICTURE:
@@ -203,19 +210,39 @@ class MakingRun(ListRun):
             with open(path, "wb") as f:
                 f.write(sound)
             self.clips[word] = sounddetect.load_clip(path, RATE)
-            seconds = len(self.clips[word]) / RATE
-            loud = sounddetect.loudness(self.clips[word], 0, len(self.clips[word]))
-            assert 0.2 < seconds < 2.0 and loud > 0.02, \
-                "%s's speech: %.2f s, loudness %.3f" % (word, seconds, loud)
+            spoken[word] = sounddetect.load_clip(path, SPEECH_RATE)
         # Every picture is the word's own: none is another's, nor the neutral one.
         for word, picture in self.pictures.items():
             for other, theirs in self.pictures.items():
                 if other != word:
                     assert np.abs(picture - theirs).mean() > 2 * PICTURE_TOLERANCE, \
                         "%s and %s have one picture" % (word, other)
+        self.check_speech(spoken)
         middle = self.pictures[FROM_FILE][PICTURE[3] // 2, PICTURE[2] // 2]
         assert np.abs(middle - FILE_COLOUR).max() <= 8, \
             "%s's picture is not the file's: %s" % (FROM_FILE, middle)
+
+    def check_speech(self, spoken):
+        """Each word's clip is flite's English voice saying that word: the voice of the media
+        set, run on its own here, says "say <word> again" and the clip, cut from its silences,
+        matches the word's stretch of it and nothing of the other words' sayings."""
+        sayings = {}
+        for word in spoken:
+            path = os.path.join(self.root, "flite %s.wav" % word)
+            self.session.run(["flite", "-voice", "rms", "-t", "say %s again" % word, "-o", path],
+                             timeout=60)
+            sayings[word] = sounddetect.load_clip(path, SPEECH_RATE)
+        for word, clip in spoken.items():
+            loud = np.flatnonzero(np.abs(clip) > 0.01)
+            assert len(loud), "%s's speech is silent" % word
+            core = clip[loud[0]:loud[-1] + 1]
+            seconds = len(core) / SPEECH_RATE
+            assert 0.2 < seconds < 1.5, "%s is said for %.2f s" % (word, seconds)
+            match = {other: float(sounddetect.correlation(saying, core).max())
+                     for other, saying in sayings.items()}
+            others = max(score for other, score in match.items() if other != word)
+            assert match[word] >= SAME_SPEECH and others < match[word] - 0.2, \
+                "%s's speech matches flite's sayings so: %s" % (word, match)
 
     # ---- The child's screen: the word asked is the one whose picture shows
 
