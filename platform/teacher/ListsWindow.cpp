@@ -71,6 +71,11 @@ std::string toLatin1(const QString& text, char32_t& foreign) {
     return out;
 }
 
+// "1 word", "5 words".
+std::string wordCount(size_t count) {
+    return std::to_string(count) + (count == 1 ? " word" : " words");
+}
+
 QIcon iconOf(const std::string& png) {
     QImage image;
     if (png.empty() ||
@@ -301,10 +306,11 @@ void ListsWindow::Impl::fillLists(const std::string& selectKey) {
         for (const ListLanguage& l : listLanguages())
             if (entry.language == l.code)
                 languageName = QString::fromLatin1(l.name);
-        auto* item = new QListWidgetItem(QStringLiteral("%1\n    %2 words, %3")
-                                             .arg(fromLatin1(entry.name))
-                                             .arg(entry.wordCount)
-                                             .arg(languageName));
+        auto* item =
+            new QListWidgetItem(QStringLiteral("%1\n    %2, %3")
+                                    .arg(fromLatin1(entry.name))
+                                    .arg(QString::fromStdString(wordCount(size_t(entry.wordCount))))
+                                    .arg(languageName));
         item->setData(kKeyRole, QString::fromStdString(entry.key));
         lists->addItem(item);
         if (!selectKey.empty() && entry.key == selectKey)
@@ -522,7 +528,7 @@ void ListsWindow::Impl::addText(const std::string& text, const std::string& from
         word.picture = framedPicture(keeper.builtInPicture(word.word), word.word, true);
     }
     const size_t added = draft.words.size() - before;
-    say(std::to_string(added) + (added == 1 ? " word" : " words") + " added from " + from + ".");
+    say(wordCount(added) + " added from " + from + ".");
     for (const std::string& problem : problems)
         say(problem);
     if (added > 0)
@@ -566,7 +572,7 @@ void ListsWindow::Impl::exportFile() {
         say("The words could not be written to \"" + *path + "\".");
         return;
     }
-    say(std::to_string(draft.words.size()) + " words exported to \"" + *path + "\".");
+    say(wordCount(draft.words.size()) + " exported to \"" + *path + "\".");
 }
 
 void ListsWindow::Impl::findPictures() {
