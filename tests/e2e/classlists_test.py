@@ -14,7 +14,8 @@ server with a window manager and a private PulseAudio server (as sound_test.py):
   Stop. The player file is exactly a new player's (the test is not in it) and the kept-tests
   file beside it holds the test under the list's name with every answer;
   the teacher opens Progress... for the child and saves the PDF: it names the list, and so does
-  the window (a screenshot is kept).
+  the window's table (read from the window's own map of its controls, VT_WIDGET_MAP; a
+  screenshot is kept).
 
 With --earlier, the program of an earlier build (one that knows nothing of teacher's lists) is
 then started on the same data folder and the child signs in there: no warning box may come up

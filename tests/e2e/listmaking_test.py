@@ -120,8 +120,8 @@ class MakingRun(ListRun):
         self.session.click(options, *LISTS_BUTTON)
         window = self.session.find_window("Lists", 30)
         self.session.activate(window)
+        # New puts the keyboard in the name field.
         self.press("newList")
-        self.control("name", lambda text: text == "")
         self.session.type(LIST_NAME)
         self.control("name", lambda text: text == LIST_NAME)
 
