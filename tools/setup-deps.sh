@@ -14,7 +14,7 @@ packages=(
   flite sox libsox-fmt-mp3 ffmpeg imagemagick
   flite1-dev libespeak-ng-dev espeak-ng-data unicode-cldr-core
   python3-pocketsphinx pocketsphinx-en-us
-  xvfb xauth icewm x11-utils xdotool poppler-utils
+  xvfb xauth icewm x11-utils xdotool xclip poppler-utils
   libx11-dev libxext-dev libxtst-dev
   pulseaudio pulseaudio-utils
   appstream desktop-file-utils

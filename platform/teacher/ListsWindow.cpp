@@ -4,14 +4,17 @@
 #include "platform/boxes/FileDialogs.h"
 #include "platform/boxes/MessageBox.h"
 #include "platform/speech/ListSpeech.h"
+#include "platform/system/UserFolders.h"
 #include "platform/teacher/ListPictures.h"
 #include "platform/teacher/TeacherFrame.h"
+#include "platform/teacher/WidgetMap.h"
 #include "platform/window/OwnerWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -68,6 +71,11 @@ std::string toLatin1(const QString& text, char32_t& foreign) {
     return out;
 }
 
+// "1 word", "5 words".
+std::string wordCount(size_t count) {
+    return std::to_string(count) + (count == 1 ? " word" : " words");
+}
+
 QIcon iconOf(const std::string& png) {
     QImage image;
     if (png.empty() ||
@@ -77,11 +85,18 @@ QIcon iconOf(const std::string& png) {
         image.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+// A teacher's own pictures and word lists are in their documents (or home) folder, never in the
+// program's folder, which is the current one.
+QString openFolder() {
+    const QString documents = QString::fromStdString(userDocumentsFolder());
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 std::optional<std::string> chooseOpenFile(const std::string& title, const QString& filter) {
     if (gOpenFileHook)
         return gOpenFileHook(title);
     ModalScope scope;
-    QFileDialog dialog(ownerWindow(), QString::fromStdString(title), QString(), filter);
+    QFileDialog dialog(ownerWindow(), QString::fromStdString(title), openFolder(), filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -264,6 +279,8 @@ void ListsWindow::Impl::build() {
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(splitter);
 
+    WidgetMap::install(frame, "lists");
+
     const std::string listen = framedPicture(keeper.listenPicture(), "listen", true);
     listenIcon = iconOf(listen);
     draft.language = "en";
@@ -289,10 +306,11 @@ void ListsWindow::Impl::fillLists(const std::string& selectKey) {
         for (const ListLanguage& l : listLanguages())
             if (entry.language == l.code)
                 languageName = QString::fromLatin1(l.name);
-        auto* item = new QListWidgetItem(QStringLiteral("%1\n    %2 words, %3")
-                                             .arg(fromLatin1(entry.name))
-                                             .arg(entry.wordCount)
-                                             .arg(languageName));
+        auto* item =
+            new QListWidgetItem(QStringLiteral("%1\n    %2, %3")
+                                    .arg(fromLatin1(entry.name))
+                                    .arg(QString::fromStdString(wordCount(size_t(entry.wordCount))))
+                                    .arg(languageName));
         item->setData(kKeyRole, QString::fromStdString(entry.key));
         lists->addItem(item);
         if (!selectKey.empty() && entry.key == selectKey)
@@ -510,7 +528,7 @@ void ListsWindow::Impl::addText(const std::string& text, const std::string& from
         word.picture = framedPicture(keeper.builtInPicture(word.word), word.word, true);
     }
     const size_t added = draft.words.size() - before;
-    say(std::to_string(added) + (added == 1 ? " word" : " words") + " added from " + from + ".");
+    say(wordCount(added) + " added from " + from + ".");
     for (const std::string& problem : problems)
         say(problem);
     if (added > 0)
@@ -554,7 +572,7 @@ void ListsWindow::Impl::exportFile() {
         say("The words could not be written to \"" + *path + "\".");
         return;
     }
-    say(std::to_string(draft.words.size()) + " words exported to \"" + *path + "\".");
+    say(wordCount(draft.words.size()) + " exported to \"" + *path + "\".");
 }
 
 void ListsWindow::Impl::findPictures() {

@@ -2,6 +2,7 @@
 
 #include "platform/teacher/ProgressChart.h"
 #include "platform/teacher/TeacherFrame.h"
+#include "platform/teacher/WidgetMap.h"
 #include "platform/window/OwnerWindow.h"
 
 #include <QCloseEvent>
@@ -288,6 +289,7 @@ void ProgressWindow::Impl::build() {
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
     placeOnScreen(*frame);
+    WidgetMap::install(frame, "progress");
 
     TeacherFrame* owner = frame;
     QObject::connect(save, &QPushButton::clicked, &guard, [this] {

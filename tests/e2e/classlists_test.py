@@ -14,7 +14,8 @@ server with a window manager and a private PulseAudio server (as sound_test.py):
   Stop. The player file is exactly a new player's (the test is not in it) and the kept-tests
   file beside it holds the test under the list's name with every answer;
   the teacher opens Progress... for the child and saves the PDF: it names the list, and so does
-  the window (a screenshot is kept).
+  the window's table (read from the window's own map of its controls, VT_WIDGET_MAP; a
+  screenshot is kept).
 
 With --earlier, the program of an earlier build (one that knows nothing of teacher's lists) is
 then started on the same data folder and the child signs in there: no warning box may come up
@@ -37,9 +38,8 @@ from PIL import Image
 
 import e2e_test
 import sounddetect
-import soundserver
 from e2e_test import ANSWER_FIELD, COMPLETE_TEXT, SCORE_TEXT, WORD_PROBES
-from sound_test import CLIP_RATE, HOLD, SoundRun, chirp
+from sound_test import CLIP_RATE, HOLD, SoundRun, chirp, run_with_sound
 from soundserver import RATE
 
 LIST_NAME = "Week 12: space words"
@@ -110,6 +110,59 @@ def list_file_bytes(name, words, saved_at):
     return b"VT List 1\nC\t%d\t" % total + check_text + b"\n" + body
 
 
+def unescaped(text):
+    out, i = bytearray(), 0
+    while i < len(text):
+        if text[i] == 0x5C:
+            code = text[i + 1:i + 2]
+            if code == b"x":
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            out.append({b"\\": 0x5C, b"t": 9}[code])
+            i += 2
+            continue
+        out.append(text[i])
+        i += 1
+    return out.decode("latin-1")
+
+
+def read_list_file(data):
+    """A list file's name, language and words, each word as (word, sentence, png, word's wav,
+    sentence's wav); fails on a file that is not whole."""
+    head, _, rest = data.partition(b"\n")
+    assert head == b"VT List 1", head
+    c_line, _, body = rest.partition(b"\n")
+    _, size, check = c_line.split(b"\t")
+    assert int(size) == len(data), "the file holds %d bytes, not %s" % (len(data), size)
+    fnv = 14695981039346656037
+    for byte in body:
+        fnv = ((fnv ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    assert b"%016x" % fnv == check, "the file's check fails"
+    fields, words, at = {}, [], 0
+    while True:
+        end = body.index(b"\n", at)
+        line = body[at:end].split(b"\t")
+        at = end + 1
+        if line[0] == b"M":
+            break
+        if line[0] == b"W":
+            words.append((unescaped(line[1]), unescaped(line[2])) +
+                         tuple(int(n) for n in line[3:6]))
+        else:
+            fields[line[0].decode()] = unescaped(line[1])
+    out = []
+    for word, sentence, *sizes in words:
+        blobs = []
+        for size in sizes:
+            blobs.append(body[at:at + size])
+            at += size
+        out.append((word, sentence, *blobs))
+    assert at == len(body), "%d bytes after the last sound" % (len(body) - at)
+    assert int(fields["K"]) == len(out), fields
+    return fields["N"], fields["L"], out
+
+
 def word_on(colours):
     samples = set(colours)
     if len(samples) != 1:
@@ -146,11 +199,19 @@ class ListRun(SoundRun):
     """The sound test's run (its sound server, recorder and screen reading), on a data folder
     that holds the list."""
 
-    def __init__(self, bin_dir, shots_dir, root, server, earlier):
+    def __init__(self, bin_dir, shots_dir, root, server, earlier=None):
         super().__init__(bin_dir, None, root, server)
         self.shots_dir = shots_dir
         self.earlier = earlier
-        self.clips = {}
+        self.clips = {}  # each word's sound as the sink should carry it
+        self.asked = []
+        # Where the teacher's windows say their controls are (platform/teacher/WidgetMap.h).
+        self.maps = os.path.join(root, "maps")
+        os.makedirs(self.maps)
+        self.env["VT_WIDGET_MAP"] = self.maps
+
+    def plant_list(self):
+        """The list, written as the Lists window saves it."""
         words = []
         for i, word in enumerate(WORDS):
             samples = chirp(i + 3)
@@ -160,13 +221,25 @@ class ListRun(SoundRun):
         saved_at = e2e_test.pack_time(datetime.datetime.now())
         with open(os.path.join(self.data, "e2elist0000000001.vtlist"), "wb") as f:
             f.write(list_file_bytes(LIST_NAME, words, saved_at))
-        self.asked = []
 
     def write_clip(self, word, samples):
         path = os.path.join(self.root, word + ".wav")
         with open(path, "wb") as f:
             f.write(wav_bytes(samples))
         return path
+
+    def controls(self, window):
+        """A teacher's window's controls and rows now: {name: (x, y, width, height, text)}."""
+        try:
+            with open(os.path.join(self.maps, window + ".map"), encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return {}
+        found = {}
+        for line in lines:
+            name, x, y, w, h, text = line.split("\t", 5)
+            found[name] = (int(x), int(y), int(w), int(h), text)
+        return found
 
     # ---- The screen, read directly
 
@@ -276,7 +349,10 @@ class ListRun(SoundRun):
         self.session.click(dialog, *PROGRESS_BUTTON)
         window = self.session.find_window("Progress", 20)
         self.session.activate(window)
-        time.sleep(1.0)
+        percent = "%s: %d %%" % (LIST_NAME, int(CORRECT * 100.0 / len(WORDS) + 0.5))
+        e2e_test.wait_until("the progress window's table to name the list", lambda: [
+            text for name, (_, _, _, _, text) in self.controls("progress").items()
+            if name.startswith("classTable/") and CHILD in text and percent in text], 20)
         self.keep("15-progress-window")
         # The chart's label and the table name the list; the PDF says it in words.
         self.session.click(window, *save_button(self.session.screenshot(window)))
@@ -292,8 +368,7 @@ class ListRun(SoundRun):
         e2e_test.wait_until("the PDF", lambda: os.path.isfile(pdf) and os.path.getsize(pdf), 20)
         text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
                               check=True).stdout.decode("utf-8", "replace")
-        want = "%s: %d %%" % (LIST_NAME, int(CORRECT * 100.0 / len(WORDS) + 0.5))
-        assert want in text, "the PDF does not say %r:\n%s" % (want, text)
+        assert percent in text, "the PDF does not say %r:\n%s" % (percent, text)
         assert "1 on class lists" in text, text
         if self.shots_dir:
             subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "2", "-l", "2", pdf,
@@ -337,6 +412,7 @@ class ListRun(SoundRun):
         print("the earlier build (%s) signed the child in without a warning" % self.earlier)
 
     def run(self):
+        self.plant_list()
         self.child_takes_the_list()
         self.check_heard()
         self.check_files()
@@ -354,19 +430,8 @@ def main():
         del args[at:at + 2]
     bin_dir = os.path.abspath(args[0])
     shots_dir = os.path.abspath(args[1]) if len(args) > 1 else None
-
-    def make_run(root):
-        try:
-            server = soundserver.SoundServer(root)
-        except soundserver.Unavailable as why:
-            raise e2e_test.Skipped("no PulseAudio server can run here: %s" % why)
-        try:
-            return ListRun(bin_dir, shots_dir, root, server, earlier)
-        except BaseException:
-            server.close()
-            raise
-
-    return e2e_test.run_end_to_end("classlists", make_run)
+    return run_with_sound("classlists", lambda root, server: ListRun(bin_dir, shots_dir, root,
+                                                                     server, earlier))
 
 
 if __name__ == "__main__":

@@ -480,22 +480,28 @@ def draw_recording(rec, recorder, start, end, events, found, asked, path):
     im.save(path)
 
 
-def main():
-    bin_dir = os.path.abspath(sys.argv[1])
-    keep_dir = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-
-    def make_run(root):
+def run_with_sound(name, make_run):
+    """`e2e_test.run_end_to_end` of the run `make_run(root, server)` gives, on a sound server of
+    its own; skipped where no PulseAudio server can start."""
+    def make(root):
         try:
             server = soundserver.SoundServer(root)
         except soundserver.Unavailable as why:
             raise e2e_test.Skipped("no PulseAudio server can run here: %s" % why)
         try:
-            return SoundRun(bin_dir, keep_dir, root, server)
+            return make_run(root, server)
         except BaseException:
             server.close()
             raise
 
-    return e2e_test.run_end_to_end("sound", make_run)
+    return e2e_test.run_end_to_end(name, make)
+
+
+def main():
+    bin_dir = os.path.abspath(sys.argv[1])
+    keep_dir = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    return run_with_sound("sound", lambda root, server: SoundRun(bin_dir, keep_dir, root,
+                                                                 server))
 
 
 if __name__ == "__main__":

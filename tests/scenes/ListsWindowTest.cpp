@@ -3,6 +3,7 @@
 
 #include "platform/teacher/ListsWindow.h"
 
+#include "platform/boxes/FileDialogs.h"
 #include "platform/speech/ListSpeech.h"
 #include "players/Settings.h"
 #include "players/TeacherLists.h"
@@ -96,6 +97,7 @@ class ListsWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         platform::ListsWindow::setOpenFileHook(nullptr);
+        platform::setSaveDialogHook(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gSettings.setPathsForTesting("", "");
     }
@@ -391,4 +393,29 @@ TEST_F(ListsWindowTest, AVoiceThatCannotBeLoadedIsSaidAndTheListIsSavedWithoutSo
     ASSERT_TRUE(loadTeacherList(folder, onDisc()[0].key, saved));
     EXPECT_EQ(saved.words.size(), 2u);
     EXPECT_TRUE(saved.words[0].wordSound.empty());
+}
+
+TEST_F(ListsWindowTest, OneWordIsOneWordInTheListsAndTheMessages) {
+    platform::setSaveDialogHook(
+        [this](const std::string&, const std::string&, bool) { return files / "out.txt"; });
+    const struct {
+        const char* words;
+        const char* count;
+    } cases[] = {{"comet\n", "1 word"}, {"comet\norbit\n", "2 words"}};
+    Teacher teacher;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        teacher.click("newList");
+        teacher.typeName(c.count);
+        teacher.paste(c.words);
+        EXPECT_EQ(teacher.lastMessage(), std::string(c.count) + " added from the clipboard.");
+        teacher.click("save");
+        auto* lists = teacher.get<QListWidget>("lists");
+        ASSERT_NE(lists->currentItem(), nullptr);
+        EXPECT_EQ(lists->currentItem()->text().toStdString(),
+                  std::string(c.count) + "\n    " + c.count + ", English");
+        teacher.click("export");
+        EXPECT_EQ(teacher.lastMessage(),
+                  std::string(c.count) + " exported to \"" + (files / "out.txt") + "\".");
+    }
 }
