@@ -203,8 +203,8 @@ sticks	1F962	single
 stitch	1FAA1	single
 stitches	1F9B5 1F3FC	draw=stitches scene=60,60,86 zoom=0.86
 stove		draw=stove zoom=0.84 shift=0,2
-thief	1F977|1F48E	scene=50,62,94/98,92,38
-thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
+thief	1F92B|1F48E	draw=thief scene=52,40,46/82,88,30 zoom=0.96 shift=-3,4
+thieves	1F92B|1F4B0|1F48E	draw=thieves scene=0@23.2,46,27.6/0@61.2,46,27.6/0@99.2,46,27.6/1@44,92,26/2@76,94,24 zoom=0.9 shift=-1,-2
 thin		draw=thin
 thinner		draw=thinner zoom=0.96 shift=1,1
 torch	1F525	draw=torch scene=60,32,50
@@ -1642,6 +1642,31 @@ def _draw_robber(c, phase, bg):
             c.circle(x, 40, 1.8, art.INK)
         c.ellipse((30, 10, 74, 36), (40, 40, 48))
         c.rect((30, 26, 74, 34), (60, 60, 70), radius=3)
+
+
+def _thief_gear(c, phase):
+    """The black eye mask, black cap and striped jumper of a thief whose emoji head, 46 pixels
+    across, sits at 52, 40; a finger over the lips to keep the quiet."""
+    if phase == "under":
+        _robber(c, 52, 58, art.WHITE, (40, 40, 48))
+    elif phase == "over":
+        c.rect((30, 30, 74, 42), (30, 30, 36), radius=5)
+        for x in (43, 61):
+            c.ellipse((x - 4.5, 33, x + 4.5, 39), art.WHITE)
+            c.circle(x, 36, 2, art.INK)
+        c.ellipse((30, 8, 74, 32), (40, 40, 48))
+        c.rect((30, 22, 74, 30), (60, 60, 70), radius=3)
+
+
+def _draw_thief(c, phase, bg):
+    # A thief tiptoes off with a jewel: mask, cap, striped jumper, a finger on the lips.
+    _thief_gear(c, phase)
+
+
+def _draw_thieves(c, phase, bg):
+    # Three thieves side by side, each in mask, cap and striped jumper, the loot before them.
+    for ox in (-8, 30, 68):
+        _thief_gear(_Moved(c, ox, 22, 0.6), phase)
 
 
 def _branch_twig(c, x, y, k, lean):
