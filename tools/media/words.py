@@ -45,7 +45,7 @@ babies	1F476	copies=3
 baby	1F476	single
 backs		draw=backs
 big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
-bigger	26BD	draw=bigger scene=0@16.5,76,20/0@50,72.5,27/0@95.5,68,36
+bigger	26BD	draw=bigger scene=0@12,78,20/0@50,74,28/0@98,68,40 zoom=0.94
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F34E	single bitten
@@ -84,7 +84,7 @@ cone		draw=cone
 cook	1F9D1 200D 1F373	single
 crayon	1F58D FE0F	single
 cup	2615	single
-cute	1F439|1F495	scene=56,66,90/96,26,36
+cute	1F431|1F430|1F425|1F43C|1F496	scene=36,36,44/84,36,44/36,84,44/84,84,44/60,60,26
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
@@ -95,7 +95,7 @@ early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
 eight		draw=eight
 elk	1FACE	single
 employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
-fatter		draw=fatter
+fatter		draw=fatter zoom=0.9 shift=0,-4
 fern	1FAB4	single
 field		draw=field
 five		draw=five
@@ -206,7 +206,7 @@ stove		draw=stove zoom=0.84 shift=0,2
 thief	1F92B|1F48E	draw=thief scene=52,40,46/82,88,30 zoom=0.96 shift=-3,4
 thieves	1F92B|1F4B0|1F48E	draw=thieves scene=0@23.2,46,27.6/0@61.2,46,27.6/0@99.2,46,27.6/1@44,92,26/2@76,94,24 zoom=0.9 shift=-1,-2
 thin		draw=thin
-thinner		draw=thinner zoom=0.96 shift=1,1
+thinner		draw=thinner zoom=0.9 shift=1,-4
 torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8|1F680|26BD	draw=toy scene=42,42,52/82,40,42,-30/62,58,24 zoom=0.94
 truck	1F69A	single
@@ -633,11 +633,17 @@ def _in_steps(c, steps, y, star_y):
 
 
 def _draw_bigger(c, phase, bg):
-    # One ball three times, each bigger than the one before, all on one line (the scene's emoji
-    # sit where `_row` puts them).
-    if phase == "over":
-        halves = (10, 13.5, 18)
-        _in_steps(c, [(x, h, None) for x, h in zip(_row(halves), halves)], 76, 40)
+    # One ball three times side by side, each bigger than the one before, a "less than" sign
+    # opening towards the bigger one in each gap, the star over the biggest (the scene's emoji sit
+    # where `_row` puts them).
+    if phase != "over":
+        return
+    halves = (10, 14, 20)
+    xs = _row(halves, 14)
+    for x0, h0, x1, h1 in zip(xs, halves, xs[1:], halves[1:]):
+        x = (x0 + h0 + x1 - h1) / 2
+        c.line([(x + 4, 62), (x - 4, 68), (x + 4, 74)], art.CORAL, 3)
+    _star(c, xs[-1], 38, 7, art.YELLOW, (200, 140, 20))
 
 
 def _draw_fatter(c, phase, bg):
@@ -650,7 +656,18 @@ def _draw_fatter(c, phase, bg):
     def pig(belly):
         return lambda c, cx: _pig(_Moved(c, cx - 60 * k, 16, k), 60, 104, belly)
 
-    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(_row(halves), halves, bellies)], 72, 28)
+    xs = _row(halves)
+    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(xs, halves, bellies)], 72, 28)
+    # All three as tall as each other: only the width under each one grows.
+    for x, b in zip(xs, bellies):
+        _width_bar(c, x, b / 2 * k, 100)
+
+
+def _width_bar(c, cx, half, y):
+    """A measuring bar under a thing 2 * half wide: a line with a short upright at each end."""
+    c.line([(cx - half, y), (cx + half, y)], art.INK, 2, rounded=False)
+    for x in (cx - half, cx + half):
+        c.line([(x, y - 4), (x, y + 4)], art.INK, 2, rounded=False)
 
 
 def _draw_thinner(c, phase, bg):
@@ -664,7 +681,11 @@ def _draw_thinner(c, phase, bg):
         return lambda c, cx: _man(_Moved(c, cx - 60 * k, 31, k), 60, body, art.GREEN,
                                   (90, 96, 130), (92, 58, 33))
 
-    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(_row(halves), halves, bodies)], 62, 26)
+    xs = _row(halves)
+    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(xs, halves, bodies)], 62, 26)
+    # All three as tall as each other: only the width under each one shrinks.
+    for x, b in zip(xs, bodies):
+        _width_bar(c, x, max(b * k, 2), 102)
 
 
 def _splat(c, cx, cy, r, colour):
