@@ -127,7 +127,7 @@ hatch		draw=hatch
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk		draw=hawk
 he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
-hello	1F467|1F466|1F44B|1F44B	draw=hello scene=35,52,38/85,52,38/8,46,26/112,46,26 mirror=3 zoom=0.8
+hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
 hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
@@ -1979,16 +1979,18 @@ def _draw_ponies(c, phase, bg):
 
 
 def _draw_hello(c, phase, bg):
-    # Two children meet, each lifting a hand to wave to the other.
+    # Two children meet: the girl calls a greeting (her bubble holds a waving hand) and the boy
+    # lifts one hand to wave back.
+    edge = art.mix(bg, art.INK, 0.4)
     if phase == "under":
-        _body(c, 18, 70, 52, 106, art.PURPLE)
-        _body(c, 68, 70, 102, 106, art.BLUE)
-        c.line([(22, 80), (8, 68), (6, 54)], art.PURPLE, 7)
-        c.line([(98, 80), (112, 68), (114, 54)], art.BLUE, 7)
+        _body(c, 8, 80, 46, 110, art.PURPLE)
+        _body(c, 74, 80, 112, 110, art.BLUE)
+        c.line([(80, 90), (72, 70), (74, 58)], art.BLUE, 7)
+        c.ellipse((12, 4, 62, 40), art.WHITE, outline=edge, width=1.5)
+        c.polygon([(22, 32), (32, 36), (22, 46)], art.WHITE)
+        c.line([(22, 34), (22, 46), (32, 37)], edge, 1.5)
     elif phase == "over":
-        edge = art.mix(bg, art.INK, 0.45)
-        _rings(c, (8, 48), (17, 22), ((300, 340),), edge, 2.2)
-        _rings(c, (112, 48), (17, 22), ((200, 240),), edge, 2.2)
+        _rings(c, (74, 46), (15, 20), ((290, 330),), edge, 2.2)
 
 
 def _draw_huge(c, phase, bg):
