@@ -116,7 +116,7 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
 go	1F697	draw=go scene=88,84,40 zoom=0.92 shift=-6,-2
 goat	1F410	single
-got	1F9D2|26BD	draw=got scene=60,68,36/60,28,30
+got	1F9D2|26BD	draw=got scene=54,38,42/54,86,32 zoom=0.92 shift=-7,-2
 grapes	1F347	single
 green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
@@ -124,7 +124,7 @@ guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F607	single
 hatch		draw=hatch
-have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
+have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26 zoom=0.92 shift=0,-2
 hawk		draw=hawk
 he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
@@ -1281,14 +1281,15 @@ def _draw_join(c, phase, bg):
 
 
 def _draw_have(c, phase, bg):
-    # A child hugs a teddy bear of their own.
+    # A child with arms spread round a heap of toys of their own: all mine!
     shirt = art.CORAL
     if phase == "under":
-        _body(c, 30, 56, 90, 108, shirt)
+        _body(c, 38, 44, 82, 76, shirt)
     elif phase == "over":
         for side in (-1, 1):
-            c.line([(60 + side * 26, 64), (60 + side * 26, 84), (60 + side * 10, 94)], shirt, 9)
-            c.circle(60 + side * 8, 94, 5, SKIN)
+            c.line([(60 + side * 20, 52), (60 + side * 44, 78), (60 + side * 34, 102)], shirt, 8)
+            c.circle(60 + side * 32, 103, 5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
+                     width=1)
 
 
 def _draw_we(c, phase, bg):
@@ -1331,19 +1332,17 @@ def _draw_he(c, phase, bg):
 
 
 def _draw_got(c, phase, bg):
-    # A child catches the ball in both hands: got it!
+    # The ball is caught and held tight to the chest in both hands, a big green tick beside:
+    # got it!
     shirt = art.GREEN
     if phase == "under":
-        _body(c, 36, 80, 84, 110, shirt)
-        for side in (-1, 1):
-            c.line([(60 + side * 18, 88), (60 + side * 24, 60), (60 + side * 17, 34)], shirt, 8)
+        _body(c, 24, 62, 84, 112, shirt)
     elif phase == "over":
         for side in (-1, 1):
-            c.circle(60 + side * 16, 32, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
+            c.line([(54 + side * 27, 70), (54 + side * 26, 88), (54 + side * 15, 94)], shirt, 9)
+            c.circle(54 + side * 14, 92, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
                      width=1)
-        for r in (18, 24):
-            c.arc((60 - r - 4, 28 - r, 60 + r + 4, 28 + r), 230, 310, art.mix(bg, art.INK, 0.4),
-                  2)
+        c.line([(88, 44), (97, 54), (114, 28)], (40, 170, 70), 7)
 
 
 def _draw_hi(c, phase, bg):
