@@ -126,7 +126,7 @@ halo	1F607	single
 hatch		draw=hatch
 have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26 zoom=0.92 shift=0,-2
 hawk		draw=hawk
-he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
+he	1F466|1F449	draw=he scene=78,44,48/26,60,40 zoom=0.92 shift=-2,0
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
 hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
@@ -1323,12 +1323,11 @@ def _draw_hem(c, phase, bg):
 
 
 def _draw_he(c, phase, bg):
-    # The girl points at the boy and tells us about him: her bubble shows his face.
+    # One boy alone in a spotlight, a big hand pointing at him from the side: him, that boy.
     if phase == "under":
-        _body(c, 12, 70, 46, 104, art.PURPLE)
-        _body(c, 66, 68, 106, 104, art.BLUE)
-        c.ellipse((14, 6, 56, 38), art.WHITE, outline=art.mix(bg, art.INK, 0.4), width=1.5)
-        c.polygon([(28, 34), (36, 36), (26, 46)], art.WHITE)
+        c.ellipse((44, 4, 112, 112), art.mix(bg, art.YELLOW, 0.55))
+        c.ellipse((50, 96, 106, 110), art.mix(bg, art.YELLOW, 0.85))
+        _body(c, 56, 64, 100, 104, art.BLUE)
 
 
 def _draw_got(c, phase, bg):
