@@ -45,7 +45,7 @@ babies	1F476	copies=3
 baby	1F476	single
 backs		draw=backs
 big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
-bigger	26BD	draw=bigger scene=0@16.5,76,20/0@50,72.5,27/0@95.5,68,36
+bigger	26BD	draw=bigger scene=0@12,78,20/0@50,74,28/0@98,68,40 zoom=0.94
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F34E	single bitten
@@ -84,7 +84,7 @@ cone		draw=cone
 cook	1F9D1 200D 1F373	single
 crayon	1F58D FE0F	single
 cup	2615	single
-cute	1F439|1F495	scene=56,66,90/96,26,36
+cute	1F431|1F430|1F425|1F43C|1F496	scene=36,36,44/84,36,44/36,84,44/84,84,44/60,60,26
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
@@ -95,7 +95,7 @@ early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
 eight		draw=eight
 elk	1FACE	single
 employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
-fatter		draw=fatter
+fatter		draw=fatter zoom=0.9 shift=0,-4
 fern	1FAB4	single
 field		draw=field
 five		draw=five
@@ -116,7 +116,7 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
 go	1F697	draw=go scene=88,84,40 zoom=0.92 shift=-6,-2
 goat	1F410	single
-got	1F9D2|26BD	draw=got scene=60,68,36/60,28,30
+got	1F9D2|26BD	draw=got scene=54,38,42/54,86,32 zoom=0.92 shift=-7,-2
 grapes	1F347	single
 green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
@@ -124,10 +124,10 @@ guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F607	single
 hatch		draw=hatch
-have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
+have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26 zoom=0.92 shift=0,-2
 hawk		draw=hawk
-he	1F467|1F449|1F466|1F466	draw=he scene=29,58,34/58,77,29/86,52,42/35,22,22 zoom=0.88 shift=0,2
-hello	1F467|1F466|1F44B|1F44B	draw=hello scene=35,52,38/85,52,38/8,46,26/112,46,26 mirror=3 zoom=0.8
+he	1F466|1F449	draw=he scene=78,44,48/26,60,40 zoom=0.92 shift=-2,0
+hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
 hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
@@ -203,10 +203,10 @@ sticks	1F962	single
 stitch	1FAA1	single
 stitches	1F9B5 1F3FC	draw=stitches scene=60,60,86 zoom=0.86
 stove		draw=stove zoom=0.84 shift=0,2
-thief	1F977|1F48E	scene=50,62,94/98,92,38
-thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
+thief	1F92B|1F48E	draw=thief scene=52,40,46/82,88,30 zoom=0.96 shift=-3,4
+thieves	1F92B|1F4B0|1F48E	draw=thieves scene=0@23.2,46,27.6/0@61.2,46,27.6/0@99.2,46,27.6/1@44,92,26/2@76,94,24 zoom=0.9 shift=-1,-2
 thin		draw=thin
-thinner		draw=thinner zoom=0.96 shift=1,1
+thinner		draw=thinner zoom=0.9 shift=1,-4
 torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8|1F680|26BD	draw=toy scene=42,42,52/82,40,42,-30/62,58,24 zoom=0.94
 truck	1F69A	single
@@ -633,11 +633,17 @@ def _in_steps(c, steps, y, star_y):
 
 
 def _draw_bigger(c, phase, bg):
-    # One ball three times, each bigger than the one before, all on one line (the scene's emoji
-    # sit where `_row` puts them).
-    if phase == "over":
-        halves = (10, 13.5, 18)
-        _in_steps(c, [(x, h, None) for x, h in zip(_row(halves), halves)], 76, 40)
+    # One ball three times side by side, each bigger than the one before, a "less than" sign
+    # opening towards the bigger one in each gap, the star over the biggest (the scene's emoji sit
+    # where `_row` puts them).
+    if phase != "over":
+        return
+    halves = (10, 14, 20)
+    xs = _row(halves, 14)
+    for x0, h0, x1, h1 in zip(xs, halves, xs[1:], halves[1:]):
+        x = (x0 + h0 + x1 - h1) / 2
+        c.line([(x + 4, 62), (x - 4, 68), (x + 4, 74)], art.CORAL, 3)
+    _star(c, xs[-1], 38, 7, art.YELLOW, (200, 140, 20))
 
 
 def _draw_fatter(c, phase, bg):
@@ -650,7 +656,18 @@ def _draw_fatter(c, phase, bg):
     def pig(belly):
         return lambda c, cx: _pig(_Moved(c, cx - 60 * k, 16, k), 60, 104, belly)
 
-    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(_row(halves), halves, bellies)], 72, 28)
+    xs = _row(halves)
+    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(xs, halves, bellies)], 72, 28)
+    # All three as tall as each other: only the width under each one grows.
+    for x, b in zip(xs, bellies):
+        _width_bar(c, x, b / 2 * k, 100)
+
+
+def _width_bar(c, cx, half, y):
+    """A measuring bar under a thing 2 * half wide: a line with a short upright at each end."""
+    c.line([(cx - half, y), (cx + half, y)], art.INK, 2, rounded=False)
+    for x in (cx - half, cx + half):
+        c.line([(x, y - 4), (x, y + 4)], art.INK, 2, rounded=False)
 
 
 def _draw_thinner(c, phase, bg):
@@ -664,7 +681,11 @@ def _draw_thinner(c, phase, bg):
         return lambda c, cx: _man(_Moved(c, cx - 60 * k, 31, k), 60, body, art.GREEN,
                                   (90, 96, 130), (92, 58, 33))
 
-    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(_row(halves), halves, bodies)], 62, 26)
+    xs = _row(halves)
+    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(xs, halves, bodies)], 62, 26)
+    # All three as tall as each other: only the width under each one shrinks.
+    for x, b in zip(xs, bodies):
+        _width_bar(c, x, max(b * k, 2), 102)
 
 
 def _splat(c, cx, cy, r, colour):
@@ -1260,14 +1281,15 @@ def _draw_join(c, phase, bg):
 
 
 def _draw_have(c, phase, bg):
-    # A child hugs a teddy bear of their own.
+    # A child with arms spread round a heap of toys of their own: all mine!
     shirt = art.CORAL
     if phase == "under":
-        _body(c, 30, 56, 90, 108, shirt)
+        _body(c, 38, 44, 82, 76, shirt)
     elif phase == "over":
         for side in (-1, 1):
-            c.line([(60 + side * 26, 64), (60 + side * 26, 84), (60 + side * 10, 94)], shirt, 9)
-            c.circle(60 + side * 8, 94, 5, SKIN)
+            c.line([(60 + side * 20, 52), (60 + side * 44, 78), (60 + side * 34, 102)], shirt, 8)
+            c.circle(60 + side * 32, 103, 5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
+                     width=1)
 
 
 def _draw_we(c, phase, bg):
@@ -1301,28 +1323,25 @@ def _draw_hem(c, phase, bg):
 
 
 def _draw_he(c, phase, bg):
-    # The girl points at the boy and tells us about him: her bubble shows his face.
+    # One boy alone in a spotlight, a big hand pointing at him from the side: him, that boy.
     if phase == "under":
-        _body(c, 12, 70, 46, 104, art.PURPLE)
-        _body(c, 66, 68, 106, 104, art.BLUE)
-        c.ellipse((14, 6, 56, 38), art.WHITE, outline=art.mix(bg, art.INK, 0.4), width=1.5)
-        c.polygon([(28, 34), (36, 36), (26, 46)], art.WHITE)
+        c.ellipse((44, 4, 112, 112), art.mix(bg, art.YELLOW, 0.55))
+        c.ellipse((50, 96, 106, 110), art.mix(bg, art.YELLOW, 0.85))
+        _body(c, 56, 64, 100, 104, art.BLUE)
 
 
 def _draw_got(c, phase, bg):
-    # A child catches the ball in both hands: got it!
+    # The ball is caught and held tight to the chest in both hands, a big green tick beside:
+    # got it!
     shirt = art.GREEN
     if phase == "under":
-        _body(c, 36, 80, 84, 110, shirt)
-        for side in (-1, 1):
-            c.line([(60 + side * 18, 88), (60 + side * 24, 60), (60 + side * 17, 34)], shirt, 8)
+        _body(c, 24, 62, 84, 112, shirt)
     elif phase == "over":
         for side in (-1, 1):
-            c.circle(60 + side * 16, 32, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
+            c.line([(54 + side * 27, 70), (54 + side * 26, 88), (54 + side * 15, 94)], shirt, 9)
+            c.circle(54 + side * 14, 92, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
                      width=1)
-        for r in (18, 24):
-            c.arc((60 - r - 4, 28 - r, 60 + r + 4, 28 + r), 230, 310, art.mix(bg, art.INK, 0.4),
-                  2)
+        c.line([(88, 44), (97, 54), (114, 28)], (40, 170, 70), 7)
 
 
 def _draw_hi(c, phase, bg):
@@ -1644,6 +1663,31 @@ def _draw_robber(c, phase, bg):
         c.rect((30, 26, 74, 34), (60, 60, 70), radius=3)
 
 
+def _thief_gear(c, phase):
+    """The black eye mask, black cap and striped jumper of a thief whose emoji head, 46 pixels
+    across, sits at 52, 40; a finger over the lips to keep the quiet."""
+    if phase == "under":
+        _robber(c, 52, 58, art.WHITE, (40, 40, 48))
+    elif phase == "over":
+        c.rect((30, 30, 74, 42), (30, 30, 36), radius=5)
+        for x in (43, 61):
+            c.ellipse((x - 4.5, 33, x + 4.5, 39), art.WHITE)
+            c.circle(x, 36, 2, art.INK)
+        c.ellipse((30, 8, 74, 32), (40, 40, 48))
+        c.rect((30, 22, 74, 30), (60, 60, 70), radius=3)
+
+
+def _draw_thief(c, phase, bg):
+    # A thief tiptoes off with a jewel: mask, cap, striped jumper, a finger on the lips.
+    _thief_gear(c, phase)
+
+
+def _draw_thieves(c, phase, bg):
+    # Three thieves side by side, each in mask, cap and striped jumper, the loot before them.
+    for ox in (-8, 30, 68):
+        _thief_gear(_Moved(c, ox, 22, 0.6), phase)
+
+
 def _branch_twig(c, x, y, k, lean):
     """A bare brown branch with side twigs and a few leaves, about 50 * k tall."""
     wood, leaf = (132, 86, 50), (90, 170, 80)
@@ -1933,16 +1977,18 @@ def _draw_ponies(c, phase, bg):
 
 
 def _draw_hello(c, phase, bg):
-    # Two children meet, each lifting a hand to wave to the other.
+    # Two children meet: the girl calls a greeting (her bubble holds a waving hand) and the boy
+    # lifts one hand to wave back.
+    edge = art.mix(bg, art.INK, 0.4)
     if phase == "under":
-        _body(c, 18, 70, 52, 106, art.PURPLE)
-        _body(c, 68, 70, 102, 106, art.BLUE)
-        c.line([(22, 80), (8, 68), (6, 54)], art.PURPLE, 7)
-        c.line([(98, 80), (112, 68), (114, 54)], art.BLUE, 7)
+        _body(c, 8, 80, 46, 110, art.PURPLE)
+        _body(c, 74, 80, 112, 110, art.BLUE)
+        c.line([(80, 90), (72, 70), (74, 58)], art.BLUE, 7)
+        c.ellipse((12, 4, 62, 40), art.WHITE, outline=edge, width=1.5)
+        c.polygon([(22, 32), (32, 36), (22, 46)], art.WHITE)
+        c.line([(22, 34), (22, 46), (32, 37)], edge, 1.5)
     elif phase == "over":
-        edge = art.mix(bg, art.INK, 0.45)
-        _rings(c, (8, 48), (17, 22), ((300, 340),), edge, 2.2)
-        _rings(c, (112, 48), (17, 22), ((200, 240),), edge, 2.2)
+        _rings(c, (74, 46), (15, 20), ((290, 330),), edge, 2.2)
 
 
 def _draw_huge(c, phase, bg):
