@@ -53,6 +53,7 @@ CLIP_RATE = 22050
 # Between two keys, so that their clicks never overlap even when a busy machine holds the
 # program up for a moment: a key pressed while the click before still sounds restarts it.
 KEY_GAP = 0.25
+CLICK_LATE = 1.5      # the longest a key's click may lag behind it on a busy machine
 REPEATED = 1           # the word (by asking) whose picture is clicked to hear it again
 CUT = 4                # the word (by asking) answered with Return while its sentence plays
 INTO_SENTENCE = 0.2    # how long after the answer field opened that Return comes
@@ -377,14 +378,21 @@ class SoundRun(e2e_test.Run):
             onsets.append(first)
         assert onsets == sorted(onsets), "the words were heard out of order"
 
-        # A click for every key.
+        # A click of its own for every key, in the order of the keys. On a busy machine a click
+        # may come after the next key was pressed, so each key takes the first click not yet
+        # taken that is not before it: a key whose click never came leaves the last key of its
+        # word without one (the next word's keys come seconds later).
         clicks = [t(s) for s in sounddetect.find(rec, self.key_click, CLICK_THRESHOLD)]
         self.found["clicks"] = clicks
         self.key_gaps = []
+        taken = 0
         for pressed in self.keys:
-            near = [c for c in clicks if pressed - ALIGN <= c <= pressed + KEY_GAP]
-            assert near, "no click for the key pressed at %.3f" % pressed
-            self.key_gaps.append((near[0] - pressed) * 1000)
+            while taken < len(clicks) and clicks[taken] < pressed - ALIGN:
+                taken += 1
+            assert taken < len(clicks) and clicks[taken] <= pressed + CLICK_LATE, \
+                "no click for the key pressed at %.3f" % pressed
+            self.key_gaps.append((clicks[taken] - pressed) * 1000)
+            taken += 1
 
         # Nothing after either Stop.
         stops = [e[0] for e in self.events if e[1] == "stop"]
