@@ -54,8 +54,8 @@ boil	1F525	draw=boil scene=60,98,36 shift=0,-4
 box	1F4E6	single
 boxes	1F4E6	copies=3
 boy	1F466	single
-branch	1F33F	single
-branches		draw=branches zoom=0.9
+branch		draw=branch
+branches		draw=branches
 bridge	1F697	draw=bridge scene=40,32,30
 brush	1F58C FE0F	single
 brushes	1F58C FE0F	copies=3
@@ -198,10 +198,10 @@ six		draw=six
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,62,50
 starch	1F954	draw=starch scene=26,64,48 arrow=48,64,62 zoom=0.96 shift=0,-4
-stick	1F3D2	single
-sticks	1F962	single
-stitch	1FAA1	single
-stitches	1F9B5 1F3FC	draw=stitches scene=60,60,86 zoom=0.86
+stick		draw=stick
+sticks		draw=sticks
+stitch		draw=stitch
+stitches		draw=stitches
 stove		draw=stove zoom=0.84 shift=0,2
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
@@ -1644,40 +1644,131 @@ def _draw_robber(c, phase, bg):
         c.rect((30, 26, 74, 34), (60, 60, 70), radius=3)
 
 
-def _branch_twig(c, x, y, k, lean):
-    """A bare brown branch with side twigs and a few leaves, about 50 * k tall."""
-    wood, leaf = (132, 86, 50), (90, 170, 80)
+def _plain_stick(c, a, b, w):
+    """A plain wooden stick from a to b, w thick: dark bark, a knot, a stub of a twig, pale cut
+    ends."""
+    bark, dark, cut = (150, 98, 58), (96, 60, 34), (236, 200, 150)
+    (x0, y0), (x1, y1) = a, b
+    dx, dy = x1 - x0, y1 - y0
+    n = np.hypot(dx, dy)
+    ux, uy = dx / n, dy / n
+    sx, sy = x0 + 0.35 * dx, y0 + 0.35 * dy
+    stub = (sx + 0.12 * n * (ux * 0.5 - uy), sy + 0.12 * n * (uy * 0.5 + ux))
+    c.line([(sx, sy), stub], dark, w * 0.6 + 2)
+    c.line([(sx, sy), stub], bark, w * 0.6)
+    c.line([a, b], dark, w + 2)
+    c.line([a, b], bark, w)
+    c.line([(x0 + 0.1 * dx - uy * w * 0.2, y0 + 0.1 * dy + ux * w * 0.2),
+            (x0 + 0.9 * dx - uy * w * 0.2, y0 + 0.9 * dy + ux * w * 0.2)],
+           art.mix(bark, art.WHITE, 0.25), w * 0.22)
+    kx, ky = x0 + 0.62 * dx, y0 + 0.62 * dy
+    c.ellipse((kx - w * 0.3, ky - w * 0.22, kx + w * 0.3, ky + w * 0.22), dark)
+    for x, y in (a, b):
+        c.circle(x, y, w / 2 - 0.5, cut, outline=dark, width=1)
+
+
+def _draw_stick(c, phase, bg):
+    # One plain stick off a tree, lying slantwise.
+    if phase == "under":
+        _plain_stick(c, (22, 92), (98, 28), 11)
+
+
+def _draw_sticks(c, phase, bg):
+    # A little heap of plain sticks, lying across one another.
+    if phase == "under":
+        for a, b, w in (((18, 84), (100, 70), 8), ((24, 42), (96, 96), 8), ((30, 100), (90, 24), 8),
+                        ((16, 58), (104, 46), 7), ((44, 22), (70, 104), 7)):
+            _plain_stick(c, a, b, w)
+
+
+def _leafy_branch(c, x, y, k, lean):
+    """A branch broken off a tree, about 80 * k long from its pale broken end at x, y, pointing
+    up and turned by lean degrees: a thick woody limb that forks, a few leaves at its tips."""
+    wood, dark, leaf, vein = (132, 86, 50), (86, 54, 30), (96, 176, 76), (60, 130, 50)
+    a = np.radians(lean)
 
     def p(dx, dy):
-        a = np.radians(lean)
         return (x + k * (dx * np.cos(a) - dy * np.sin(a)), y + k * (dx * np.sin(a) + dy * np.cos(a)))
 
-    c.line([p(0, 26), p(0, -26)], wood, 5 * k)
-    for (x0, y0), (x1, y1) in (((0, 8), (-16, -8)), ((0, -6), (15, -20)), ((-9, -1), (-12, -16)),
-                               ((0, 16), (14, 4))):
-        c.line([p(x0, y0), p(x1, y1)], wood, 3 * k)
-    for dx, dy in ((-16, -10), (15, -22), (-12, -18), (0, -28), (14, 2)):
+    limbs = (((0, 0), (2, -48), 9), ((2, -48), (-6, -78), 6), ((1, -36), (22, -62), 5.5),
+             ((0, -20), (-20, -42), 5), ((-6, -78), (6, -92), 4), ((22, -62), (30, -80), 3.5))
+    for (p0, p1, w) in limbs:
+        c.line([p(*p0), p(*p1)], dark, (w + 2) * k)
+    for (p0, p1, w) in limbs:
+        c.line([p(*p0), p(*p1)], wood, w * k)
+    for dx, dy, turn in ((-20, -44, -40), (-26, -38, -80), (22, -64, 30), (32, -82, 10),
+                         (6, -94, -10), (-8, -82, -50), (28, -58, 70)):
         cx, cy = p(dx, dy)
-        c.ellipse((cx - 4 * k, cy - 3 * k, cx + 4 * k, cy + 3 * k), leaf)
+        t = np.radians(turn + lean)
+        ex, ey = 10 * k * np.sin(t), -10 * k * np.cos(t)
+        side = (-4.6 * k * np.cos(t), -4.6 * k * np.sin(t))
+        c.polygon([(cx - ex, cy - ey), (cx + side[0], cy + side[1]), (cx + ex, cy + ey),
+                   (cx - side[0], cy - side[1])], leaf)
+        c.line([(cx - ex, cy - ey), (cx + ex, cy + ey)], vein, 1 * k)
+    bx, by = p(0, 0)
+    c.ellipse((bx - 5 * k, by - 4 * k, bx + 5 * k, by + 4 * k), (236, 200, 150), outline=dark,
+              width=1.2 * k)
+
+
+def _draw_branch(c, phase, bg):
+    # One branch broken off a tree.
+    if phase == "under":
+        _leafy_branch(c, 30, 102, 1.02, 28)
 
 
 def _draw_branches(c, phase, bg):
+    # Three branches broken off a tree, each like the one branch.
     if phase == "under":
-        for x, y, lean in ((34, 40, -20), (86, 40, 20), (60, 84, 0)):
-            _branch_twig(c, x, y, 0.9, lean)
+        for x, y, lean in ((20, 60, 24), (50, 108, 20), (70, 62, 24)):
+            _leafy_branch(c, x, y, 0.52, lean)
+
+
+def _cloth_seam(c, count, bg):
+    """A square of blue cloth with a slit across it, sewn with count red cross-stitches from the
+    left; the needle goes on from the last, its thread trailing."""
+    cloth, edge, thread = (120, 170, 230), (70, 110, 170), (220, 50, 60)
+    c.polygon([(18, 42), (96, 36), (100, 98), (22, 102)], cloth, outline=edge, width=2)
+    for t in np.linspace(0.06, 0.94, 8):
+        x0, y0 = 18 + 78 * t, 42 - 6 * t
+        x1, y1 = 22 + 78 * t, 102 - 4 * t
+        c.line([(x0, y0 + 6), (x0 + 1, y0 + 10)], art.mix(cloth, art.WHITE, 0.3), 1)
+        c.line([(x1, y1 - 6), (x1 - 1, y1 - 10)], art.mix(cloth, art.WHITE, 0.3), 1)
+    slit = [(28, 72), (44, 68), (60, 74), (76, 68), (92, 70)]
+    c.line(slit, (40, 60, 110), 3)
+
+    def on_slit(x):
+        for (xa, ya), (xb, yb) in zip(slit, slit[1:]):
+            if xa <= x <= xb:
+                return ya + (yb - ya) * (x - xa) / (xb - xa)
+        return slit[-1][1]
+
+    xs = [48] if count == 1 else list(np.linspace(34, 82, count))
+    for x in xs:
+        y = on_slit(x)
+        s = 11 if count == 1 else 6
+        c.line([(x - s, y - s), (x + s, y + s)], thread, 4 if count == 1 else 3)
+        c.line([(x - s, y + s), (x + s, y - s)], thread, 4 if count == 1 else 3)
+    x = xs[-1]
+    y = on_slit(x)
+    end = (84, 20)
+    c.line([(x + 6, y - 6), ((x + 6 + end[0]) / 2 + 10, (y - 6 + end[1]) / 2), end], thread, 2)
+    tip, eye = (66, 40), (86, 18)
+    c.line([tip, eye], (120, 126, 140), 4.5)
+    c.line([tip, eye], (214, 220, 230), 2.5)
+    c.ellipse((eye[0] - 3.5, eye[1] - 3.5, eye[0] + 3.5, eye[1] + 3.5), None,
+              outline=(120, 126, 140), width=1.5)
+
+
+def _draw_stitch(c, phase, bg):
+    # One big stitch across a slit in a cloth, the needle still on its thread.
+    if phase == "under":
+        _cloth_seam(c, 1, bg)
 
 
 def _draw_stitches(c, phase, bg):
-    # A cut on the leg sewn up: the doctor's stitches across it.
-    if phase != "over":
-        return
-    def at(t):
-        return 54 + 38 * t, 33 - 3 * t + 2 * np.sin(t * np.pi)
-
-    c.line([at(t) for t in np.linspace(0, 1, 16)], (200, 60, 70), 3.5)
-    for t in np.linspace(0.05, 0.95, 6):
-        x, y = at(t)
-        c.line([(x - 1.5, y - 7), (x + 1.5, y + 7)], art.INK, 2.6)
+    # The slit in the same cloth sewn up with a row of stitches, the needle at the end.
+    if phase == "under":
+        _cloth_seam(c, 4, bg)
 
 
 def _draw_cone(c, phase, bg):
