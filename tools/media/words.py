@@ -162,7 +162,7 @@ mask	1F3AD	single
 muddy		draw=muddy zoom=0.9 shift=0,-3
 music	1F3B6	single
 no	1F645	draw=no scene=60,64,84
-noise	1F616|1F941	draw=noise scene=38,42,44/78,86,44
+noise	1F4E2|1F941	draw=noise scene=40,42,50/62,84,44
 not	1F34E|1F34C	draw=not scene=24,60,42/96,60,42
 notch		draw=notch zoom=0.96
 olive	1FAD2	single
@@ -1975,20 +1975,20 @@ def _draw_field(c, phase, bg):
 
 
 def _draw_noise(c, phase, bg):
-    # The drum booms and the child holds both ears.
-    if phase == "under":
-        edge = art.mix(bg, art.INK, 0.5)
-        for a in (-60, -20, 20):
-            r = np.radians(a)
+    # Loud things with no one in sight: the loudhailer blares, the drum booms, jagged bangs all
+    # round them.
+    if phase != "under":
+        return
+    edge = art.mix(bg, art.INK, 0.55)
+    for cx, cy, d0, angles in ((62, 40, 10, (-40, -8, 24)), (62, 84, 27, (160, 192, -12, 20))):
+        for angle in angles:
+            r = np.radians(angle)
             pts = []
-            for k in range(7):
-                d = 34 + 4 * k
+            for k in range(5):
+                d = d0 + 4 * k
                 off = 3 if k % 2 else -3
-                pts.append((78 + d * np.sin(r) + off * np.cos(r), 86 - d * np.cos(r) + off * np.sin(r)))
+                pts.append((cx + d * np.cos(r) - off * np.sin(r), cy + d * np.sin(r) + off * np.cos(r)))
             c.line(pts, edge, 2.5)
-    elif phase == "over":
-        for x in (20, 56):
-            c.ellipse((x - 5, 34, x + 5, 50), SKIN, outline=art.mix(SKIN, art.INK, 0.35), width=1)
 
 
 def _draw_joy(c, phase, bg):
