@@ -167,7 +167,7 @@ not	1F34E|1F34C	draw=not scene=24,60,42/96,60,42
 notch		draw=notch zoom=0.96
 olive	1FAD2	single
 page	1F4C4	single
-pearl	1F9AA	single
+pearl		draw=pearl
 pennies	1FA99	copies=3 tint=c87533
 penny	1FA99	draw=penny scene=60,62,86 tint=c87533
 pill	1F48A	single
@@ -202,7 +202,7 @@ stick		draw=stick
 sticks		draw=sticks
 stitch		draw=stitch
 stitches		draw=stitches
-stove		draw=stove zoom=0.84 shift=0,2
+stove		draw=stove zoom=0.92
 thief	1F977|1F48E	scene=50,62,94/98,92,38
 thieves	1F977|1F4B0|1F48E	scene=0@32,46,48/0@88,46,48/0@60,80,54/1@100,92,34/2@20,92,30
 thin		draw=thin
@@ -555,31 +555,40 @@ def _draw_kettle(c, phase, bg):
         c.arc((x - 8, y - 8, x + 8, y + 8), 180, 330, (170, 180, 200), 3)
 
 
+def _gas_ring(c, cx, cy, rx, ry, lit):
+    """A gas ring on a hob seen from the front and above; lit, a crown of blue flames."""
+    c.ellipse((cx - rx - 3, cy - ry - 1.5, cx + rx + 3, cy + ry + 1.5), (60, 64, 80))
+    c.ellipse((cx - rx * 0.55, cy - ry * 0.55, cx + rx * 0.55, cy + ry * 0.55), (120, 124, 140))
+    if not lit:
+        return
+    for a in np.linspace(0, 2 * np.pi, 13)[:-1]:
+        x, y = cx + rx * 0.8 * np.cos(a), cy + ry * 0.8 * np.sin(a)
+        h = 7 if np.sin(a) > 0 else 5
+        c.polygon([(x - 2.4, y), (x, y - h), (x + 2.4, y)], (70, 140, 255))
+        c.polygon([(x - 1.1, y), (x, y - h * 0.5), (x + 1.1, y)], (190, 226, 255))
+
+
 def _draw_stove(c, phase, bg):
-    # A kitchen cooker: rings on top with a pan, knobs and the oven door below.
+    # The top of a gas stove: four rings burning blue, a pan on one, the knobs along the front.
     if phase != "under":
         return
-    white, edge = (246, 246, 250), (150, 156, 176)
-    c.rect((20, 46, 100, 114), white, radius=5, outline=edge, width=2)
-    c.rect((16, 40, 104, 50), (210, 214, 226), radius=3, outline=edge, width=1.5)
-    for x in (34, 50, 70, 86):
-        c.circle(x, 58, 3.5, art.INK)
-    c.rect((30, 66, 90, 106), (60, 64, 84), radius=4)
-    c.rect((36, 72, 84, 100), (250, 170, 80), radius=3)
-    c.line([(40, 70), (80, 70)], (200, 204, 216), 3)
-    for x in (38, 82):
-        for i, dx in enumerate((-8, 0, 8)):
-            c.polygon([(x + dx - 3, 40), (x + dx, 32 - 2 * (i % 2)), (x + dx + 3, 40)],
-                      (90, 150, 255))
-    c.rect((62, 22, 100, 36), (70, 74, 90), radius=4)
-    c.line([(62, 28), (44, 24)], (70, 74, 90), 4)
-    for x in (70, 82, 92):
-        c.arc((x - 5, 2, x + 5, 20), 100, 260, (180, 186, 200), 2)
-
-
-
-
-
+    top, edge, panel = (236, 238, 244), (140, 146, 166), (214, 218, 228)
+    c.polygon([(26, 44), (94, 44), (110, 80), (10, 80)], top, outline=edge, width=2)
+    c.rect((10, 80, 110, 96), panel, radius=3, outline=edge, width=2)
+    for x in (24, 46, 74, 96):
+        c.circle(x, 88, 4.5, art.INK)
+        c.line([(x, 85), (x, 88)], art.WHITE, 1.5)
+    c.rect((16, 96, 22, 102), edge, radius=1)
+    c.rect((98, 96, 104, 102), edge, radius=1)
+    for cx, cy, rx, ry in ((40, 56, 12, 4.5), (82, 56, 12, 4.5), (36, 70, 15, 5.5)):
+        _gas_ring(c, cx, cy, rx, ry, True)
+    _gas_ring(c, 84, 70, 15, 5.5, False)
+    pan, pan_dark = (226, 80, 70), (160, 50, 46)
+    c.rect((70, 48, 98, 68), pan, radius=3, outline=pan_dark, width=1.5)
+    c.ellipse((70, 44, 98, 52), art.mix(pan, art.WHITE, 0.25), outline=pan_dark, width=1.5)
+    c.line([(98, 56), (106, 50)], (70, 74, 90), 4)
+    for x in (78, 90):
+        c.arc((x - 5, 18, x + 5, 40), 100, 260, (180, 186, 200), 2)
 
 
 def _draw_weigh(c, phase, bg):
@@ -1989,6 +1998,37 @@ def _draw_noise(c, phase, bg):
                 off = 3 if k % 2 else -3
                 pts.append((cx + d * np.cos(r) - off * np.sin(r), cy + d * np.sin(r) + off * np.cos(r)))
             c.line(pts, edge, 2.5)
+
+
+def _big_pearl(c, cx, cy, r):
+    """A pearl, r in radius: creamy white shading to a pink-grey rim, a bright gleam."""
+    rim, face = (196, 184, 200), (252, 250, 246)
+    for i in range(12):
+        t = i / 11
+        c.circle(cx - 0.25 * r * t, cy - 0.25 * r * t, r * (1 - 0.55 * t), art.mix(rim, face, t))
+    c.ellipse((cx - 0.55 * r, cy - 0.62 * r, cx - 0.15 * r, cy - 0.32 * r), art.WHITE)
+    c.circle(cx, cy, r, None, outline=art.mix(rim, art.INK, 0.3), width=1.2)
+
+
+def _draw_pearl(c, phase, bg):
+    # A big pearl sitting in the small open shell it grew in.
+    if phase != "under":
+        return
+    shell, edge = (250, 196, 200), (196, 120, 132)
+    inside = art.mix(shell, art.WHITE, 0.55)
+
+    def half(cy, ry, a0, a1):
+        return [(60 + 44 * np.cos(a), cy + ry * np.sin(a)) for a in np.linspace(a0, a1, 33)]
+
+    top = half(52, 38, np.pi, 2 * np.pi)
+    c.polygon(top, inside, outline=edge, width=2)
+    for a in np.linspace(np.pi * 1.1, np.pi * 1.9, 7):
+        c.line([(60, 50), (60 + 38 * np.cos(a), 50 + 32 * np.sin(a))], art.mix(inside, edge, 0.4), 1.2)
+    bottom = half(72, 34, 0, np.pi)
+    c.polygon(bottom, shell, outline=edge, width=2)
+    for a in np.linspace(np.pi * 0.1, np.pi * 0.9, 7):
+        c.line([(60, 74), (60 + 40 * np.cos(a), 74 + 30 * np.sin(a))], edge, 1.5)
+    _big_pearl(c, 60, 62, 22)
 
 
 def _draw_joy(c, phase, bg):
