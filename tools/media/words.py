@@ -48,7 +48,7 @@ big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
 bigger	26BD	draw=bigger scene=0@16.5,76,20/0@50,72.5,27/0@95.5,68,36
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
-bite	1F34E	single bitten
+bite	1F62C	draw=bite scene=28,56,46 zoom=0.92
 black	1F408 200D 2B1B|1F3A9|1F3B1|1F577	scene=36,38,44/84,38,40/36,84,38/84,84,44
 boil	1F525	draw=boil scene=60,98,36 shift=0,-4
 box	1F4E6	single
@@ -293,6 +293,16 @@ def _bitten(apple):
     out.paste((255, 244, 214, 255), (0, 0, w, h), rim)
     out.putalpha(ImageChops.subtract(apple.getchannel("A"), hole.image().getchannel("A")))
     return out
+
+
+def _draw_bite(c, phase, bg):
+    # Teeth bared at a cookie that has just lost a bite on the side facing them, crumbs falling.
+    if phase != "under":
+        return
+    cookie = ImageOps.mirror(_bitten(ImageOps.mirror(art.emoji("1F36A", 68 * art.SS))))
+    art.paste_centre(c.im, cookie, 86 * art.SS, 56 * art.SS)
+    for x, y, r in ((56, 82, 2.4), (62, 88, 1.8), (52, 92, 2), (60, 96, 1.5)):
+        c.circle(x, y, r, (196, 128, 60))
 
 
 def _draw_cage(c, phase, bg):
