@@ -88,7 +88,7 @@ cute	1F439|1F495	scene=56,66,90/96,26,36
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F647|26BD	draw=dodge scene=56,78,74/94,32,28 zoom=0.9 shift=-3,-3
+dodge	1F9CD|26BD	draw=dodge scene=84,64,78,-22/50,30,24 zoom=0.94
 drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
 early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
@@ -845,10 +845,15 @@ def _draw_porch(c, phase, bg):
 
 
 def _draw_dodge(c, phase, bg):
-    # The child ducks and the ball whizzes over the head.
-    if phase == "over":
+    # The ball flies at the child, who sways aside: a faint copy shows where the child stood,
+    # the ball whizzes through that spot.
+    if phase == "under":
+        ghost = art.emoji("1F9CD", 78 * art.SS)
+        ghost.putalpha(ghost.getchannel("A").point(lambda a: a * 30 // 100))
+        art.paste_centre(c.im, ghost, 52 * art.SS, 62 * art.SS)
+    elif phase == "over":
         edge = art.mix(bg, art.INK, 0.45)
-        for y, x0, x1 in ((26, 22, 76), (32, 28, 80), (38, 22, 76)):
+        for y, x0, x1 in ((24, 14, 34), (30, 12, 36), (36, 16, 34)):
             c.line([(x0, y), (x1, y)], edge, 2.5)
 
 
