@@ -122,7 +122,7 @@ green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
 guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
-halo	1F607	single
+halo	1F642	draw=halo scene=60,80,54
 hatch		draw=hatch
 have	1F9D2|1F9F8	draw=have scene=60,34,40/60,80,52
 hawk		draw=hawk
@@ -2044,6 +2044,23 @@ def _draw_pearl(c, phase, bg):
     for a in np.linspace(np.pi * 0.1, np.pi * 0.9, 7):
         c.line([(60, 74), (60 + 40 * np.cos(a), 74 + 30 * np.sin(a))], edge, 1.5)
     _big_pearl(c, 60, 62, 22)
+
+
+def _draw_halo(c, phase, bg):
+    # A big shining golden ring floating over a plain smiling face: the ring is the subject.
+    gold, rim = (255, 206, 60), (214, 150, 20)
+    box = (24, 18, 96, 44)
+    if phase == "under":
+        glow = art.mix(bg, (255, 240, 160), 0.7)
+        c.ellipse((box[0] - 6, box[1] - 5, box[2] + 6, box[3] + 5), glow)
+        c.ellipse(box, None, outline=rim, width=9)
+        for x, y in ((16, 30), (104, 30), (60, 10)):
+            _star(c, x, y, 4.5, art.YELLOW, rim)
+    else:
+        c.arc(box, 0, 180, rim, 9)
+        c.arc((box[0] + 1.5, box[1] + 1.5, box[2] - 1.5, box[3] - 1.5), 0, 180, gold, 5)
+    if phase == "under":
+        c.arc((box[0] + 1.5, box[1] + 1.5, box[2] - 1.5, box[3] - 1.5), 180, 360, gold, 5)
 
 
 def _draw_joy(c, phase, bg):
