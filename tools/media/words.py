@@ -1694,14 +1694,14 @@ def _plain_stick(c, a, b, w):
 def _draw_stick(c, phase, bg):
     # One plain stick off a tree, lying slantwise.
     if phase == "under":
-        _plain_stick(c, (22, 92), (98, 28), 11)
+        _plain_stick(c, (22, 92), (98, 28), 9)
 
 
 def _draw_sticks(c, phase, bg):
     # A little heap of plain sticks, lying across one another.
     if phase == "under":
-        for a, b, w in (((18, 84), (100, 70), 8), ((24, 42), (96, 96), 8), ((30, 100), (90, 24), 8),
-                        ((16, 58), (104, 46), 7), ((44, 22), (70, 104), 7)):
+        for a, b, w in (((18, 84), (100, 70), 6), ((24, 42), (96, 96), 6), ((30, 100), (90, 24), 6),
+                        ((16, 58), (104, 46), 5.5), ((44, 22), (70, 104), 5.5)):
             _plain_stick(c, a, b, w)
 
 
