@@ -801,47 +801,52 @@ def _draw_boil(c, phase, bg):
 
 
 def _draw_porch(c, phase, bg):
-    # The porch of a house, close up: its own roof on posts, the floor with a rail, steps up to
-    # it, a rocking chair by the front door, the wall of the house behind.
+    # A porch, close up: the covered wooden floor outside the front door, its roof on white
+    # posts, a rail along its edge, steps down to the grass and a big rocking chair on it.
     wood = art.WOOD
     dark = art.mix(wood, art.INK, 0.35)
     if phase == "back":
         wall = (252, 226, 180)
         c.rect((0, 0, 120, 120), wall)
-        for y in range(6, 100, 8):
+        for y in range(30, 84, 7):
             c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.12), 1, rounded=False)
-        c.rect((0, 100, 120, 120), art.GRASS)
-        c.rect((50, 40, 72, 86), (70, 110, 190), radius=2, outline=dark, width=1.5)
-        c.circle(67, 64, 1.8, art.YELLOW)
-        c.rect((18, 44, 38, 64), (200, 230, 250), outline=art.WHITE, width=2)
-        c.line([(28, 44), (28, 64)], art.WHITE, 1.5, rounded=False)
-        roof = (200, 70, 62)
-        c.rect((0, 84, 120, 92), wood, outline=dark, width=1)  # the porch floor
-        c.polygon([(0, 30), (0, 12), (120, 12), (120, 30)], roof)
-        for x in range(6, 120, 10):
-            c.line([(x, 12), (x - 4, 30)], art.mix(roof, art.INK, 0.2), 1.2, rounded=False)
-        c.rect((0, 30, 120, 35), art.mix(roof, art.INK, 0.3))
-        for x in (14, 106):
-            c.rect((x - 3.5, 35, x + 3.5, 86), (250, 250, 252), outline=(190, 190, 200), width=1)
-        for i, y in enumerate((92, 98, 104)):  # the steps up to it
-            c.rect((44 - 3 * i, y, 76 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
+        c.rect((0, 96, 120, 120), art.GRASS)
+        c.rect((18, 36, 40, 84), (70, 110, 190), radius=2, outline=dark, width=1.5)
+        c.circle(35, 60, 1.8, art.YELLOW)
+        c.polygon([(0, 26), (0, 8), (120, 8), (120, 26)], (200, 70, 62))
+        c.rect((0, 26, 120, 32), (250, 250, 252), outline=(190, 190, 200), width=1)
+        c.rect((0, 32, 120, 36), art.mix((252, 226, 180), art.INK, 0.2))
+        c.rect((0, 84, 120, 96), wood, outline=dark, width=1)  # the porch floor
+        for x in range(8, 120, 12):
+            c.line([(x, 85), (x, 95)], dark, 0.8, rounded=False)
+        for x in (10, 110):
+            c.rect((x - 4, 36, x + 4, 84), (250, 250, 252), outline=(190, 190, 200), width=1)
+        for i, y in enumerate((96, 102, 108)):  # the steps down
+            c.rect((38 - 3 * i, y, 70 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
                    outline=dark, width=1)
         return
     if phase != "under":
         return
     post = (250, 250, 252)
-    for x0, x1 in ((18, 44), (78, 103)):  # the rail either side of the steps
+    for x0, x1 in ((14, 36), (72, 106)):  # the rail either side of the steps
         c.line([(x0, 68), (x1, 68)], post, 3, rounded=False)
-        for x in range(x0 + 4, x1, 6):
+        for x in range(x0 + 3, x1, 5):
             c.line([(x, 68), (x, 84)], post, 2, rounded=False)
-    c.line([(60, 34), (60, 40)], art.INK, 1.5, rounded=False)  # the porch lamp
-    c.circle(60, 43, 4, (255, 224, 110), outline=art.INK, width=1)
-    # The rocking chair on the porch, seen from the side.
-    c.line([(80, 46), (85, 78)], dark, 3.5)
-    c.line([(84, 70), (100, 70)], dark, 3.5)
-    c.line([(98, 70), (98, 80)], dark, 3)
-    c.line([(86, 70), (86, 80)], dark, 3)
-    c.arc((74, 60, 108, 84), 30, 150, dark, 3)
+    c.line([(48, 40), (52, 40)], art.INK, 1.5, rounded=False)  # the porch lamp by the door
+    c.circle(50, 46, 4, (255, 224, 110), outline=art.INK, width=1)
+    # The rocking chair, big, turned a little towards us.
+    chair = art.mix(wood, art.INK, 0.15)
+    c.arc((54, 70, 106, 92), 20, 160, dark, 3.5)  # the rockers
+    for x in (62, 94):
+        c.line([(x, 66), (x, 84)], dark, 3)
+    c.rect((58, 60, 98, 67), chair, radius=2, outline=dark, width=1.5)  # the seat
+    c.rect((62, 30, 94, 60), None, outline=dark, width=3, radius=3)  # the back
+    for x in (70, 78, 86):
+        c.line([(x, 32), (x, 58)], dark, 2.5, rounded=False)
+    for x in (56, 100):  # the arms
+        c.line([(x, 50), (x, 62)], dark, 2.5)
+        c.line([(x, 50), (x + (8 if x < 60 else -8), 50)], dark, 3)
+    c.rect((66, 52, 90, 60), (240, 120, 120), radius=3)  # a cushion
 
 
 def _draw_dodge(c, phase, bg):
