@@ -63,7 +63,7 @@ cactus	1F335	single
 cage	1F426	draw=cage scene=60,76,46 zoom=0.86 shift=0,2
 cake	1F382	single
 can	1F96B	single
-cane		draw=cane
+cane	1F474	draw=cane scene=48,64,36 shift=2,4
 cape		draw=cape shift=-6,-2
 catch	1F9D2|26BE	draw=catch scene=52,66,38/74,24,26 zoom=0.85 shift=0,2
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
@@ -1005,24 +1005,16 @@ def _path(points, step=1.0):
 
 
 def _draw_cane(c, phase, bg):
-    # A candy cane: a white stick with red stripes, hooked at the top, with a green bow.
+    # Grandpa's walking cane: a tall wooden stick with a crooked handle and a rubber tip.
     if phase != "under":
         return
-    hook = [(60 + 18 * np.cos(a), 40 - 18 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
-    pts = _path([(78, 100), (78, 40)] + hook[1:] + [(42, 52)])
-    c.line(pts, (190, 40, 50), 17)
-    c.line(pts, art.WHITE, 14)
-    # Slanting stripes, kept to the cane's own shape.
-    shape, stripes = Canvas(SIZE, SIZE), Canvas(SIZE, SIZE)
-    shape.line(pts, art.WHITE, 14)
-    for x in range(-120, 130, 12):
-        stripes.line([(x, 120), (x + 90, 0)], (226, 44, 60), 5, rounded=False)
-    stripes.im.putalpha(ImageChops.multiply(stripes.im.getchannel("A"), shape.im.getchannel("A")))
-    c.im.alpha_composite(stripes.im)
-    green = (60, 170, 90)
-    c.polygon([(78, 78), (92, 70), (92, 86)], green, outline=(30, 110, 60), width=1.5)
-    c.polygon([(78, 78), (64, 70), (64, 86)], green, outline=(30, 110, 60), width=1.5)
-    c.circle(78, 78, 4, (40, 140, 70))
+    wood, dark = (150, 98, 58), (90, 56, 30)
+    hook = [(66 + 14 * np.cos(a), 26 - 14 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
+    pts = _path([(80, 100), (80, 26)] + hook[1:] + [(52, 36)])
+    c.line(pts, dark, 12)
+    c.line(pts, wood, 9)
+    c.line([(78, 94), (78, 30)], art.mix(wood, art.WHITE, 0.3), 2)
+    c.rect((76, 98, 84, 106), (50, 50, 56), radius=2)
 
 
 def _draw_rob(c, phase, bg):
