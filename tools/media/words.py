@@ -1744,9 +1744,9 @@ def _draw_branches(c, phase, bg):
             _leafy_branch(c, x, y, 0.52, lean)
 
 
-def _cloth_seam(c, count, bg):
-    """A square of blue cloth with a slit across it, sewn with count red cross-stitches from the
-    left; the needle goes on from the last, its thread trailing."""
+def _cloth_seam(c, count):
+    """A square of blue cloth with a slit across it, sewn with count red cross-stitches; the
+    needle rises from the last one on its thread."""
     cloth, edge, thread = (120, 170, 230), (70, 110, 170), (220, 50, 60)
     c.polygon([(18, 42), (96, 36), (100, 98), (22, 102)], cloth, outline=edge, width=2)
     for t in np.linspace(0.06, 0.94, 8):
@@ -1763,12 +1763,11 @@ def _cloth_seam(c, count, bg):
                 return ya + (yb - ya) * (x - xa) / (xb - xa)
         return slit[-1][1]
 
-    xs = [48] if count == 1 else list(np.linspace(34, 82, count))
+    xs = [56] if count == 1 else list(np.linspace(34, 82, count))
     for x in xs:
         y = on_slit(x)
-        s = 11 if count == 1 else 6
-        c.line([(x - s, y - s), (x + s, y + s)], thread, 4 if count == 1 else 3)
-        c.line([(x - s, y + s), (x + s, y - s)], thread, 4 if count == 1 else 3)
+        c.line([(x - 7, y - 7), (x + 7, y + 7)], thread, 3.5)
+        c.line([(x - 7, y + 7), (x + 7, y - 7)], thread, 3.5)
     x = xs[-1]
     y = on_slit(x)
     end = (84, 20)
@@ -1783,13 +1782,13 @@ def _cloth_seam(c, count, bg):
 def _draw_stitch(c, phase, bg):
     # One big stitch across a slit in a cloth, the needle still on its thread.
     if phase == "under":
-        _cloth_seam(c, 1, bg)
+        _cloth_seam(c, 1)
 
 
 def _draw_stitches(c, phase, bg):
     # The slit in the same cloth sewn up with a row of stitches, the needle at the end.
     if phase == "under":
-        _cloth_seam(c, 4, bg)
+        _cloth_seam(c, 4)
 
 
 def _draw_cone(c, phase, bg):
