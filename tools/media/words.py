@@ -2007,7 +2007,8 @@ def _draw_noise(c, phase, bg):
             for k in range(5):
                 d = d0 + 4 * k
                 off = 3 if k % 2 else -3
-                pts.append((cx + d * np.cos(r) - off * np.sin(r), cy + d * np.sin(r) + off * np.cos(r)))
+                pts.append((cx + d * np.cos(r) - off * np.sin(r),
+                            cy + d * np.sin(r) + off * np.cos(r)))
             c.line(pts, edge, 2.5)
 
 
@@ -2034,7 +2035,8 @@ def _draw_pearl(c, phase, bg):
     top = half(52, 38, np.pi, 2 * np.pi)
     c.polygon(top, inside, outline=edge, width=2)
     for a in np.linspace(np.pi * 1.1, np.pi * 1.9, 7):
-        c.line([(60, 50), (60 + 38 * np.cos(a), 50 + 32 * np.sin(a))], art.mix(inside, edge, 0.4), 1.2)
+        c.line([(60, 50), (60 + 38 * np.cos(a), 50 + 32 * np.sin(a))], art.mix(inside, edge, 0.4),
+               1.2)
     bottom = half(72, 34, 0, np.pi)
     c.polygon(bottom, shell, outline=edge, width=2)
     for a in np.linspace(np.pi * 0.1, np.pi * 0.9, 7):
