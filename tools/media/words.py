@@ -1721,10 +1721,12 @@ def _leafy_branch(c, x, y, k, lean):
                          (6, -94, -10), (-8, -82, -50), (28, -58, 70)):
         cx, cy = p(dx, dy)
         t = np.radians(turn + lean)
-        ex, ey = 10 * k * np.sin(t), -10 * k * np.cos(t)
-        side = (-4.6 * k * np.cos(t), -4.6 * k * np.sin(t))
-        c.polygon([(cx - ex, cy - ey), (cx + side[0], cy + side[1]), (cx + ex, cy + ey),
-                   (cx - side[0], cy - side[1])], leaf)
+        ex, ey = 11 * k * np.sin(t), -11 * k * np.cos(t)
+        sx, sy = -5.5 * k * np.cos(t), -5.5 * k * np.sin(t)
+        outline = [(cx + u * ex + v * w * sx, cy + u * ey + v * w * sy)
+                   for v in (1, -1) for u, w in zip(np.linspace(-v, v, 9),
+                                                   np.sin(np.linspace(0, np.pi, 9)))]
+        c.polygon(outline, leaf)
         c.line([(cx - ex, cy - ey), (cx + ex, cy + ey)], vein, 1 * k)
     bx, by = p(0, 0)
     c.ellipse((bx - 5 * k, by - 4 * k, bx + 5 * k, by + 4 * k), (236, 200, 150), outline=dark,
