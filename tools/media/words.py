@@ -48,14 +48,14 @@ big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
 bigger	26BD	draw=bigger scene=0@12,78,20/0@50,74,28/0@98,68,40 zoom=0.94
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
-bite	1F34E	single bitten
+bite	1F62C	draw=bite scene=28,56,46 zoom=0.92
 black	1F408 200D 2B1B|1F3A9|1F3B1|1F577	scene=36,38,44/84,38,40/36,84,38/84,84,44
 boil	1F525	draw=boil scene=60,98,36 shift=0,-4
 box	1F4E6	single
 boxes	1F4E6	copies=3
 boy	1F466	single
-branch	1F33F	single
-branches		draw=branches zoom=0.9
+branch		draw=branch
+branches		draw=branches
 bridge	1F697	draw=bridge scene=40,32,30
 brush	1F58C FE0F	single
 brushes	1F58C FE0F	copies=3
@@ -63,7 +63,7 @@ cactus	1F335	single
 cage	1F426	draw=cage scene=60,76,46 zoom=0.86 shift=0,2
 cake	1F382	single
 can	1F96B	single
-cane		draw=cane
+cane	1F474	draw=cane scene=48,64,36 shift=2,4
 cape		draw=cape shift=-6,-2
 catch	1F9D2|26BE	draw=catch scene=52,66,38/74,24,26 zoom=0.85 shift=0,2
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
@@ -88,7 +88,7 @@ cute	1F431|1F430|1F425|1F43C|1F496	scene=36,36,44/84,36,44/36,84,44/84,84,44/60,
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F647|26BD	draw=dodge scene=56,78,74/94,32,28 zoom=0.9 shift=-3,-3
+dodge	1F9CD|26BD	draw=dodge scene=84,64,78,-22/50,30,24 zoom=0.94
 drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
 early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
@@ -122,7 +122,7 @@ green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
 guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
-halo	1F607	single
+halo	1F642	draw=halo scene=60,80,54
 hatch		draw=hatch
 have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26 zoom=0.92 shift=0,-2
 hawk		draw=hawk
@@ -162,12 +162,12 @@ mask	1F3AD	single
 muddy		draw=muddy zoom=0.9 shift=0,-3
 music	1F3B6	single
 no	1F645	draw=no scene=60,64,84
-noise	1F616|1F941	draw=noise scene=38,42,44/78,86,44
+noise	1F4E2|1F941	draw=noise scene=40,42,50/62,84,44
 not	1F34E|1F34C	draw=not scene=24,60,42/96,60,42
 notch		draw=notch zoom=0.96
 olive	1FAD2	single
 page	1F4C4	single
-pearl	1F9AA	single
+pearl		draw=pearl
 pennies	1FA99	copies=3 tint=c87533
 penny	1FA99	draw=penny scene=60,62,86 tint=c87533
 pill	1F48A	single
@@ -198,11 +198,11 @@ six		draw=six
 socks	1F9E6	single
 stage	1F3A4	draw=stage scene=60,62,50
 starch	1F954	draw=starch scene=26,64,48 arrow=48,64,62 zoom=0.96 shift=0,-4
-stick	1F3D2	single
-sticks	1F962	single
-stitch	1FAA1	single
-stitches	1F9B5 1F3FC	draw=stitches scene=60,60,86 zoom=0.86
-stove		draw=stove zoom=0.84 shift=0,2
+stick		draw=stick
+sticks		draw=sticks
+stitch		draw=stitch
+stitches		draw=stitches
+stove		draw=stove zoom=0.92
 thief	1F92B|1F48E	draw=thief scene=52,40,46/82,88,30 zoom=0.96 shift=-3,4
 thieves	1F92B|1F4B0|1F48E	draw=thieves scene=0@23.2,46,27.6/0@61.2,46,27.6/0@99.2,46,27.6/1@44,92,26/2@76,94,24 zoom=0.9 shift=-1,-2
 thin		draw=thin
@@ -293,6 +293,16 @@ def _bitten(apple):
     out.paste((255, 244, 214, 255), (0, 0, w, h), rim)
     out.putalpha(ImageChops.subtract(apple.getchannel("A"), hole.image().getchannel("A")))
     return out
+
+
+def _draw_bite(c, phase, bg):
+    # Teeth bared at a cookie that has just lost a bite on the side facing them, crumbs falling.
+    if phase != "under":
+        return
+    cookie = ImageOps.mirror(_bitten(ImageOps.mirror(art.emoji("1F36A", 68 * art.SS))))
+    art.paste_centre(c.im, cookie, 86 * art.SS, 56 * art.SS)
+    for x, y, r in ((56, 82, 2.4), (62, 88, 1.8), (52, 92, 2), (60, 96, 1.5)):
+        c.circle(x, y, r, (196, 128, 60))
 
 
 def _draw_cage(c, phase, bg):
@@ -555,31 +565,40 @@ def _draw_kettle(c, phase, bg):
         c.arc((x - 8, y - 8, x + 8, y + 8), 180, 330, (170, 180, 200), 3)
 
 
+def _gas_ring(c, cx, cy, rx, ry, lit):
+    """A gas ring on a hob seen from the front and above; lit, a crown of blue flames."""
+    c.ellipse((cx - rx - 3, cy - ry - 1.5, cx + rx + 3, cy + ry + 1.5), (60, 64, 80))
+    c.ellipse((cx - rx * 0.55, cy - ry * 0.55, cx + rx * 0.55, cy + ry * 0.55), (120, 124, 140))
+    if not lit:
+        return
+    for a in np.linspace(0, 2 * np.pi, 13)[:-1]:
+        x, y = cx + rx * 0.8 * np.cos(a), cy + ry * 0.8 * np.sin(a)
+        h = 7 if np.sin(a) > 0 else 5
+        c.polygon([(x - 2.4, y), (x, y - h), (x + 2.4, y)], (70, 140, 255))
+        c.polygon([(x - 1.1, y), (x, y - h * 0.5), (x + 1.1, y)], (190, 226, 255))
+
+
 def _draw_stove(c, phase, bg):
-    # A kitchen cooker: rings on top with a pan, knobs and the oven door below.
+    # The top of a gas stove: four rings burning blue, a pan on one, the knobs along the front.
     if phase != "under":
         return
-    white, edge = (246, 246, 250), (150, 156, 176)
-    c.rect((20, 46, 100, 114), white, radius=5, outline=edge, width=2)
-    c.rect((16, 40, 104, 50), (210, 214, 226), radius=3, outline=edge, width=1.5)
-    for x in (34, 50, 70, 86):
-        c.circle(x, 58, 3.5, art.INK)
-    c.rect((30, 66, 90, 106), (60, 64, 84), radius=4)
-    c.rect((36, 72, 84, 100), (250, 170, 80), radius=3)
-    c.line([(40, 70), (80, 70)], (200, 204, 216), 3)
-    for x in (38, 82):
-        for i, dx in enumerate((-8, 0, 8)):
-            c.polygon([(x + dx - 3, 40), (x + dx, 32 - 2 * (i % 2)), (x + dx + 3, 40)],
-                      (90, 150, 255))
-    c.rect((62, 22, 100, 36), (70, 74, 90), radius=4)
-    c.line([(62, 28), (44, 24)], (70, 74, 90), 4)
-    for x in (70, 82, 92):
-        c.arc((x - 5, 2, x + 5, 20), 100, 260, (180, 186, 200), 2)
-
-
-
-
-
+    top, edge, panel = (236, 238, 244), (140, 146, 166), (214, 218, 228)
+    c.polygon([(26, 44), (94, 44), (110, 80), (10, 80)], top, outline=edge, width=2)
+    c.rect((10, 80, 110, 96), panel, radius=3, outline=edge, width=2)
+    for x in (24, 46, 74, 96):
+        c.circle(x, 88, 4.5, art.INK)
+        c.line([(x, 85), (x, 88)], art.WHITE, 1.5)
+    c.rect((16, 96, 22, 102), edge, radius=1)
+    c.rect((98, 96, 104, 102), edge, radius=1)
+    for cx, cy, rx, ry in ((40, 56, 12, 4.5), (82, 56, 12, 4.5), (36, 70, 15, 5.5)):
+        _gas_ring(c, cx, cy, rx, ry, True)
+    _gas_ring(c, 84, 70, 15, 5.5, False)
+    pan, pan_dark = (226, 80, 70), (160, 50, 46)
+    c.rect((70, 48, 98, 68), pan, radius=3, outline=pan_dark, width=1.5)
+    c.ellipse((70, 44, 98, 52), art.mix(pan, art.WHITE, 0.25), outline=pan_dark, width=1.5)
+    c.line([(98, 56), (106, 50)], (70, 74, 90), 4)
+    for x in (78, 90):
+        c.arc((x - 5, 18, x + 5, 40), 100, 260, (180, 186, 200), 2)
 
 
 def _draw_weigh(c, phase, bg):
@@ -803,54 +822,64 @@ def _draw_boil(c, phase, bg):
 
 
 def _draw_porch(c, phase, bg):
-    # The porch of a house, close up: its own roof on posts, the floor with a rail, steps up to
-    # it, a rocking chair by the front door, the wall of the house behind.
+    # A porch, close up: the covered wooden floor outside the front door, its roof on white
+    # posts, a rail along its edge, steps down to the grass and a big rocking chair on it.
     wood = art.WOOD
     dark = art.mix(wood, art.INK, 0.35)
     if phase == "back":
         wall = (252, 226, 180)
         c.rect((0, 0, 120, 120), wall)
-        for y in range(6, 100, 8):
+        for y in range(30, 84, 7):
             c.line([(0, y), (120, y)], art.mix(wall, art.INK, 0.12), 1, rounded=False)
-        c.rect((0, 100, 120, 120), art.GRASS)
-        c.rect((50, 40, 72, 86), (70, 110, 190), radius=2, outline=dark, width=1.5)
-        c.circle(67, 64, 1.8, art.YELLOW)
-        c.rect((18, 44, 38, 64), (200, 230, 250), outline=art.WHITE, width=2)
-        c.line([(28, 44), (28, 64)], art.WHITE, 1.5, rounded=False)
-        roof = (200, 70, 62)
-        c.rect((0, 84, 120, 92), wood, outline=dark, width=1)  # the porch floor
-        c.polygon([(0, 30), (0, 12), (120, 12), (120, 30)], roof)
-        for x in range(6, 120, 10):
-            c.line([(x, 12), (x - 4, 30)], art.mix(roof, art.INK, 0.2), 1.2, rounded=False)
-        c.rect((0, 30, 120, 35), art.mix(roof, art.INK, 0.3))
-        for x in (14, 106):
-            c.rect((x - 3.5, 35, x + 3.5, 86), (250, 250, 252), outline=(190, 190, 200), width=1)
-        for i, y in enumerate((92, 98, 104)):  # the steps up to it
-            c.rect((44 - 3 * i, y, 76 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
+        c.rect((0, 96, 120, 120), art.GRASS)
+        c.rect((18, 36, 40, 84), (70, 110, 190), radius=2, outline=dark, width=1.5)
+        c.circle(35, 60, 1.8, art.YELLOW)
+        c.polygon([(0, 26), (0, 8), (120, 8), (120, 26)], (200, 70, 62))
+        c.rect((0, 26, 120, 32), (250, 250, 252), outline=(190, 190, 200), width=1)
+        c.rect((0, 32, 120, 36), art.mix((252, 226, 180), art.INK, 0.2))
+        c.rect((0, 84, 120, 96), wood, outline=dark, width=1)  # the porch floor
+        for x in range(8, 120, 12):
+            c.line([(x, 85), (x, 95)], dark, 0.8, rounded=False)
+        for x in (10, 110):
+            c.rect((x - 4, 36, x + 4, 84), (250, 250, 252), outline=(190, 190, 200), width=1)
+        for i, y in enumerate((96, 102, 108)):  # the steps down
+            c.rect((38 - 3 * i, y, 70 + 3 * i, y + 6), art.mix(wood, art.WHITE, 0.2), radius=1,
                    outline=dark, width=1)
         return
     if phase != "under":
         return
     post = (250, 250, 252)
-    for x0, x1 in ((18, 44), (78, 103)):  # the rail either side of the steps
+    for x0, x1 in ((14, 36), (72, 106)):  # the rail either side of the steps
         c.line([(x0, 68), (x1, 68)], post, 3, rounded=False)
-        for x in range(x0 + 4, x1, 6):
+        for x in range(x0 + 3, x1, 5):
             c.line([(x, 68), (x, 84)], post, 2, rounded=False)
-    c.line([(60, 34), (60, 40)], art.INK, 1.5, rounded=False)  # the porch lamp
-    c.circle(60, 43, 4, (255, 224, 110), outline=art.INK, width=1)
-    # The rocking chair on the porch, seen from the side.
-    c.line([(80, 46), (85, 78)], dark, 3.5)
-    c.line([(84, 70), (100, 70)], dark, 3.5)
-    c.line([(98, 70), (98, 80)], dark, 3)
-    c.line([(86, 70), (86, 80)], dark, 3)
-    c.arc((74, 60, 108, 84), 30, 150, dark, 3)
+    c.line([(48, 40), (52, 40)], art.INK, 1.5, rounded=False)  # the porch lamp by the door
+    c.circle(50, 46, 4, (255, 224, 110), outline=art.INK, width=1)
+    # The rocking chair, big, turned a little towards us.
+    chair = art.mix(wood, art.INK, 0.15)
+    c.arc((54, 70, 106, 92), 20, 160, dark, 3.5)  # the rockers
+    for x in (62, 94):
+        c.line([(x, 66), (x, 84)], dark, 3)
+    c.rect((58, 60, 98, 67), chair, radius=2, outline=dark, width=1.5)  # the seat
+    c.rect((62, 30, 94, 60), None, outline=dark, width=3, radius=3)  # the back
+    for x in (70, 78, 86):
+        c.line([(x, 32), (x, 58)], dark, 2.5, rounded=False)
+    for x in (56, 100):  # the arms
+        c.line([(x, 50), (x, 62)], dark, 2.5)
+        c.line([(x, 50), (x + (8 if x < 60 else -8), 50)], dark, 3)
+    c.rect((66, 52, 90, 60), (240, 120, 120), radius=3)  # a cushion
 
 
 def _draw_dodge(c, phase, bg):
-    # The child ducks and the ball whizzes over the head.
-    if phase == "over":
+    # The ball flies at the child, who sways aside: a faint copy shows where the child stood,
+    # the ball whizzes through that spot.
+    if phase == "under":
+        ghost = art.emoji("1F9CD", 78 * art.SS)
+        ghost.putalpha(ghost.getchannel("A").point(lambda a: a * 30 // 100))
+        art.paste_centre(c.im, ghost, 52 * art.SS, 62 * art.SS)
+    elif phase == "over":
         edge = art.mix(bg, art.INK, 0.45)
-        for y, x0, x1 in ((26, 22, 76), (32, 28, 80), (38, 22, 76)):
+        for y, x0, x1 in ((24, 14, 34), (30, 12, 36), (36, 16, 34)):
             c.line([(x0, y), (x1, y)], edge, 2.5)
 
 
@@ -997,24 +1026,16 @@ def _path(points, step=1.0):
 
 
 def _draw_cane(c, phase, bg):
-    # A candy cane: a white stick with red stripes, hooked at the top, with a green bow.
+    # Grandpa's walking cane: a tall wooden stick with a crooked handle and a rubber tip.
     if phase != "under":
         return
-    hook = [(60 + 18 * np.cos(a), 40 - 18 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
-    pts = _path([(78, 100), (78, 40)] + hook[1:] + [(42, 52)])
-    c.line(pts, (190, 40, 50), 17)
-    c.line(pts, art.WHITE, 14)
-    # Slanting stripes, kept to the cane's own shape.
-    shape, stripes = Canvas(SIZE, SIZE), Canvas(SIZE, SIZE)
-    shape.line(pts, art.WHITE, 14)
-    for x in range(-120, 130, 12):
-        stripes.line([(x, 120), (x + 90, 0)], (226, 44, 60), 5, rounded=False)
-    stripes.im.putalpha(ImageChops.multiply(stripes.im.getchannel("A"), shape.im.getchannel("A")))
-    c.im.alpha_composite(stripes.im)
-    green = (60, 170, 90)
-    c.polygon([(78, 78), (92, 70), (92, 86)], green, outline=(30, 110, 60), width=1.5)
-    c.polygon([(78, 78), (64, 70), (64, 86)], green, outline=(30, 110, 60), width=1.5)
-    c.circle(78, 78, 4, (40, 140, 70))
+    wood, dark = (150, 98, 58), (90, 56, 30)
+    hook = [(66 + 14 * np.cos(a), 26 - 14 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
+    pts = _path([(80, 100), (80, 26)] + hook[1:] + [(52, 36)])
+    c.line(pts, dark, 12)
+    c.line(pts, wood, 9)
+    c.line([(78, 94), (78, 30)], art.mix(wood, art.WHITE, 0.3), 2)
+    c.rect((76, 98, 84, 106), (50, 50, 56), radius=2)
 
 
 def _draw_rob(c, phase, bg):
@@ -1688,40 +1709,132 @@ def _draw_thieves(c, phase, bg):
         _thief_gear(_Moved(c, ox, 22, 0.6), phase)
 
 
-def _branch_twig(c, x, y, k, lean):
-    """A bare brown branch with side twigs and a few leaves, about 50 * k tall."""
-    wood, leaf = (132, 86, 50), (90, 170, 80)
+def _plain_stick(c, a, b, w):
+    """A plain wooden stick from a to b, w thick: dark bark, a knot, a stub of a twig, pale cut
+    ends."""
+    bark, dark, cut = (150, 98, 58), (96, 60, 34), (236, 200, 150)
+    (x0, y0), (x1, y1) = a, b
+    dx, dy = x1 - x0, y1 - y0
+    n = np.hypot(dx, dy)
+    ux, uy = dx / n, dy / n
+    sx, sy = x0 + 0.35 * dx, y0 + 0.35 * dy
+    stub = (sx + 0.12 * n * (ux * 0.5 - uy), sy + 0.12 * n * (uy * 0.5 + ux))
+    c.line([(sx, sy), stub], dark, w * 0.6 + 2)
+    c.line([(sx, sy), stub], bark, w * 0.6)
+    c.line([a, b], dark, w + 2)
+    c.line([a, b], bark, w)
+    c.line([(x0 + 0.1 * dx - uy * w * 0.2, y0 + 0.1 * dy + ux * w * 0.2),
+            (x0 + 0.9 * dx - uy * w * 0.2, y0 + 0.9 * dy + ux * w * 0.2)],
+           art.mix(bark, art.WHITE, 0.25), w * 0.22)
+    kx, ky = x0 + 0.62 * dx, y0 + 0.62 * dy
+    c.ellipse((kx - w * 0.3, ky - w * 0.22, kx + w * 0.3, ky + w * 0.22), dark)
+    for x, y in (a, b):
+        c.circle(x, y, w / 2 - 0.5, cut, outline=dark, width=1)
+
+
+def _draw_stick(c, phase, bg):
+    # One plain stick off a tree, lying slantwise.
+    if phase == "under":
+        _plain_stick(c, (22, 92), (98, 28), 9)
+
+
+def _draw_sticks(c, phase, bg):
+    # A little heap of plain sticks, lying across one another.
+    if phase == "under":
+        for a, b, w in (((18, 84), (100, 70), 6), ((24, 42), (96, 96), 6), ((30, 100), (90, 24), 6),
+                        ((16, 58), (104, 46), 5.5), ((44, 22), (70, 104), 5.5)):
+            _plain_stick(c, a, b, w)
+
+
+def _leafy_branch(c, x, y, k, lean):
+    """A branch broken off a tree, about 80 * k long from its pale broken end at x, y, pointing
+    up and turned by lean degrees: a thick woody limb that forks, a few leaves at its tips."""
+    wood, dark, leaf, vein = (132, 86, 50), (86, 54, 30), (96, 176, 76), (60, 130, 50)
+    a = np.radians(lean)
 
     def p(dx, dy):
-        a = np.radians(lean)
         return (x + k * (dx * np.cos(a) - dy * np.sin(a)), y + k * (dx * np.sin(a) + dy * np.cos(a)))
 
-    c.line([p(0, 26), p(0, -26)], wood, 5 * k)
-    for (x0, y0), (x1, y1) in (((0, 8), (-16, -8)), ((0, -6), (15, -20)), ((-9, -1), (-12, -16)),
-                               ((0, 16), (14, 4))):
-        c.line([p(x0, y0), p(x1, y1)], wood, 3 * k)
-    for dx, dy in ((-16, -10), (15, -22), (-12, -18), (0, -28), (14, 2)):
+    limbs = (((0, 0), (2, -48), 9), ((2, -48), (-6, -78), 6), ((1, -36), (22, -62), 5.5),
+             ((0, -20), (-20, -42), 5), ((-6, -78), (6, -92), 4), ((22, -62), (30, -80), 3.5))
+    for (p0, p1, w) in limbs:
+        c.line([p(*p0), p(*p1)], dark, (w + 2) * k)
+    for (p0, p1, w) in limbs:
+        c.line([p(*p0), p(*p1)], wood, w * k)
+    for dx, dy, turn in ((-20, -44, -40), (-26, -38, -80), (22, -64, 30), (32, -82, 10),
+                         (6, -94, -10), (-8, -82, -50), (28, -58, 70)):
         cx, cy = p(dx, dy)
-        c.ellipse((cx - 4 * k, cy - 3 * k, cx + 4 * k, cy + 3 * k), leaf)
+        t = np.radians(turn + lean)
+        ex, ey = 11 * k * np.sin(t), -11 * k * np.cos(t)
+        sx, sy = -5.5 * k * np.cos(t), -5.5 * k * np.sin(t)
+        outline = [(cx + u * ex + v * w * sx, cy + u * ey + v * w * sy)
+                   for v in (1, -1) for u, w in zip(np.linspace(-v, v, 9),
+                                                   np.sin(np.linspace(0, np.pi, 9)))]
+        c.polygon(outline, leaf)
+        c.line([(cx - ex, cy - ey), (cx + ex, cy + ey)], vein, 1 * k)
+    bx, by = p(0, 0)
+    c.ellipse((bx - 5 * k, by - 4 * k, bx + 5 * k, by + 4 * k), (236, 200, 150), outline=dark,
+              width=1.2 * k)
+
+
+def _draw_branch(c, phase, bg):
+    # One branch broken off a tree.
+    if phase == "under":
+        _leafy_branch(c, 30, 102, 1.02, 28)
 
 
 def _draw_branches(c, phase, bg):
+    # Three branches broken off a tree, each like the one branch.
     if phase == "under":
-        for x, y, lean in ((34, 40, -20), (86, 40, 20), (60, 84, 0)):
-            _branch_twig(c, x, y, 0.9, lean)
+        for x, y, lean in ((20, 60, 24), (50, 108, 20), (70, 62, 24)):
+            _leafy_branch(c, x, y, 0.52, lean)
+
+
+def _cloth_seam(c, count):
+    """A square of blue cloth with a slit across it, sewn with count red cross-stitches; the
+    needle rises from the last one on its thread."""
+    cloth, edge, thread = (120, 170, 230), (70, 110, 170), (220, 50, 60)
+    c.polygon([(18, 42), (96, 36), (100, 98), (22, 102)], cloth, outline=edge, width=2)
+    for t in np.linspace(0.06, 0.94, 8):
+        x0, y0 = 18 + 78 * t, 42 - 6 * t
+        x1, y1 = 22 + 78 * t, 102 - 4 * t
+        c.line([(x0, y0 + 6), (x0 + 1, y0 + 10)], art.mix(cloth, art.WHITE, 0.3), 1)
+        c.line([(x1, y1 - 6), (x1 - 1, y1 - 10)], art.mix(cloth, art.WHITE, 0.3), 1)
+    slit = [(28, 72), (44, 68), (60, 74), (76, 68), (92, 70)]
+    c.line(slit, (40, 60, 110), 3)
+
+    def on_slit(x):
+        for (xa, ya), (xb, yb) in zip(slit, slit[1:]):
+            if xa <= x <= xb:
+                return ya + (yb - ya) * (x - xa) / (xb - xa)
+        return slit[-1][1]
+
+    xs = [56] if count == 1 else list(np.linspace(34, 82, count))
+    for x in xs:
+        y = on_slit(x)
+        c.line([(x - 7, y - 7), (x + 7, y + 7)], thread, 3.5)
+        c.line([(x - 7, y + 7), (x + 7, y - 7)], thread, 3.5)
+    x = xs[-1]
+    y = on_slit(x)
+    end = (84, 20)
+    c.line([(x + 6, y - 6), ((x + 6 + end[0]) / 2 + 10, (y - 6 + end[1]) / 2), end], thread, 2)
+    tip, eye = (66, 40), (86, 18)
+    c.line([tip, eye], (120, 126, 140), 4.5)
+    c.line([tip, eye], (214, 220, 230), 2.5)
+    c.ellipse((eye[0] - 3.5, eye[1] - 3.5, eye[0] + 3.5, eye[1] + 3.5), None,
+              outline=(120, 126, 140), width=1.5)
+
+
+def _draw_stitch(c, phase, bg):
+    # One big stitch across a slit in a cloth, the needle still on its thread.
+    if phase == "under":
+        _cloth_seam(c, 1)
 
 
 def _draw_stitches(c, phase, bg):
-    # A cut on the leg sewn up: the doctor's stitches across it.
-    if phase != "over":
-        return
-    def at(t):
-        return 54 + 38 * t, 33 - 3 * t + 2 * np.sin(t * np.pi)
-
-    c.line([at(t) for t in np.linspace(0, 1, 16)], (200, 60, 70), 3.5)
-    for t in np.linspace(0.05, 0.95, 6):
-        x, y = at(t)
-        c.line([(x - 1.5, y - 7), (x + 1.5, y + 7)], art.INK, 2.6)
+    # The slit in the same cloth sewn up with a row of stitches, the needle at the end.
+    if phase == "under":
+        _cloth_seam(c, 4)
 
 
 def _draw_cone(c, phase, bg):
@@ -1928,20 +2041,70 @@ def _draw_field(c, phase, bg):
 
 
 def _draw_noise(c, phase, bg):
-    # The drum booms and the child holds both ears.
-    if phase == "under":
-        edge = art.mix(bg, art.INK, 0.5)
-        for a in (-60, -20, 20):
-            r = np.radians(a)
+    # Loud things with no one in sight: the loudhailer blares, the drum booms, jagged bangs all
+    # round them.
+    if phase != "under":
+        return
+    edge = art.mix(bg, art.INK, 0.55)
+    for cx, cy, d0, angles in ((62, 40, 10, (-40, -8, 24)), (62, 84, 27, (160, 192, -12, 20))):
+        for angle in angles:
+            r = np.radians(angle)
             pts = []
-            for k in range(7):
-                d = 34 + 4 * k
+            for k in range(5):
+                d = d0 + 4 * k
                 off = 3 if k % 2 else -3
-                pts.append((78 + d * np.sin(r) + off * np.cos(r), 86 - d * np.cos(r) + off * np.sin(r)))
+                pts.append((cx + d * np.cos(r) - off * np.sin(r),
+                            cy + d * np.sin(r) + off * np.cos(r)))
             c.line(pts, edge, 2.5)
-    elif phase == "over":
-        for x in (20, 56):
-            c.ellipse((x - 5, 34, x + 5, 50), SKIN, outline=art.mix(SKIN, art.INK, 0.35), width=1)
+
+
+def _big_pearl(c, cx, cy, r):
+    """A pearl, r in radius: creamy white shading to a pink-grey rim, a bright gleam."""
+    rim, face = (196, 184, 200), (252, 250, 246)
+    for i in range(12):
+        t = i / 11
+        c.circle(cx - 0.25 * r * t, cy - 0.25 * r * t, r * (1 - 0.55 * t), art.mix(rim, face, t))
+    c.ellipse((cx - 0.55 * r, cy - 0.62 * r, cx - 0.15 * r, cy - 0.32 * r), art.WHITE)
+    c.circle(cx, cy, r, None, outline=art.mix(rim, art.INK, 0.3), width=1.2)
+
+
+def _draw_pearl(c, phase, bg):
+    # A big pearl sitting in the small open shell it grew in.
+    if phase != "under":
+        return
+    shell, edge = (250, 196, 200), (196, 120, 132)
+    inside = art.mix(shell, art.WHITE, 0.55)
+
+    def half(cy, ry, a0, a1):
+        return [(60 + 44 * np.cos(a), cy + ry * np.sin(a)) for a in np.linspace(a0, a1, 33)]
+
+    top = half(52, 38, np.pi, 2 * np.pi)
+    c.polygon(top, inside, outline=edge, width=2)
+    for a in np.linspace(np.pi * 1.1, np.pi * 1.9, 7):
+        c.line([(60, 50), (60 + 38 * np.cos(a), 50 + 32 * np.sin(a))], art.mix(inside, edge, 0.4),
+               1.2)
+    bottom = half(72, 34, 0, np.pi)
+    c.polygon(bottom, shell, outline=edge, width=2)
+    for a in np.linspace(np.pi * 0.1, np.pi * 0.9, 7):
+        c.line([(60, 74), (60 + 40 * np.cos(a), 74 + 30 * np.sin(a))], edge, 1.5)
+    _big_pearl(c, 60, 62, 22)
+
+
+def _draw_halo(c, phase, bg):
+    # A big shining golden ring floating over a plain smiling face: the ring is the subject.
+    gold, rim = (255, 206, 60), (214, 150, 20)
+    box = (24, 18, 96, 44)
+    if phase == "under":
+        glow = art.mix(bg, (255, 240, 160), 0.7)
+        c.ellipse((box[0] - 6, box[1] - 5, box[2] + 6, box[3] + 5), glow)
+        c.ellipse(box, None, outline=rim, width=9)
+        for x, y in ((16, 30), (104, 30), (60, 10)):
+            _star(c, x, y, 4.5, art.YELLOW, rim)
+    else:
+        c.arc(box, 0, 180, rim, 9)
+        c.arc((box[0] + 1.5, box[1] + 1.5, box[2] - 1.5, box[3] - 1.5), 0, 180, gold, 5)
+    if phase == "under":
+        c.arc((box[0] + 1.5, box[1] + 1.5, box[2] - 1.5, box[3] - 1.5), 180, 360, gold, 5)
 
 
 def _draw_joy(c, phase, bg):
