@@ -69,9 +69,9 @@ class PictureChecks(unittest.TestCase):
 
 class Steps(unittest.TestCase):
     """A comparative drawn in steps: the row is centred on the disc with even gaps, every arrow
-    sits in a gap and touches no step, and the star stands over the last step."""
+    sits in a gap and touches no step, and nothing else is drawn (no prize over the last step)."""
 
-    def test_arrows_in_the_gaps_and_the_star_over_the_last(self):
+    def test_arrows_in_the_gaps_and_nothing_else(self):
         for halves, gap in (((10, 13.5, 18), 12), ((20, 8), 16), ((6, 6, 6, 6), 12)):
             with self.subTest(halves=halves, gap=gap):
                 middles = words._row(halves, gap)
@@ -81,15 +81,13 @@ class Steps(unittest.TestCase):
                 for right, left in zip(rights, lefts[1:]):
                     self.assertAlmostEqual(left - right, gap)
                 c = words.Canvas(SIZE, SIZE)
-                words._in_steps(c, [(x, h, None) for x, h in zip(middles, halves)], 80, 30)
+                words._in_steps(c, [(x, h, None) for x, h in zip(middles, halves)], 80)
                 alpha = np.asarray(c.image().getchannel("A")) > 96
                 xs = np.nonzero(alpha[70:91].any(axis=0))[0] + 0.5
                 gaps = list(zip(rights, lefts[1:]))
                 self.assertTrue(all(any(r < x < l for r, l in gaps) for x in xs), xs)
                 self.assertTrue(all(any(r < x < l for x in xs) for r, l in gaps))
-                star = np.nonzero(alpha[20:41].any(axis=0))[0] + 0.5
-                self.assertTrue(len(star) and abs(star.mean() - middles[-1]) < 1, star)
-                self.assertFalse(alpha[41:70].any() or alpha[91:].any() or alpha[:20].any())
+                self.assertFalse(alpha[:70].any() or alpha[91:].any())
 
 
 if __name__ == "__main__":

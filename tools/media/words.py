@@ -15,7 +15,7 @@ Emoji are never squeezed or stretched: what must look thin or fat is drawn.
   draw=NAME           a drawing of ours under and over the emoji (see DRAWINGS)
   arrow=x0,y,x1       an arrow from the first picture to the second, the lesser picture left of
                       it and the greater right (comparatives drawn in three steps have small
-                      arrows of their own between the steps and a star over the last)
+                      arrows of their own between the steps)
   ground=i            the i-th pastel for the round background instead of the word's own
   zoom=k, shift=dx,dy the whole subject (drawing and scene) k times its size about the middle,
                       then moved by dx, dy (shift also moves a lone emoji)
@@ -635,12 +635,13 @@ def _row(halves, gap=12):
     return out
 
 
-def _in_steps(c, steps, y, star_y):
+def _in_steps(c, steps, y):
     """A comparative told left to right in steps, each more than the one before. Every step is
     (middle, half, draw): where its middle goes, half its width, and a function that draws it on
     the canvas given its middle, or None for a step the scene's emoji show. Draws the steps, a
     small arrow in the middle of each gap at height y (the gaps want 12 pixels or more: see
-    `_row`), and the gold star over the last step at height star_y."""
+    `_row`). No prize marks the last step: a comparative is more, not best, and no step is
+    better than another (thinner is not a goal)."""
     for cx, _, draw in steps:
         if draw:
             draw(c, cx)
@@ -648,13 +649,11 @@ def _in_steps(c, steps, y, star_y):
         x = (x0 + h0 + x1 - h1) / 2
         c.line([(x - 3.5, y), (x + 0.5, y)], art.INK, 3)
         c.polygon([(x - 0.5, y - 5), (x + 5, y), (x - 0.5, y + 5)], art.INK)
-    _star(c, steps[-1][0], star_y, 7, art.YELLOW, (200, 140, 20))
 
 
 def _draw_bigger(c, phase, bg):
     # One ball three times side by side, each bigger than the one before, a "less than" sign
-    # opening towards the bigger one in each gap, the star over the biggest (the scene's emoji sit
-    # where `_row` puts them).
+    # opening towards the bigger one in each gap (the scene's emoji sit where `_row` puts them).
     if phase != "over":
         return
     halves = (10, 14, 20)
@@ -662,7 +661,6 @@ def _draw_bigger(c, phase, bg):
     for x0, h0, x1, h1 in zip(xs, halves, xs[1:], halves[1:]):
         x = (x0 + h0 + x1 - h1) / 2
         c.line([(x + 4, 62), (x - 4, 68), (x + 4, 74)], art.CORAL, 3)
-    _star(c, xs[-1], 38, 7, art.YELLOW, (200, 140, 20))
 
 
 def _draw_fatter(c, phase, bg):
@@ -676,7 +674,7 @@ def _draw_fatter(c, phase, bg):
         return lambda c, cx: _pig(_Moved(c, cx - 60 * k, 16, k), 60, 104, belly)
 
     xs = _row(halves)
-    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(xs, halves, bellies)], 72, 28)
+    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(xs, halves, bellies)], 72)
     # All three as tall as each other: only the width under each one grows.
     for x, b in zip(xs, bellies):
         _width_bar(c, x, b / 2 * k, 100)
@@ -701,7 +699,7 @@ def _draw_thinner(c, phase, bg):
                                   (90, 96, 130), (92, 58, 33))
 
     xs = _row(halves)
-    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(xs, halves, bodies)], 62, 26)
+    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(xs, halves, bodies)], 62)
     # All three as tall as each other: only the width under each one shrinks.
     for x, b in zip(xs, bodies):
         _width_bar(c, x, max(b * k, 2), 102)
@@ -727,8 +725,8 @@ def _draw_redder(c, phase, bg):
     def splat(colour):
         return lambda c, cx: _splat(c, cx, 64, r, colour)
 
-    _in_steps(c, [(x, 1.3 * r, splat(colour)) for x, colour in zip(_row([1.3 * r] * 3), colours)],
-              64, 38)
+    steps = [(x, 1.3 * r, splat(colour)) for x, colour in zip(_row([1.3 * r] * 3), colours)]
+    _in_steps(c, steps, 64)
 
 
 def _draw_thin(c, phase, bg):
@@ -1928,14 +1926,14 @@ def _draw_hotter(c, phase, bg):
         return draw
 
     levels = ((70, art.BLUE), (54, art.ORANGE), (36, art.CORAL))
-    _in_steps(c, [(x, 10, thermometer(*level)) for x, level in zip(_row((10, 10, 10), 16), levels)],
-              62, 26)
+    steps = [(x, 10, thermometer(*level)) for x, level in zip(_row((10, 10, 10), 16), levels)]
+    _in_steps(c, steps, 62)
 
 
 def _draw_sadder(c, phase, bg):
     # One face three times, sadder each time (the scene's emoji sit where `_row` puts them).
     if phase == "over":
-        _in_steps(c, [(x, 14, None) for x in _row((14, 14, 14))], 62, 38)
+        _in_steps(c, [(x, 14, None) for x in _row((14, 14, 14))], 62)
 
 
 def _grip_and_dashes(c, hand, dashes, edge, width):
