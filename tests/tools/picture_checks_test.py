@@ -2,6 +2,7 @@
 must stop on a subject the edge of the disc cuts, a subject off the middle and an emoji too small
 to name, and let a whole, centred subject through."""
 
+import multiprocessing
 import os
 import sys
 import unittest
@@ -59,9 +60,16 @@ class PictureChecks(unittest.TestCase):
         saved = dict(words.recipes())
         try:
             words.recipes()["x"] = (["1F34E"], ["single", "shift=0,30"])
-            with self.assertRaises(SystemExit) as stop:
+            with self.assertRaises(words.PictureFault) as stop:
                 words.make("x", os.devnull)
             self.assertIn("'x'", str(stop.exception))
+            # The generator makes pictures in a pool: the fault must come back from a worker
+            # rather than end it, which would leave the pool waiting (the guard below fails a
+            # hang; it never judges speed).
+            with multiprocessing.Pool(1) as pool:
+                pending = pool.apply_async(words.make, ("x", os.devnull))
+                with self.assertRaises(words.PictureFault):
+                    pending.get(timeout=600)
         finally:
             words.recipes().clear()
             words.recipes().update(saved)

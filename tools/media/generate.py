@@ -186,9 +186,12 @@ def main():
         jobs += [(root, "word", w), (root, "picture", w)]
     spoken = []
     with multiprocessing.Pool(os.cpu_count() or 2) as pool:
-        for result in pool.imap_unordered(run_job, jobs):
-            if result[0] in ("word", "sentence", "help"):
-                spoken.append(result[1:])
+        try:
+            for result in pool.imap_unordered(run_job, jobs):
+                if result[0] in ("word", "sentence", "help"):
+                    spoken.append(result[1:])
+        except words.PictureFault as fault:
+            raise SystemExit("media: %s" % fault)
     write_speech_table(os.path.join(root, "SPEECH.tsv"), spoken)
 
     with open(os.path.join(root, "LICENSES"), "w") as f:
