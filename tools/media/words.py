@@ -71,7 +71,7 @@ ceiling	1F9D2|261D FE0F	draw=ceiling scene=56,86,44/78,58,28
 cell	1F61F	draw=cell scene=60,68,44
 cent		draw=cent
 checks	2705	copies=3
-chief	1F9D1 200D 1F692	draw=chief scene=0@60,54,72/0@24,68,34/0@96,68,34 mirror=2 zoom=0.9
+chief	1F9D1|1F477	draw=chief scene=1@26,44,28/1@94,44,28/0@60,54,46 zoom=0.92
 church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
@@ -128,7 +128,7 @@ have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26
 hawk		draw=hawk
 he	1F466|1F449	draw=he scene=78,44,48/26,60,40 zoom=0.92 shift=-2,0
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
-hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
+hem	1FAA1	draw=hem scene=84,62,52,-10 zoom=0.84 shift=2,0
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
@@ -1324,21 +1324,19 @@ def _draw_we(c, phase, bg):
 
 
 def _draw_hem(c, phase, bg):
-    # A dress whose bottom edge is turned up and pinned, the needle sewing along the fold.
-    if phase != "under":
-        return
-    blue, dark, inside = (90, 150, 230), (40, 90, 170), (196, 224, 255)
-    c.polygon([(46, 14), (74, 14), (78, 36), (104, 82), (16, 82), (42, 36)], blue, outline=dark,
-              width=2)
-    c.polygon([(46, 14), (53, 10), (60, 18), (67, 10), (74, 14)], blue, outline=dark, width=2)
-    c.rect((40, 32, 80, 39), dark, radius=2)
-    c.polygon([(16, 82), (104, 82), (108, 102), (12, 102)], inside, outline=dark, width=2)
-    c.line([(14, 92), (106, 92)], art.mix(inside, dark, 0.3), 1, rounded=False)
-    for x in range(18, 100, 7):  # the stitches along the fold
-        c.line([(x, 87), (x + 3.5, 87)], art.INK, 1.8, rounded=False)
-    for x, head in ((30, art.CORAL), (50, art.YELLOW), (70, art.GREEN)):  # the pins holding it
-        c.line([(x, 76), (x, 98)], (170, 176, 190), 2)
-        c.circle(x, 76, 4, head, outline=art.mix(head, art.INK, 0.3), width=1)
+    # Close up, the bottom of a trouser leg turned up and sewn: the fold, a row of stitches
+    # along it and the needle pulling its thread through.
+    if phase == "under":
+        blue, dark, inside = (70, 120, 200), (30, 70, 150), (170, 205, 245)
+        c.polygon([(22, 10), (86, 10), (94, 106), (14, 106)], blue, outline=dark, width=2)
+        for x in (40, 62):
+            c.line([(x, 10), (x - 2, 70)], art.mix(blue, dark, 0.4), 1.2)
+        c.polygon([(16, 72), (92, 72), (96, 104), (12, 104)], inside, outline=dark, width=2)
+        c.line([(13, 88), (95, 88)], art.mix(inside, dark, 0.25), 1, rounded=False)
+        for x in range(18, 72, 9):  # the stitches along the fold
+            c.line([(x, 78), (x + 5, 78)], (200, 40, 60), 2.5, rounded=False)
+    elif phase == "over":
+        c.line(_path([(72, 78), (78, 70)]), (200, 40, 60), 2)
 
 
 def _draw_he(c, phase, bg):
@@ -1397,17 +1395,24 @@ def _man(c, cx, half, shirt, trousers, hair):
 
 
 def _draw_chief(c, phase, bg):
-    # The fire chief in a white helmet, firefighters at his side, the fire engine before them.
-    if phase == "over":
-        c.ellipse((40, 10, 80, 38), (250, 250, 252), outline=(170, 176, 190), width=1.5)
-        c.ellipse((34, 30, 86, 40), (236, 238, 244), outline=(170, 176, 190), width=1.5)
-        _star(c, 60, 22, 6, art.YELLOW, (180, 130, 20))
-        red, dark = (214, 40, 44), (150, 20, 30)
-        c.rect((16, 84, 104, 104), red, radius=6, outline=dark, width=1.5)
-        c.rect((20, 90, 100, 94), art.WHITE)
-        for x in (26, 94):
-            c.circle(x, 99, 3.5, art.YELLOW, outline=dark, width=1)
-        c.rect((48, 96, 72, 102), (200, 200, 210), radius=1)
+    # The boss in front: a white peaked cap with gold braid, a gold star on the jacket, one arm
+    # pointing the way; the smaller workers stand behind, looking to them.
+    navy, dark, gold, edge = (40, 60, 120), (20, 30, 70), art.YELLOW, (180, 130, 20)
+    if phase == "under":
+        _body(c, 32, 74, 88, 112, navy)
+        for side in (-1, 1):
+            c.rect((60 + side * 26 - 7, 74, 60 + side * 26 + 7, 79), gold, radius=2)
+            for y in (86, 96):
+                c.circle(60 + side * 8, y, 2, gold)
+    elif phase == "over":
+        _star(c, 76, 90, 7, gold, edge)
+        c.line([(86, 82), (100, 70), (108, 58)], navy, 8)
+        c.circle(108, 56, 4.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        c.ellipse((34, 20, 86, 38), art.WHITE, outline=(150, 156, 170), width=1.5)
+        c.rect((38, 32, 82, 40), dark, radius=2)
+        c.line([(40, 38), (80, 38)], gold, 2.5)
+        c.ellipse((36, 37, 74, 45), (20, 20, 28))
+        _star(c, 60, 30, 6, gold, edge)
 
 
 def _half_disc(cx, cy, rx, ry):
