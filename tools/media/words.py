@@ -63,7 +63,7 @@ cactus	1F335	single
 cage	1F426	draw=cage scene=60,76,46 zoom=0.86 shift=0,2
 cake	1F382	single
 can	1F96B	single
-cane	1F474	draw=cane scene=48,64,36 shift=2,4
+cane		draw=cane zoom=0.92 shift=-6,3
 cape		draw=cape shift=-6,-2
 catch	1F9D2|26BE	draw=catch scene=52,66,38/74,24,26 zoom=0.85 shift=0,2
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
@@ -1024,16 +1024,18 @@ def _path(points, step=1.0):
 
 
 def _draw_cane(c, phase, bg):
-    # Grandpa's walking cane: a tall wooden stick with a crooked handle and a rubber tip.
+    # A walking cane on its own, standing on the floor: a tall wooden stick with a crooked
+    # handle and a rubber tip.
     if phase != "under":
         return
     wood, dark = (150, 98, 58), (90, 56, 30)
-    hook = [(66 + 14 * np.cos(a), 26 - 14 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
-    pts = _path([(80, 100), (80, 26)] + hook[1:] + [(52, 36)])
-    c.line(pts, dark, 12)
-    c.line(pts, wood, 9)
-    c.line([(78, 94), (78, 30)], art.mix(wood, art.WHITE, 0.3), 2)
-    c.rect((76, 98, 84, 106), (50, 50, 56), radius=2)
+    c.ellipse((62, 102, 94, 110), art.mix(bg, art.INK, 0.15))
+    hook = [(62 + 16 * np.cos(a), 26 - 16 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
+    pts = _path([(78, 102), (78, 26)] + hook[1:] + [(46, 40)])
+    c.line(pts, dark, 14)
+    c.line(pts, wood, 10)
+    c.line([(76, 96), (76, 30)], art.mix(wood, art.WHITE, 0.3), 2)
+    c.rect((73, 98, 83, 108), (50, 50, 56), radius=2)
 
 
 def _draw_rob(c, phase, bg):
@@ -1576,19 +1578,23 @@ def _draw_king(c, phase, bg):
 
 
 def _draw_cape(c, phase, bg):
-    # A hero's red cape on its own, its collar clasped, blowing out in the wind.
-    if phase != "under":
-        return
-    red, dark, inner = (220, 40, 52), (150, 20, 34), (160, 22, 40)
-    hem = [(104 - 70 * t, 92 + 10 * np.sin(t * 3 * np.pi) + 8 * t) for t in np.linspace(0, 1, 30)]
-    body = [(46, 26), (70, 26), (96, 44), (108, 70)] + hem + [(24, 78), (36, 48)]
-    c.polygon(body, red, outline=dark, width=1.5)
-    for x0, x1 in ((50, 44), (60, 70), (68, 96)):
-        c.polygon([(x0 - 1, 34), (x0 + 1, 34), (x1 + 5, 94), (x1 - 5, 94)], inner)
-    c.ellipse((40, 18, 78, 34), inner, outline=dark, width=1.5)
-    c.ellipse((46, 22, 72, 30), bg)
-    c.circle(59, 31, 6, art.YELLOW, outline=(180, 130, 20), width=1.2)
-    _star(c, 70, 62, 12, art.YELLOW, (180, 130, 20))
+    # A child seen from behind, a plain blue cape tied at the neck flying out in the wind.
+    blue, dark, inner = (60, 130, 220), (30, 80, 160), (40, 100, 190)
+    if phase == "under":
+        for x in (52, 66):
+            c.line([(x, 84), (x, 106)], (60, 70, 90), 8)
+            c.ellipse((x - 6, 102, x + 6, 110), art.INK)
+        c.rect((44, 40, 74, 88), (240, 150, 60), radius=10)
+    elif phase == "over":
+        hem = [(104 - 70 * t, 92 + 10 * np.sin(t * 3 * np.pi) + 8 * t)
+               for t in np.linspace(0, 1, 30)]
+        body = [(46, 36), (72, 36), (96, 50), (108, 72)] + hem + [(28, 80), (38, 52)]
+        c.polygon(body, blue, outline=dark, width=1.5)
+        for x0, x1 in ((50, 44), (60, 70), (68, 96)):
+            c.polygon([(x0 - 1, 42), (x0 + 1, 42), (x1 + 5, 94), (x1 - 5, 94)], inner)
+        c.circle(59, 22, 14, SKIN)
+        c.ellipse((44, 6, 74, 34), (110, 70, 40))
+        c.line([(50, 36), (68, 36)], dark, 4)
 
 
 def _opened(c, phase, mouth, colour):
@@ -2134,12 +2140,15 @@ def _draw_joy(c, phase, bg):
 
 
 def _draw_ponies(c, phase, bg):
-    # Three little ponies, each its own pastel colour.
+    # Three little ponies in their own browns, each with a mane and a forelock (whole colour
+    # tints turn the ears into horns).
     if phase != "under":
         return
-    for (x, y), colour in zip(((36, 42), (84, 42), (60, 84)), ("f4a0c8", "b49cf0", "8cc8f0")):
-        head = _tint(art.emoji("1F434", 56 * art.SS), colour)
-        art.paste_centre(c.im, head, x * art.SS, y * art.SS)
+    head = art.emoji("1F434", 56 * art.SS)
+    darker = Image.eval(head.convert("RGB"), lambda v: v * 3 // 4).convert("RGBA")
+    darker.putalpha(head.getchannel("A"))
+    for (x, y), pony in zip(((36, 42), (84, 42), (60, 84)), (head, darker, head)):
+        art.paste_centre(c.im, pony, x * art.SS, y * art.SS)
 
 
 def _draw_hello(c, phase, bg):
