@@ -128,7 +128,7 @@ have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26
 hawk		draw=hawk
 he	1F466|1F449	draw=he scene=78,44,48/26,60,40 zoom=0.92 shift=-2,0
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
-hem	1FAA1	draw=hem scene=84,62,52,-10 zoom=0.84 shift=2,0
+hem	1FAA1	draw=hem scene=82,74,52,-10 zoom=0.9 shift=-2,0
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
@@ -1326,19 +1326,20 @@ def _draw_we(c, phase, bg):
 
 
 def _draw_hem(c, phase, bg):
-    # Close up, the bottom of a trouser leg turned up and sewn: the fold, a row of stitches
-    # along it and the needle pulling its thread through.
+    # Trousers whose left leg is turned up at the bottom and sewn: the fold, a row of stitches
+    # along it and the big needle pulling its thread through.
+    blue, dark, inside = (70, 120, 200), (30, 70, 150), (170, 205, 245)
     if phase == "under":
-        blue, dark, inside = (70, 120, 200), (30, 70, 150), (170, 205, 245)
-        c.polygon([(22, 10), (86, 10), (94, 106), (14, 106)], blue, outline=dark, width=2)
-        for x in (40, 62):
-            c.line([(x, 10), (x - 2, 70)], art.mix(blue, dark, 0.4), 1.2)
-        c.polygon([(16, 72), (92, 72), (96, 104), (12, 104)], inside, outline=dark, width=2)
-        c.line([(13, 88), (95, 88)], art.mix(inside, dark, 0.25), 1, rounded=False)
-        for x in range(18, 72, 9):  # the stitches along the fold
-            c.line([(x, 78), (x + 5, 78)], (200, 40, 60), 2.5, rounded=False)
+        c.polygon([(24, 10), (92, 10), (98, 104), (64, 104), (58, 44), (52, 104), (18, 104)],
+                  blue, outline=dark, width=2)
+        c.rect((24, 10, 92, 18), dark, radius=2)
+        c.line([(58, 18), (58, 44)], art.mix(blue, dark, 0.5), 1.5)
+        c.polygon([(21, 72), (55, 72), (52, 104), (18, 104)], inside, outline=dark, width=2)
+        c.line([(20, 88), (53, 88)], art.mix(inside, dark, 0.3), 1, rounded=False)
+        for x in range(23, 50, 8):  # the stitches along the fold
+            c.line([(x, 79), (x + 4, 79)], (200, 40, 60), 2.5, rounded=False)
     elif phase == "over":
-        c.line(_path([(72, 78), (78, 70)]), (200, 40, 60), 2)
+        c.line([(50, 79), (62, 78)], (200, 40, 60), 2)
 
 
 def _draw_he(c, phase, bg):
