@@ -203,7 +203,7 @@ sticks		draw=sticks
 stitch		draw=stitch
 stitches		draw=stitches
 stove		draw=stove zoom=0.92
-thief	1F92B|1F48E	draw=thief scene=52,40,46/82,88,30 zoom=0.96 shift=-3,4
+thief	1F60F|1F48E	draw=thief scene=44,40,46/90,76,28 mirror=0 zoom=0.96 shift=0,4
 thieves	1F92B|1F4B0|1F48E	draw=thieves scene=0@23.2,46,27.6/0@61.2,46,27.6/0@99.2,46,27.6/1@44,92,26/2@76,94,24 zoom=0.9 shift=-1,-2
 thin		draw=thin
 thinner		draw=thinner zoom=0.9 shift=1,-4
@@ -1709,8 +1709,19 @@ def _thief_gear(c, phase):
 
 
 def _draw_thief(c, phase, bg):
-    # A thief tiptoes off with a jewel: mask, cap, striped jumper, a finger on the lips.
-    _thief_gear(c, phase)
+    # A masked thief with a sly grin sneaks a hand out to take a jewel from its red cushion.
+    if phase == "under":
+        _robber(c, 44, 58, art.WHITE, (40, 40, 48))
+        c.ellipse((72, 80, 110, 96), (200, 40, 52), outline=(140, 20, 34), width=1.5)
+    elif phase == "over":
+        c.rect((22, 30, 66, 42), (30, 30, 36), radius=5)
+        for x in (35, 53):
+            c.ellipse((x - 4.5, 33, x + 4.5, 39), art.WHITE)
+            c.circle(x + 2, 36, 2, art.INK)
+        c.ellipse((22, 8, 66, 32), (40, 40, 48))
+        c.rect((22, 22, 66, 30), (60, 60, 70), radius=3)
+        c.line([(64, 66), (72, 64), (76, 70)], (40, 40, 48), 7)
+        c.circle(78, 73, 5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
 
 
 def _draw_thieves(c, phase, bg):
