@@ -63,7 +63,7 @@ cactus	1F335	single
 cage	1F426	draw=cage scene=60,76,46 zoom=0.86 shift=0,2
 cake	1F382	single
 can	1F96B	single
-cane	1F474	draw=cane scene=48,64,36 shift=2,4
+cane		draw=cane zoom=0.92 shift=-6,3
 cape		draw=cape shift=-6,-2
 catch	1F9D2|26BE	draw=catch scene=52,66,38/74,24,26 zoom=0.85 shift=0,2
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
@@ -71,7 +71,7 @@ ceiling	1F9D2|261D FE0F	draw=ceiling scene=56,86,44/78,58,28
 cell	1F61F	draw=cell scene=60,68,44
 cent		draw=cent
 checks	2705	copies=3
-chief	1F9D1 200D 1F692	draw=chief scene=0@60,54,72/0@24,68,34/0@96,68,34 mirror=2 zoom=0.9
+chief	1F9D1|1F477	draw=chief scene=1@26,44,28/1@94,44,28/0@60,54,46 zoom=0.92
 church	26EA	single
 churches	26EA	copies=3
 circus	1F3AA	single
@@ -128,7 +128,7 @@ have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26
 hawk		draw=hawk
 he	1F466|1F449	draw=he scene=78,44,48/26,60,40 zoom=0.92 shift=-2,0
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
-hem	1FAA1	draw=hem scene=92,94,36 zoom=0.9 shift=0,-1
+hem	1FAA1	draw=hem scene=82,74,52,-10 zoom=0.9 shift=-2,0
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
 hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
@@ -203,7 +203,7 @@ sticks		draw=sticks
 stitch		draw=stitch
 stitches		draw=stitches
 stove		draw=stove zoom=0.92
-thief	1F92B|1F48E	draw=thief scene=52,40,46/82,88,30 zoom=0.96 shift=-3,4
+thief	1F60F|1F48E	draw=thief scene=44,40,46/90,76,28 mirror=0 zoom=0.96 shift=0,4
 thieves	1F92B|1F4B0|1F48E	draw=thieves scene=0@23.2,46,27.6/0@61.2,46,27.6/0@99.2,46,27.6/1@44,92,26/2@76,94,24 zoom=0.9 shift=-1,-2
 thin		draw=thin
 thinner		draw=thinner zoom=0.9 shift=1,-4
@@ -1024,16 +1024,18 @@ def _path(points, step=1.0):
 
 
 def _draw_cane(c, phase, bg):
-    # Grandpa's walking cane: a tall wooden stick with a crooked handle and a rubber tip.
+    # A walking cane on its own, standing on the floor: a tall wooden stick with a crooked
+    # handle and a rubber tip.
     if phase != "under":
         return
     wood, dark = (150, 98, 58), (90, 56, 30)
-    hook = [(66 + 14 * np.cos(a), 26 - 14 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
-    pts = _path([(80, 100), (80, 26)] + hook[1:] + [(52, 36)])
-    c.line(pts, dark, 12)
-    c.line(pts, wood, 9)
-    c.line([(78, 94), (78, 30)], art.mix(wood, art.WHITE, 0.3), 2)
-    c.rect((76, 98, 84, 106), (50, 50, 56), radius=2)
+    c.ellipse((62, 102, 94, 110), art.mix(bg, art.INK, 0.15))
+    hook = [(62 + 16 * np.cos(a), 26 - 16 * np.sin(a)) for a in np.linspace(0, np.pi, 30)]
+    pts = _path([(78, 102), (78, 26)] + hook[1:] + [(46, 40)])
+    c.line(pts, dark, 14)
+    c.line(pts, wood, 10)
+    c.line([(76, 96), (76, 30)], art.mix(wood, art.WHITE, 0.3), 2)
+    c.rect((73, 98, 83, 108), (50, 50, 56), radius=2)
 
 
 def _draw_rob(c, phase, bg):
@@ -1324,21 +1326,20 @@ def _draw_we(c, phase, bg):
 
 
 def _draw_hem(c, phase, bg):
-    # A dress whose bottom edge is turned up and pinned, the needle sewing along the fold.
-    if phase != "under":
-        return
-    blue, dark, inside = (90, 150, 230), (40, 90, 170), (196, 224, 255)
-    c.polygon([(46, 14), (74, 14), (78, 36), (104, 82), (16, 82), (42, 36)], blue, outline=dark,
-              width=2)
-    c.polygon([(46, 14), (53, 10), (60, 18), (67, 10), (74, 14)], blue, outline=dark, width=2)
-    c.rect((40, 32, 80, 39), dark, radius=2)
-    c.polygon([(16, 82), (104, 82), (108, 102), (12, 102)], inside, outline=dark, width=2)
-    c.line([(14, 92), (106, 92)], art.mix(inside, dark, 0.3), 1, rounded=False)
-    for x in range(18, 100, 7):  # the stitches along the fold
-        c.line([(x, 87), (x + 3.5, 87)], art.INK, 1.8, rounded=False)
-    for x, head in ((30, art.CORAL), (50, art.YELLOW), (70, art.GREEN)):  # the pins holding it
-        c.line([(x, 76), (x, 98)], (170, 176, 190), 2)
-        c.circle(x, 76, 4, head, outline=art.mix(head, art.INK, 0.3), width=1)
+    # Trousers whose left leg is turned up at the bottom and sewn: the fold, a row of stitches
+    # along it and the big needle pulling its thread through.
+    blue, dark, inside = (70, 120, 200), (30, 70, 150), (170, 205, 245)
+    if phase == "under":
+        c.polygon([(24, 10), (92, 10), (98, 104), (64, 104), (58, 44), (52, 104), (18, 104)],
+                  blue, outline=dark, width=2)
+        c.rect((24, 10, 92, 18), dark, radius=2)
+        c.line([(58, 18), (58, 44)], art.mix(blue, dark, 0.5), 1.5)
+        c.polygon([(21, 72), (55, 72), (52, 104), (18, 104)], inside, outline=dark, width=2)
+        c.line([(20, 88), (53, 88)], art.mix(inside, dark, 0.3), 1, rounded=False)
+        for x in range(23, 50, 8):  # the stitches along the fold
+            c.line([(x, 79), (x + 4, 79)], (200, 40, 60), 2.5, rounded=False)
+    elif phase == "over":
+        c.line([(50, 79), (62, 78)], (200, 40, 60), 2)
 
 
 def _draw_he(c, phase, bg):
@@ -1397,17 +1398,24 @@ def _man(c, cx, half, shirt, trousers, hair):
 
 
 def _draw_chief(c, phase, bg):
-    # The fire chief in a white helmet, firefighters at his side, the fire engine before them.
-    if phase == "over":
-        c.ellipse((40, 10, 80, 38), (250, 250, 252), outline=(170, 176, 190), width=1.5)
-        c.ellipse((34, 30, 86, 40), (236, 238, 244), outline=(170, 176, 190), width=1.5)
-        _star(c, 60, 22, 6, art.YELLOW, (180, 130, 20))
-        red, dark = (214, 40, 44), (150, 20, 30)
-        c.rect((16, 84, 104, 104), red, radius=6, outline=dark, width=1.5)
-        c.rect((20, 90, 100, 94), art.WHITE)
-        for x in (26, 94):
-            c.circle(x, 99, 3.5, art.YELLOW, outline=dark, width=1)
-        c.rect((48, 96, 72, 102), (200, 200, 210), radius=1)
+    # The boss in front: a white peaked cap with gold braid, a gold star on the jacket, one arm
+    # pointing the way; the smaller workers stand behind, looking to them.
+    navy, dark, gold, edge = (40, 60, 120), (20, 30, 70), art.YELLOW, (180, 130, 20)
+    if phase == "under":
+        _body(c, 32, 74, 88, 112, navy)
+        for side in (-1, 1):
+            c.rect((60 + side * 26 - 7, 74, 60 + side * 26 + 7, 79), gold, radius=2)
+            for y in (86, 96):
+                c.circle(60 + side * 8, y, 2, gold)
+    elif phase == "over":
+        _star(c, 76, 90, 7, gold, edge)
+        c.line([(86, 82), (100, 70), (108, 58)], navy, 8)
+        c.circle(108, 56, 4.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        c.ellipse((34, 20, 86, 38), art.WHITE, outline=(150, 156, 170), width=1.5)
+        c.rect((38, 32, 82, 40), dark, radius=2)
+        c.line([(40, 38), (80, 38)], gold, 2.5)
+        c.ellipse((36, 37, 74, 45), (20, 20, 28))
+        _star(c, 60, 30, 6, gold, edge)
 
 
 def _half_disc(cx, cy, rx, ry):
@@ -1571,19 +1579,23 @@ def _draw_king(c, phase, bg):
 
 
 def _draw_cape(c, phase, bg):
-    # A hero's red cape on its own, its collar clasped, blowing out in the wind.
-    if phase != "under":
-        return
-    red, dark, inner = (220, 40, 52), (150, 20, 34), (160, 22, 40)
-    hem = [(104 - 70 * t, 92 + 10 * np.sin(t * 3 * np.pi) + 8 * t) for t in np.linspace(0, 1, 30)]
-    body = [(46, 26), (70, 26), (96, 44), (108, 70)] + hem + [(24, 78), (36, 48)]
-    c.polygon(body, red, outline=dark, width=1.5)
-    for x0, x1 in ((50, 44), (60, 70), (68, 96)):
-        c.polygon([(x0 - 1, 34), (x0 + 1, 34), (x1 + 5, 94), (x1 - 5, 94)], inner)
-    c.ellipse((40, 18, 78, 34), inner, outline=dark, width=1.5)
-    c.ellipse((46, 22, 72, 30), bg)
-    c.circle(59, 31, 6, art.YELLOW, outline=(180, 130, 20), width=1.2)
-    _star(c, 70, 62, 12, art.YELLOW, (180, 130, 20))
+    # A child seen from behind, a plain blue cape tied at the neck flying out in the wind.
+    blue, dark, inner = (60, 130, 220), (30, 80, 160), (40, 100, 190)
+    if phase == "under":
+        for x in (52, 66):
+            c.line([(x, 84), (x, 106)], (60, 70, 90), 8)
+            c.ellipse((x - 6, 102, x + 6, 110), art.INK)
+        c.rect((44, 40, 74, 88), (240, 150, 60), radius=10)
+    elif phase == "over":
+        hem = [(104 - 70 * t, 92 + 10 * np.sin(t * 3 * np.pi) + 8 * t)
+               for t in np.linspace(0, 1, 30)]
+        body = [(46, 36), (72, 36), (96, 50), (108, 72)] + hem + [(28, 80), (38, 52)]
+        c.polygon(body, blue, outline=dark, width=1.5)
+        for x0, x1 in ((50, 44), (60, 70), (68, 96)):
+            c.polygon([(x0 - 1, 42), (x0 + 1, 42), (x1 + 5, 94), (x1 - 5, 94)], inner)
+        c.circle(59, 22, 14, SKIN)
+        c.ellipse((44, 6, 74, 34), (110, 70, 40))
+        c.line([(50, 36), (68, 36)], dark, 4)
 
 
 def _opened(c, phase, mouth, colour):
@@ -1697,8 +1709,19 @@ def _thief_gear(c, phase):
 
 
 def _draw_thief(c, phase, bg):
-    # A thief tiptoes off with a jewel: mask, cap, striped jumper, a finger on the lips.
-    _thief_gear(c, phase)
+    # A masked thief with a sly grin sneaks a hand out to take a jewel from its red cushion.
+    if phase == "under":
+        _robber(c, 44, 58, art.WHITE, (40, 40, 48))
+        c.ellipse((72, 80, 110, 96), (200, 40, 52), outline=(140, 20, 34), width=1.5)
+    elif phase == "over":
+        c.rect((22, 30, 66, 42), (30, 30, 36), radius=5)
+        for x in (35, 53):
+            c.ellipse((x - 4.5, 33, x + 4.5, 39), art.WHITE)
+            c.circle(x + 2, 36, 2, art.INK)
+        c.ellipse((22, 8, 66, 32), (40, 40, 48))
+        c.rect((22, 22, 66, 30), (60, 60, 70), radius=3)
+        c.line([(64, 66), (72, 64), (76, 70)], (40, 40, 48), 7)
+        c.circle(78, 73, 5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
 
 
 def _draw_thieves(c, phase, bg):
@@ -2129,12 +2152,15 @@ def _draw_joy(c, phase, bg):
 
 
 def _draw_ponies(c, phase, bg):
-    # Three little ponies, each its own pastel colour.
+    # Three little ponies in their own browns, each with a mane and a forelock (whole colour
+    # tints turn the ears into horns).
     if phase != "under":
         return
-    for (x, y), colour in zip(((36, 42), (84, 42), (60, 84)), ("f4a0c8", "b49cf0", "8cc8f0")):
-        head = _tint(art.emoji("1F434", 56 * art.SS), colour)
-        art.paste_centre(c.im, head, x * art.SS, y * art.SS)
+    head = art.emoji("1F434", 56 * art.SS)
+    darker = Image.eval(head.convert("RGB"), lambda v: v * 3 // 4).convert("RGBA")
+    darker.putalpha(head.getchannel("A"))
+    for (x, y), pony in zip(((36, 42), (84, 42), (60, 84)), (head, darker, head)):
+        art.paste_centre(c.im, pony, x * art.SS, y * art.SS)
 
 
 def _draw_hello(c, phase, bg):
