@@ -45,7 +45,7 @@ babies	1F476	copies=3
 baby	1F476	single
 backs		draw=backs
 big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
-bigger	26BD	draw=bigger scene=0@12,78,20/0@50,74,28/0@98,68,40 zoom=0.94
+bigger	26BD	draw=bigger scene=0@12,78,20/0@50,74,28/0@98,68,40 zoom=0.94 shift=0,-8
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
 bite	1F62C	draw=bite scene=28,56,46 zoom=0.92
@@ -95,7 +95,7 @@ early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
 eight		draw=eight
 elk	1FACE	single
 employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
-fatter		draw=fatter zoom=0.9 shift=0,-4
+fatter		draw=fatter zoom=0.9 shift=0,-12
 fern	1FAB4	single
 field		draw=field
 five		draw=five
