@@ -180,7 +180,7 @@ porch		draw=porch
 puppies	1F436	draw=puppies scene=0@30,52,38/0@90,52,38/0@60,44,40 zoom=0.92 shift=0,-4
 puppy	1F436	single
 receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
-receive	1F4EC|2709|1F9D2	draw=receive scene=28,32,44/54,68,34,-15/90,62,42 zoom=0.86 shift=2,0
+receive	2709|1F9D2	draw=receive scene=60,42,44/60,82,40 zoom=0.92
 receiver	1F4DE	single
 red	1F353|1F41E|1F692|1F345	scene=36,38,40/84,38,40/36,84,44/84,84,38
 redder		draw=redder
@@ -903,17 +903,18 @@ def _draw_ceiling(c, phase, bg):
 
 
 def _draw_receive(c, phase, bg):
-    # The letter flies out of the post box straight into the child's open hands: it is his.
+    # A letter drops from above into the child's raised hands: it has come to him.
     edge = art.mix(bg, art.INK, 0.45)
     if phase == "under":
-        _body(c, 70, 80, 110, 112, art.TEAL)
-        for x0, y0 in ((42, 42), (46, 51), (36, 51)):
-            c.line([(x0, y0), (x0 + 6, y0 + 5)], edge, 2)
+        for x in (48, 60, 72):
+            c.line([(x, 6), (x, 16)], edge, 2)
+        _body(c, 36, 92, 84, 116, art.TEAL)
+        for side in (-1, 1):
+            _sleeve(c, [(60 + side * 20, 100), (60 + side * 34, 80), (60 + side * 24, 62)],
+                    art.TEAL, 8)
     elif phase == "over":
-        for (x0, y0), (hx, hy) in (((76, 90), (48, 82)), ((102, 94), (60, 88))):
-            c.line([(x0, y0), (hx + 6, hy)], art.TEAL, 8)
-            c.ellipse((hx - 8, hy - 5, hx + 8, hy + 5), SKIN, outline=art.mix(SKIN, art.INK, 0.3),
-                      width=1)
+        for side in (-1, 1):
+            _hand(c, 60 + side * 22, 62, 6)
 
 
 def _draw_whip(c, phase, bg):
