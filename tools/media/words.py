@@ -116,7 +116,7 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
 go	1F697	draw=go scene=88,84,40 zoom=0.92 shift=-6,-2
 goat	1F410	single
-got	1F9D2|26BD	draw=got scene=54,38,42/54,86,32 zoom=0.92 shift=-7,-2
+got	1F467|1F3C6	draw=got scene=60,66,38/60,24,40 zoom=0.92
 grapes	1F347	single
 green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
@@ -124,7 +124,7 @@ guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F642	draw=halo scene=60,80,54
 hatch		draw=hatch
-have	1F9D2|1F9F8|26BD|1F697	draw=have scene=60,26,36/44,80,34/78,84,26/62,100,26 zoom=0.92 shift=0,-2
+have	1F9D2|1F436	draw=have scene=60,28,40/60,76,42 zoom=0.92
 hawk		draw=hawk
 he	1F466|1F449	draw=he scene=78,44,48/26,60,40 zoom=0.92 shift=-2,0
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
@@ -136,7 +136,7 @@ hotter		draw=hotter zoom=0.92 shift=0,-1
 huge	1F995|1F9CD	draw=huge scene=50,58,96/86,91,38 zoom=0.84 shift=-2,0
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F3B7|1F941|1F3B6	draw=jazz scene=62,62,52/94,84,40/72,22,36 zoom=0.88 shift=0,1
-join		draw=join
+join	1F467|1F466|1F9D2	draw=join scene=21,50,32/53,50,32/99,48,32 zoom=0.9
 joy	1F606	draw=joy scene=60,34,36
 judge	1F9D1 200D 2696 FE0F	single
 kettle		draw=kettle zoom=0.8 shift=2,0
@@ -180,7 +180,7 @@ porch		draw=porch
 puppies	1F436	draw=puppies scene=0@30,52,38/0@90,52,38/0@60,44,40 zoom=0.92 shift=0,-4
 puppy	1F436	single
 receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
-receive	1F9D2|1F932|1F381	draw=receive scene=44,44,52/52,90,40/80,64,36
+receive	2709|1F9D2	draw=receive scene=60,42,44/60,82,40 zoom=0.92
 receiver	1F4DE	single
 red	1F353|1F41E|1F692|1F345	scene=36,38,40/84,38,40/36,84,44/84,84,38
 redder		draw=redder
@@ -211,7 +211,7 @@ torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8|1F680|26BD	draw=toy scene=42,42,52/82,40,42,-30/62,58,24 zoom=0.94
 truck	1F69A	single
 turtle	1F422	single
-voice	1F467|1F4AC	scene=44,68,64/88,34,44
+voice	1F5E3	draw=voice scene=48,60,80
 wagon	1F6DE|1F6DE	draw=wagon scene=34,90,32/78,90,32 zoom=0.94
 walk	1F6B6	single
 watch	231A	single
@@ -903,13 +903,18 @@ def _draw_ceiling(c, phase, bg):
 
 
 def _draw_receive(c, phase, bg):
-    # The parcel comes to the child, who holds out both hands for it.
-    if phase == "over":
-        edge = art.mix(bg, art.INK, 0.5)
-        c.line([(96, 24), (88, 32)], edge, 3)
-        c.polygon([(83, 29), (85, 38), (93, 34)], edge)
-        for x0, y0 in ((104, 36), (98, 46)):
-            c.line([(x0, y0), (x0 - 8, y0 + 7)], edge, 2)
+    # A letter drops from above into the child's raised hands: it has come to him.
+    edge = art.mix(bg, art.INK, 0.45)
+    if phase == "under":
+        for x in (48, 60, 72):
+            c.line([(x, 6), (x, 16)], edge, 2)
+        _body(c, 36, 92, 84, 116, art.TEAL)
+        for side in (-1, 1):
+            _sleeve(c, [(60 + side * 20, 100), (60 + side * 34, 80), (60 + side * 24, 62)],
+                    art.TEAL, 8)
+    elif phase == "over":
+        for side in (-1, 1):
+            _hand(c, 60 + side * 22, 62, 6)
 
 
 def _draw_whip(c, phase, bg):
@@ -1276,41 +1281,45 @@ def _draw_jazz(c, phase, bg):
     c.ellipse((88, 42, 112, 48), (240, 200, 80), outline=(180, 140, 40), width=1)
 
 
-def _piece(c, x0, y0, colour, tab_right, tab_top):
-    """A jigsaw piece 36 pixels square with a tab on its right or top side."""
-    edge = art.mix(colour, art.INK, 0.4)
-    c.rect((x0, y0, x0 + 36, y0 + 36), colour, radius=3, outline=edge, width=1.5)
-    if tab_right:
-        c.circle(x0 + 41, y0 + 18, 7, colour, outline=edge, width=1.5)
-        c.rect((x0 + 34, y0 + 13, x0 + 38, y0 + 23), colour)
-    if tab_top:
-        c.circle(x0 + 18, y0 - 5, 7, colour, outline=edge, width=1.5)
-        c.rect((x0 + 13, y0 - 2, x0 + 23, y0 + 2), colour)
-    c.rect((x0 + 4, y0 + 4, x0 + 32, y0 + 10), art.mix(colour, art.WHITE, 0.3), radius=3)
+def _hand(c, x, y, r=5):
+    c.circle(x, y, r, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
+
+
+def _sleeve(c, points, shirt, width):
+    """An arm in its sleeve, edged so that it shows against a shirt of the same colour."""
+    c.line(points, art.mix(shirt, art.INK, 0.35), width + 2)
+    c.line(points, shirt, width)
 
 
 def _draw_join(c, phase, bg):
-    # Two jigsaw pieces clicking together.
-    if phase != "under":
-        return
-    _piece(c, 62, 44, art.ORANGE, False, True)
-    _piece(c, 20, 44, art.BLUE, True, False)
-    for x0, y0, x1, y1 in ((58, 28, 56, 20), (66, 28, 70, 21), (58, 90, 56, 98),
-                           (66, 90, 70, 97)):
-        c.line([(x0, y0), (x1, y1)], art.mix(bg, art.INK, 0.5), 2)
-
+    # Two friends hold hands in a line and a third comes up, hand out, to take the free hand.
+    edge = art.mix(bg, art.INK, 0.45)
+    if phase == "under":
+        for (x0, x1), shirt in (((8, 34), art.PURPLE), ((40, 66), art.ORANGE),
+                                ((86, 112), art.TEAL)):
+            _body(c, x0, 66, x1, 100, shirt)
+    elif phase == "over":
+        _sleeve(c, [(30, 72), (37, 92)], art.PURPLE, 6)
+        _sleeve(c, [(44, 72), (37, 92)], art.ORANGE, 6)
+        _sleeve(c, [(62, 72), (72, 84)], art.ORANGE, 6)
+        _sleeve(c, [(90, 72), (82, 82)], art.TEAL, 6)
+        _hand(c, 37, 94)
+        _hand(c, 73, 86)
+        _hand(c, 81, 83)
+        for x0, y0 in ((72, 72), (77, 70), (82, 72)):
+            c.line([(x0, y0), (x0 + (x0 - 77) * 0.3, y0 - 6)], edge, 1.8)
 
 
 def _draw_have(c, phase, bg):
-    # A child with arms spread round a heap of toys of their own: all mine!
-    shirt = art.CORAL
+    # A child holds a puppy of their own close in both arms: mine!
+    shirt = art.TEAL
     if phase == "under":
-        _body(c, 38, 44, 82, 76, shirt)
+        _body(c, 30, 46, 90, 108, shirt)
     elif phase == "over":
         for side in (-1, 1):
-            c.line([(60 + side * 20, 52), (60 + side * 44, 78), (60 + side * 34, 102)], shirt, 8)
-            c.circle(60 + side * 32, 103, 5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
-                     width=1)
+            _sleeve(c, [(60 + side * 26, 54), (60 + side * 30, 80), (60 + side * 12, 96)], shirt,
+                    8)
+            _hand(c, 60 + side * 9, 95, 6)
 
 
 def _draw_we(c, phase, bg):
@@ -1351,17 +1360,26 @@ def _draw_he(c, phase, bg):
 
 
 def _draw_got(c, phase, bg):
-    # The ball is caught and held tight to the chest in both hands, a big green tick beside:
-    # got it!
-    shirt = art.GREEN
+    # A girl holds up the cup she has just won, both arms high, bits of paper falling round her.
+    shirt = art.CORAL
     if phase == "under":
-        _body(c, 24, 62, 84, 112, shirt)
+        _body(c, 38, 82, 82, 112, shirt)
+        for side in (-1, 1):
+            c.line([(60 + side * 18, 88), (60 + side * 24, 60), (60 + side * 14, 36)], shirt, 8)
+        for i, (x, y, colour) in enumerate(((20, 40, art.CORAL), (100, 36, art.BLUE),
+                                            (18, 72, art.YELLOW), (104, 70, art.GREEN),
+                                            (30, 18, art.TEAL), (92, 14, art.ORANGE))):
+            c.rect((x - 3, y - 2, x + 3, y + 2), colour, radius=1)
     elif phase == "over":
         for side in (-1, 1):
-            c.line([(54 + side * 27, 70), (54 + side * 26, 88), (54 + side * 15, 94)], shirt, 9)
-            c.circle(54 + side * 14, 92, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3),
-                     width=1)
-        c.line([(88, 44), (97, 54), (114, 28)], (40, 170, 70), 7)
+            _hand(c, 60 + side * 14, 36, 6)
+
+
+def _draw_voice(c, phase, bg):
+    # Someone speaking out loud: the sound of the voice spreads from the open mouth.
+    if phase == "over":
+        edge = art.mix(bg, art.INK, 0.5)
+        _rings(c, (80, 62), (12, 20, 28), ((320, 400),), edge, 3)
 
 
 def _draw_hi(c, phase, bg):
