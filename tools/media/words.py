@@ -1861,51 +1861,39 @@ def _draw_branches(c, phase, bg):
             _leafy_branch(c, x, y, 0.52, lean)
 
 
-def _cloth_seam(c, count):
-    """A square of blue cloth with a slit across it, sewn with count red cross-stitches; the
-    needle rises from the last one on its thread."""
-    cloth, edge, thread = (120, 170, 230), (70, 110, 170), (220, 50, 60)
-    c.polygon([(18, 42), (96, 36), (100, 98), (22, 102)], cloth, outline=edge, width=2)
-    for t in np.linspace(0.06, 0.94, 8):
-        x0, y0 = 18 + 78 * t, 42 - 6 * t
-        x1, y1 = 22 + 78 * t, 102 - 4 * t
-        c.line([(x0, y0 + 6), (x0 + 1, y0 + 10)], art.mix(cloth, art.WHITE, 0.3), 1)
-        c.line([(x1, y1 - 6), (x1 - 1, y1 - 10)], art.mix(cloth, art.WHITE, 0.3), 1)
-    slit = [(28, 72), (44, 68), (60, 74), (76, 68), (92, 70)]
-    c.line(slit, (40, 60, 110), 3)
-
-    def on_slit(x):
-        for (xa, ya), (xb, yb) in zip(slit, slit[1:]):
-            if xa <= x <= xb:
-                return ya + (yb - ya) * (x - xa) / (xb - xa)
-        return slit[-1][1]
-
-    xs = [56] if count == 1 else list(np.linspace(34, 82, count))
-    for x in xs:
-        y = on_slit(x)
-        c.line([(x - 7, y - 7), (x + 7, y + 7)], thread, 3.5)
-        c.line([(x - 7, y + 7), (x + 7, y - 7)], thread, 3.5)
-    x = xs[-1]
-    y = on_slit(x)
-    end = (84, 20)
-    c.line([(x + 6, y - 6), ((x + 6 + end[0]) / 2 + 10, (y - 6 + end[1]) / 2), end], thread, 2)
-    tip, eye = (66, 40), (86, 18)
-    c.line([tip, eye], (120, 126, 140), 4.5)
-    c.line([tip, eye], (214, 220, 230), 2.5)
-    c.ellipse((eye[0] - 3.5, eye[1] - 3.5, eye[0] + 3.5, eye[1] + 3.5), None,
-              outline=(120, 126, 140), width=1.5)
+def _sewn_cloth(c, bg, stitches, tip):
+    """A square of cloth with stitches of thick red thread on it, each stitch (x0, y0, x1, y1)
+    lying on top between two holes; a big needle, on the thread from x1, y1 of the last one,
+    goes down into the cloth at tip."""
+    cloth, edge, thread = (150, 200, 240), (70, 120, 180), (220, 40, 50)
+    c.polygon([(20, 48), (98, 42), (100, 100), (22, 104)], cloth, outline=edge, width=2.5)
+    hole = art.mix(edge, art.INK, 0.4)
+    for x0, y0, x1, y1 in stitches:
+        for x, y in ((x0, y0), (x1, y1)):
+            c.circle(x, y, 2.5, hole)
+        c.line([(x0, y0), (x1, y1)], art.mix(thread, art.INK, 0.35), 7)
+        c.line([(x0, y0 - 0.5), (x1, y1 - 0.5)], thread, 4.5)
+    x, y = stitches[-1][2:]
+    eye = (tip[0] + 8, tip[1] - 54)
+    c.line([(x, y), (x - 10, y - 28), (eye[0] - 2, eye[1] - 8), eye], thread, 3)
+    steel, dark = (226, 230, 238), (96, 102, 116)
+    c.polygon([tip, (eye[0] + 3.5, eye[1] + 4), (eye[0] + 1.5, eye[1] - 6),
+               (eye[0] - 2.5, eye[1] - 6.5), (eye[0] - 3.5, eye[1] + 4)], steel, outline=dark,
+              width=1.5)
+    c.line([(eye[0] - 0.6, eye[1] - 3), (eye[0] + 0.2, eye[1] + 4)], art.mix(bg, dark, 0.2), 2)
+    c.circle(tip[0], tip[1], 3, hole)
 
 
 def _draw_stitch(c, phase, bg):
-    # One big stitch across a slit in a cloth, the needle still on its thread.
+    # One big stitch of red thread on a cloth, the needle going down into the cloth for the next.
     if phase == "under":
-        _cloth_seam(c, 1)
+        _sewn_cloth(c, bg, [(30, 84, 64, 84)], (74, 84))
 
 
 def _draw_stitches(c, phase, bg):
-    # The slit in the same cloth sewn up with a row of stitches, the needle at the end.
+    # The same cloth sewn with a row of slanting stitches, the needle at the end of the row.
     if phase == "under":
-        _cloth_seam(c, 4)
+        _sewn_cloth(c, bg, [(x + 7, 88, x, 70) for x in range(26, 80, 12)], (80, 76))
 
 
 def _draw_cone(c, phase, bg):
