@@ -211,7 +211,7 @@ torch	1F525	draw=torch scene=60,32,50
 toy	1F9F8|1F680|26BD	draw=toy scene=42,42,52/82,40,42,-30/62,58,24 zoom=0.94
 truck	1F69A	single
 turtle	1F422	single
-voice	1F5E3	draw=voice scene=48,60,80
+voice	1F9D1 200D 1F3A4	draw=voice scene=54,70,66
 wagon	1F6DE|1F6DE	draw=wagon scene=34,90,32/78,90,32 zoom=0.94
 walk	1F6B6	single
 watch	231A	single
@@ -1407,11 +1407,30 @@ def _draw_got(c, phase, bg):
             _hand(c, 60 + side * 14, 36, 6)
 
 
+def _note(c, x, y, s, colour, double=False):
+    """A music note whose round head sits at x, y, s pixels tall; double joins two by a bar."""
+    dark = art.mix(colour, art.INK, 0.35)
+    heads = [(x, y)] + ([(x + s * 0.6, y - s * 0.15)] if double else [])
+    for hx, hy in heads:
+        c.ellipse((hx - s * 0.22, hy - s * 0.16, hx + s * 0.22, hy + s * 0.16), colour,
+                  outline=dark, width=1)
+        c.line([(hx + s * 0.2, hy), (hx + s * 0.2, hy - s * 0.8)], dark, max(2, s * 0.09),
+               rounded=False)
+    if double:
+        (x0, y0), (x1, y1) = heads
+        c.line([(x0 + s * 0.2, y0 - s * 0.8), (x1 + s * 0.2, y1 - s * 0.8)], dark, s * 0.16,
+               rounded=False)
+    else:
+        c.line([(x + s * 0.2, y - s * 0.8), (x + s * 0.45, y - s * 0.55)], dark, s * 0.12)
+
+
 def _draw_voice(c, phase, bg):
-    # Someone speaking out loud: the sound of the voice spreads from the open mouth.
+    # Someone singing: bright music notes rise from the song, no lines of noise.
     if phase == "over":
-        edge = art.mix(bg, art.INK, 0.5)
-        _rings(c, (80, 62), (12, 20, 28), ((320, 400),), edge, 3)
+        for x, y, s, colour, double in ((70, 46, 24, art.CORAL, True),
+                                        (92, 72, 24, art.GREEN, False),
+                                        (44, 32, 22, art.BLUE, False)):
+            _note(c, x, y, s, colour, double)
 
 
 def _draw_hi(c, phase, bg):
