@@ -524,6 +524,27 @@ def _draw_fizz(c, phase, bg):
         c.circle(x, y, r, (236, 248, 255), outline=(120, 170, 210), width=1)
 
 
+def _pig(c, cx, base, belly):
+    """A pig seen from the front, standing on the line y = base; belly is its body's width."""
+    pink, dark = (250, 170, 190), (214, 110, 140)
+    for x in (cx - belly / 4, cx + belly / 4):
+        c.rect((x - 3.5, base - 14, x + 3.5, base), dark, radius=2)
+    c.ellipse((cx - belly / 2, base - 52, cx + belly / 2, base - 8), pink, outline=dark,
+              width=1.5)
+    hy = base - 56
+    for side in (-1, 1):
+        c.polygon([(cx + side * 4, hy - 8), (cx + side * 14, hy - 14), (cx + side * 11, hy - 1)],
+                  pink, outline=dark, width=1.5)
+    c.circle(cx, hy, 11, pink, outline=dark, width=1.5)
+    c.ellipse((cx - 6, hy + 1, cx + 6, hy + 9), art.mix(pink, dark, 0.3), outline=dark, width=1)
+    c.circle(cx - 2.5, hy + 5, 1.2, dark)
+    c.circle(cx + 2.5, hy + 5, 1.2, dark)
+    c.circle(cx - 4.5, hy - 3, 1.6, art.INK)
+    c.circle(cx + 4.5, hy - 3, 1.6, art.INK)
+
+
+
+
 def _draw_kettle(c, phase, bg):
     # An electric kettle on its stand, steam puffing out of the spout.
     if phase != "under":
