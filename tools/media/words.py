@@ -95,7 +95,7 @@ early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
 eight		draw=eight
 elk	1FACE	single
 employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
-fatter		draw=fatter zoom=0.9 shift=0,-2
+fatter		draw=fatter zoom=0.9 shift=0,-12
 fern	1FAB4	single
 field		draw=field
 five		draw=five
@@ -663,53 +663,21 @@ def _draw_bigger(c, phase, bg):
         c.line([(x + 4, 62), (x - 4, 68), (x + 4, 74)], art.CORAL, 3)
 
 
-def _tubby(c, cx, belly, burst):
-    """A man 104 pixels tall with a round belly belly wide, his belt buckled round it; with
-    burst the belt is too short to close and a button has flown off his shirt."""
-    shirt, dark, trousers = (250, 150, 60), (190, 90, 30), (70, 90, 150)
-    for side in (-1, 1):
-        x = cx + side * 9
-        c.line([(x, 84), (x, 106)], trousers, 9)
-        c.ellipse((x - 8, 104, x + 7, 111), art.INK)
-    c.ellipse((cx - belly / 2, 38, cx + belly / 2, 92), shirt, outline=dark, width=2)
-    for side in (-1, 1):  # the arms hang round the belly
-        x = cx + side * (belly / 2 + 3)
-        c.line([(cx + side * 10, 41), (x, 52), (x, 66)], shirt, 5)
-        c.circle(x, 68, 3.5, SKIN)
-    c.ellipse((cx - 2.5, 60, cx + 2.5, 66), dark)  # the belly button
-    belt, buckle = (110, 70, 40), (240, 200, 60)
-    if burst:
-        for side in (-1, 1):
-            c.line([(cx + side * belly / 2 - side * 2, 74), (cx + side * 8, 76)], belt, 5,
-                   rounded=False)
-        c.rect((cx - 14, 70, cx - 4, 80), None, outline=buckle, width=2.5)
-        c.circle(cx + belly / 2 + 2, 24, 5, dark)  # the button, flying off
-        for r in (11, 17):
-            c.arc((cx + belly / 2 - 8 - r, 40 - r, cx + belly / 2 - 8 + r, 40 + r), 280, 340,
-                  art.INK, 2)
-    else:
-        c.line([(cx - belly / 2 + 2, 74), (cx + belly / 2 - 2, 74)], belt, 5, rounded=False)
-        c.rect((cx - 5, 70, cx + 5, 78), None, outline=buckle, width=2.5)
-    c.rect((cx - 3, 30, cx + 3, 40), SKIN)
-    c.circle(cx, 22, 12, SKIN)
-    c.ellipse((cx - 13, 8, cx + 13, 20), (92, 58, 33))
-    for side in (-1, 1):
-        c.circle(cx + side * 4.5, 22, 1.5, art.INK)
-    c.arc((cx - 5, 24, cx + 5, 30), 20, 160, art.INK, 1.2)
-
-
 def _draw_fatter(c, phase, bg):
-    # One man three times, his belly rounder each time, until his belt no longer closes.
+    # One pig three times, as tall as before, only wider each time.
     if phase != "under":
         return
-    k, bellies = 0.58, (24, 40, 62)
-    halves = [b / 2 * k for b in bellies]
+    k, bellies = 0.74, (20, 30, 46)
+    halves = [max(b / 2, 14) * k for b in bellies]
 
-    def man(belly):
-        return lambda c, cx: _tubby(_Moved(c, cx - 60 * k, 28, k), 60, belly, belly == bellies[-1])
+    def pig(belly):
+        return lambda c, cx: _pig(_Moved(c, cx - 60 * k, 16, k), 60, 104, belly)
 
     xs = _row(halves)
-    _in_steps(c, [(x, h, man(b)) for x, h, b in zip(xs, halves, bellies)], 66)
+    _in_steps(c, [(x, h, pig(b)) for x, h, b in zip(xs, halves, bellies)], 72)
+    # All three as tall as each other: only the width under each one grows.
+    for x, b in zip(xs, bellies):
+        _width_bar(c, x, b / 2 * k, 100)
 
 
 def _width_bar(c, cx, half, y):
