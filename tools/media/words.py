@@ -126,7 +126,7 @@ halo	1F642	draw=halo scene=60,80,54
 hatch		draw=hatch
 have	1F9D2|1F436	draw=have scene=60,28,40/60,76,42 zoom=0.92
 hawk		draw=hawk
-he	1F467|1F466|1F449|1F466	draw=he scene=38,66,38/96,68,24/74,64,26/42,22,22 zoom=0.96
+he	1F467|1F466|1F449|1F466	draw=he scene=38,66,38/97,68,24/70,64,26/42,22,22 zoom=0.96
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
 hem	1FAA1	draw=hem scene=82,74,52,-10 zoom=0.9 shift=-2,0
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
@@ -1367,8 +1367,8 @@ def _draw_he(c, phase, bg):
     edge = art.mix(bg, art.INK, 0.45)
     if phase == "under":
         _body(c, 84, 80, 108, 96, art.GREEN)  # the boy, further off
-        _body(c, 20, 82, 56, 104, art.CORAL)
-        _sleeve(c, [(50, 88), (62, 80), (66, 72)], art.CORAL, 7)
+        _body(c, 20, 82, 56, 104, art.PURPLE)
+        _sleeve(c, [(50, 88), (58, 80), (62, 72)], art.PURPLE, 7)
         c.ellipse((20, 8, 64, 36), art.WHITE, outline=edge, width=1.5)  # what she says
         c.polygon([(36, 34), (44, 34), (39, 46)], art.WHITE)
         c.line([(36, 35), (39, 46), (44, 35)], edge, 1.5)
