@@ -65,7 +65,7 @@ cake	1F382	single
 can	1F96B	single
 cane		draw=cane zoom=0.92 shift=-6,3
 cape		draw=cape shift=-6,-2
-catch	1F9D2|26BE	draw=catch scene=52,66,38/74,24,26 zoom=0.85 shift=0,2
+catch	1F9D2|26BE|1F9D2	draw=catch scene=73,72,38/73,30,22/25,64,20 shift=-2,0
 cave	26F0 FE0F|1F987	draw=cave scene=0@60,64,112/1@90,22,36 zoom=0.84 shift=0,-4
 ceiling	1F9D2|261D FE0F	draw=ceiling scene=56,86,44/78,58,28
 cell	1F61F	draw=cell scene=60,68,44
@@ -88,7 +88,7 @@ cute	1F431|1F430|1F425|1F43C|1F496	scene=36,36,44/84,36,44/36,84,44/84,84,44/60,
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F9CD|26BD	draw=dodge scene=84,64,78,-22/50,30,24 zoom=0.94
+dodge	1F9D2|26BD	draw=dodge scene=88,48,34,-40/44,31,24 zoom=0.94 shift=1,1
 drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
 early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
@@ -126,7 +126,7 @@ halo	1F642	draw=halo scene=60,80,54
 hatch		draw=hatch
 have	1F9D2|1F436	draw=have scene=60,28,40/60,76,42 zoom=0.92
 hawk		draw=hawk
-he	1F466|1F449	draw=he scene=78,44,48/26,60,40 zoom=0.92 shift=-2,0
+he	1F467|1F466|1F449|1F466	draw=he scene=38,66,38/97,68,24/70,64,26/42,22,22 zoom=0.96
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
 hem	1FAA1	draw=hem scene=82,74,52,-10 zoom=0.9 shift=-2,0
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
@@ -869,16 +869,23 @@ def _draw_porch(c, phase, bg):
 
 
 def _draw_dodge(c, phase, bg):
-    # The ball flies at the child, who sways aside: a faint copy shows where the child stood,
-    # the ball whizzes through that spot.
+    # The child bends sideways out of the way, feet still planted, and the ball whizzes past
+    # the spot where the head was, streaks behind it, missing.
+    edge, shirt = art.mix(bg, art.INK, 0.45), art.ORANGE
     if phase == "under":
-        ghost = art.emoji("1F9CD", 78 * art.SS)
-        ghost.putalpha(ghost.getchannel("A").point(lambda a: a * 30 // 100))
-        art.paste_centre(c.im, ghost, 52 * art.SS, 62 * art.SS)
+        for x in (54, 68):  # the legs and feet stay where they were
+            c.line([(x, 80), (x - 2, 104)], (90, 96, 120), 8)
+            c.ellipse((x - 9, 101, x + 3, 109), art.INK)
+        c.line([(61, 82), (67, 68), (78, 58)], shirt, 20)  # the body bends over to the right
+        _sleeve(c, [(70, 62), (58, 56), (46, 62)], shirt, 6)  # the arms fly out
+        _sleeve(c, [(80, 62), (92, 72), (100, 84)], shirt, 6)
+        _hand(c, 44, 64, 4)
+        _hand(c, 101, 86, 4)
     elif phase == "over":
-        edge = art.mix(bg, art.INK, 0.45)
-        for y, x0, x1 in ((24, 14, 34), (30, 12, 36), (36, 16, 34)):
+        for y, x0, x1 in ((26, 12, 30), (32, 10, 32), (38, 14, 30)):
             c.line([(x0, y), (x1, y)], edge, 2.5)
+        for y, x0, x1 in ((20, 56, 64), (42, 56, 64)):  # the whoosh as it goes by
+            c.line([(x0, y), (x1, y)], edge, 1.5)
 
 
 def _draw_ceiling(c, phase, bg):
@@ -938,23 +945,26 @@ def _draw_whip(c, phase, bg):
 
 
 def _draw_backs(c, phase, bg):
-    # Two children stand back to back, seen from the side, their backs touching.
+    # Three children seen from behind, side by side: the backs of their heads and the numbers
+    # on the backs of their shirts.
     if phase != "under":
         return
-    for side, shirt, hair in ((-1, art.BLUE, (92, 58, 33)), (1, art.CORAL, (40, 32, 30))):
-        x = 60 + side * 15  # the middle of the body
-        c.line([(x, 84), (x + side * 2, 106)], (70, 80, 120), 10)
-        c.ellipse((x + side * 6 - 7, 102, x + side * 6 + 6, 111), art.INK)
-        c.rect((x - 15, 42, x + 15, 88), shirt, radius=10)
-        c.circle(x, 26, 14, SKIN)
-        c.circle(x + side * 13, 28, 3.5, SKIN)  # the nose
-        c.ellipse((x - 15, 9, x + 15, 28), hair)
-        hx = x - side * 9  # the hair covers the back of the head
-        c.rect((hx - 7, 16, hx + 7, 36), hair, radius=6)
-        c.circle(x + side * 8, 24, 1.8, art.INK)
-        c.line([(x + side * 2, 52), (x + side * 14, 68), (x + side * 20, 58)], shirt, 7)
-        c.circle(x + side * 20, 57, 4, SKIN)
-    c.line([(60, 44), (60, 86)], art.mix(art.WHITE, bg, 0.2), 2, rounded=False)
+    kids = ((30, art.CORAL, (92, 58, 33), "7"), (60, art.BLUE, (40, 32, 30), "3"),
+            (90, art.GREEN, (200, 140, 60), "5"))
+    for x, shirt, hair, number in kids:
+        for side in (-1, 1):  # the legs, then the shoes seen from behind
+            c.line([(x + side * 5, 82), (x + side * 5, 98)], (70, 80, 120), 7)
+            c.ellipse((x + side * 5 - 5, 96, x + side * 5 + 5, 103), art.INK)
+        for side in (-1, 1):
+            _sleeve(c, [(x + side * 11, 48), (x + side * 14, 64), (x + side * 14, 74)], shirt, 6)
+            _hand(c, x + side * 14, 76, 3.5)
+        c.rect((x - 12, 42, x + 12, 86), shirt, radius=8, outline=art.mix(shirt, art.INK, 0.35),
+               width=1.5)
+        c.text(x, 62, number, 16, art.WHITE)
+        c.rect((x - 4, 34, x + 4, 44), SKIN)  # the neck
+        for side in (-1, 1):  # the ears
+            c.circle(x + side * 11, 28, 3.5, SKIN)
+        c.circle(x, 26, 11, hair)
 
 
 class _Moved:
@@ -1352,11 +1362,16 @@ def _draw_hem(c, phase, bg):
 
 
 def _draw_he(c, phase, bg):
-    # One boy alone in a spotlight, a big hand pointing at him from the side: him, that boy.
+    # A girl talks about a boy further off and points across at him: the boy in her words, in a
+    # green top, not the one she talks to.
+    edge = art.mix(bg, art.INK, 0.45)
     if phase == "under":
-        c.ellipse((44, 4, 112, 112), art.mix(bg, art.YELLOW, 0.55))
-        c.ellipse((50, 96, 106, 110), art.mix(bg, art.YELLOW, 0.85))
-        _body(c, 56, 64, 100, 104, art.BLUE)
+        _body(c, 84, 80, 108, 96, art.GREEN)  # the boy, further off
+        _body(c, 20, 82, 56, 104, art.PURPLE)
+        _sleeve(c, [(50, 88), (58, 80), (62, 72)], art.PURPLE, 7)
+        c.ellipse((20, 8, 64, 36), art.WHITE, outline=edge, width=1.5)  # what she says
+        c.polygon([(36, 34), (44, 34), (39, 46)], art.WHITE)
+        c.line([(36, 35), (39, 46), (44, 35)], edge, 1.5)
 
 
 def _draw_got(c, phase, bg):
@@ -1681,17 +1696,23 @@ def _draw_puppies(c, phase, bg):
 
 
 def _draw_catch(c, phase, bg):
-    # The ball flies in and the child reaches up to catch it.
-    shirt = art.ORANGE
+    # A child far off has thrown the ball; it has just landed in the big child's raised hands.
+    shirt, edge = art.ORANGE, art.mix(bg, art.INK, 0.45)
     if phase == "under":
-        _body(c, 28, 80, 76, 110, shirt)
-        c.line([(34, 88), (30, 60), (52, 36)], shirt, 8)
-        c.line([(70, 88), (76, 60), (70, 36)], shirt, 8)
+        _body(c, 14, 74, 36, 90, art.GREEN)  # the thrower, small and far
+        _body(c, 50, 88, 96, 112, shirt)
+        for side in (-1, 1):
+            _sleeve(c, [(73 + side * 20, 96), (73 + side * 27, 66), (73 + side * 13, 40)],
+                    shirt, 7)
+        for i in range(6):  # the path the ball came along
+            t = (i + 0.5) / 6
+            c.circle(30 + 28 * t, 50 - 46 * t * (1 - t) - 20 * t, 1.6, edge)
     elif phase == "over":
-        c.circle(54, 34, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
-        c.circle(70, 34, 5.5, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)
-        for y, x0 in ((12, 84), (20, 88), (28, 84)):
-            c.line([(x0, y), (x0 + 16, y - 4)], art.mix(bg, art.INK, 0.45), 2.5)
+        for side in (-1, 1):
+            c.ellipse((73 + side * 12 - 5, 30, 73 + side * 12 + 5, 44), SKIN,
+                      outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        for x0, y0, x1, y1 in ((60, 20, 56, 16), (86, 20, 90, 16), (73, 16, 73, 10)):
+            c.line([(x0, y0), (x1, y1)], edge, 2)
 
 
 def _draw_city(c, phase, bg):
