@@ -130,7 +130,7 @@ he	1F467|1F466|1F449|1F466	draw=he scene=38,66,38/97,68,24/70,64,26/42,22,22 zoo
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
 hem	1FAA1	draw=hem scene=82,74,52,-10 zoom=0.9 shift=-2,0
 hi	1F9D2|1F44B	draw=hi scene=50,54,56/88,42,34 zoom=0.92 shift=-6,2
-hit	1F9D2|1F4A5|26BE	draw=hit scene=26,44,36/82,54,30/98,30,24 zoom=0.9 shift=2,2
+hit	1F9D2|26BE	draw=hit scene=26,44,36/90,40,26 zoom=0.9 shift=2,2
 hot	1F975|2600 FE0F	scene=52,68,84/96,26,40
 hotter		draw=hotter zoom=0.92 shift=0,-1
 huge	1F995|1F9CD	draw=huge scene=50,58,96/86,91,38 zoom=0.84 shift=-2,0
@@ -2025,8 +2025,13 @@ def _draw_hit(c, phase, bg):
         c.line([(62, 69), (80, 56)], dark, 13)
         c.line([(62, 69), (80, 56)], wood, 10)
     elif phase == "over":
-        _grip_and_dashes(c, (52, 77, 5), (((94, 48), (100, 44)), ((100, 54), (108, 48)),
-                                          ((106, 60), (112, 55))), art.mix(bg, art.INK, 0.45), 2.5)
+        # Short strokes round the ball where the bat meets it (ink, not a burst of fire, which
+        # read as a firework in the child's hand), and speed dashes behind it.
+        _grip_and_dashes(c, (52, 77, 5), (((100, 50), (106, 46)), ((104, 58), (112, 54)),
+                                          ((94, 58), (98, 64))), art.mix(bg, art.INK, 0.45), 2.5)
+        for a in (150, 200, 250, 290):
+            dx, dy = np.cos(np.radians(a)), np.sin(np.radians(a))
+            c.line([(90 + 16 * dx, 40 + 16 * dy), (90 + 22 * dx, 40 + 22 * dy)], art.INK, 2)
 
 
 def _draw_hatch(c, phase, bg):
