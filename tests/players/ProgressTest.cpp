@@ -270,6 +270,14 @@ INSTANTIATE_TEST_SUITE_P(Progress, ChildRows, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
+// Each point of `child`'s chart as its kind and the name of its list, in the chart's order.
+std::vector<std::pair<ProgressPoint::Kind, std::string>> kindsAndNames(const ChildProgress& child) {
+    std::vector<std::pair<ProgressPoint::Kind, std::string>> points;
+    for (const ProgressPoint& point : child.points)
+        points.emplace_back(point.kind, point.listName);
+    return points;
+}
+
 class ClassRows : public ::testing::Test {
   protected:
     void SetUp() override { gSettings.setPathsForTesting(data.path().c_str(), ""); }
@@ -351,14 +359,11 @@ TEST_F(ClassRows, TestsOnTeachersListsAreTheirOwnPointsAndTheirWordsCount) {
     lee.close();
 
     const ChildProgress child = childProgress(String("Lee"));
-    std::vector<std::pair<ProgressPoint::Kind, std::string>> points;
-    for (const ProgressPoint& point : child.points)
-        points.emplace_back(point.kind, point.listName);
-    EXPECT_EQ(points, (std::vector<std::pair<ProgressPoint::Kind, std::string>>{
-                          {ProgressPoint::Kind::PreTest, "Pre-Test"},
-                          {ProgressPoint::Kind::TeacherList, "Week 12"},
-                          {ProgressPoint::Kind::Lesson, "#3"},
-                          {ProgressPoint::Kind::TeacherList, "Semaine 3"}}));
+    EXPECT_EQ(kindsAndNames(child), (std::vector<std::pair<ProgressPoint::Kind, std::string>>{
+                                        {ProgressPoint::Kind::PreTest, "Pre-Test"},
+                                        {ProgressPoint::Kind::TeacherList, "Week 12"},
+                                        {ProgressPoint::Kind::Lesson, "#3"},
+                                        {ProgressPoint::Kind::TeacherList, "Semaine 3"}}));
     EXPECT_EQ(child.testsTaken, 2);
     EXPECT_EQ(child.lastPercent, 75);
     EXPECT_EQ(child.listTestsTaken, 2);
@@ -391,12 +396,9 @@ TEST_F(ClassRows, RetestsArePointsOfTheirOwnAndPracticeIsOnlyCounted) {
     lee.close();
 
     const ChildProgress child = childProgress(String("Lee"));
-    std::vector<std::pair<ProgressPoint::Kind, std::string>> points;
-    for (const ProgressPoint& point : child.points)
-        points.emplace_back(point.kind, point.listName);
-    EXPECT_EQ(points, (std::vector<std::pair<ProgressPoint::Kind, std::string>>{
-                          {ProgressPoint::Kind::Lesson, "#1"},
-                          {ProgressPoint::Kind::Retest, "Retest: Lesson 1"}}));
+    EXPECT_EQ(kindsAndNames(child), (std::vector<std::pair<ProgressPoint::Kind, std::string>>{
+                                        {ProgressPoint::Kind::Lesson, "#1"},
+                                        {ProgressPoint::Kind::Retest, "Retest: Lesson 1"}}));
     EXPECT_EQ(child.testsTaken, 1) << "the player file's tests only";
     EXPECT_EQ(child.lastPercent, 70);
     EXPECT_EQ(child.retestsTaken, 1);
