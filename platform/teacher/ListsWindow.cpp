@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -243,7 +244,14 @@ void ListsWindow::Impl::build() {
     pictures->setIconSize(QSize(kIconSide, kIconSide));
     pictures->setFlow(QListView::LeftToRight);
     pictures->setWrapping(false);
-    pictures->setFixedHeight(kIconSide + 40);
+    // Each picture found shows its name under it, cut short to the cell; the whole name is its
+    // tip.
+    pictures->setGridSize(QSize(kIconSide + 40, kIconSide + 26));
+    pictures->setUniformItemSizes(true);
+    pictures->setWordWrap(false);
+    pictures->setTextElideMode(Qt::ElideRight);
+    pictures->setFixedHeight(pictures->gridSize().height() + 2 * pictures->frameWidth() +
+                             pictures->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     QObject::connect(pictures, &QListWidget::itemDoubleClicked, &guard, [this] { usePicture(); });
     auto* pictureButtons = new QHBoxLayout;
     pictureButtons->addWidget(find, 1);
@@ -602,8 +610,9 @@ void ListsWindow::Impl::showPicturesFor(const QString& query, bool quiet) {
         const std::string png = emojiPicture(codePoints, word);
         if (png.empty())
             continue;
-        auto* item = new QListWidgetItem(iconOf(png), QString());
-        item->setToolTip(fromUtf8(finder.name(codePoints, draft.language)));
+        const QString name = fromUtf8(finder.name(codePoints, draft.language));
+        auto* item = new QListWidgetItem(iconOf(png), name);
+        item->setToolTip(name);
         item->setData(kKeyRole, QString::fromStdString(codePoints));
         pictures->addItem(item);
     }

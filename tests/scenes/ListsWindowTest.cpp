@@ -288,6 +288,8 @@ TEST_F(ListsWindowTest, PicturesAreFoundByNameTakenFromAFileOrLeftOut) {
     auto* found = teacher.get<QListWidget>("pictures");
     ASSERT_GT(found->count(), 0);
     EXPECT_EQ(found->item(0)->data(Qt::UserRole).toString(), "1F680"); // the rocket first
+    EXPECT_EQ(found->item(0)->text(), found->item(0)->toolTip());      // named under it
+    EXPECT_FALSE(found->item(0)->text().isEmpty());
     teacher.click("usePicture");
     const QImage rocket = imageOf(teacher.window.draft().words[0].picture);
     ASSERT_EQ(rocket.size(), QSize(120, 120));
