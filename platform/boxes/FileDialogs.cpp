@@ -87,6 +87,23 @@ std::optional<std::string> chooseSaveFileDialog(const std::string& title,
     return answer;
 }
 
+std::optional<std::string> chooseOpenFileDialog(const std::string& title, const std::string& filter,
+                                                const std::string& folder) {
+    ModalScope scope;
+    std::optional<std::string> answer;
+    if (canShowDialogs()) {
+        CurrentFolderKeeper keeper;
+        QFileDialog dialog(ownerWindow(), QString::fromLocal8Bit(title.c_str()),
+                           QFile::decodeName(folder.c_str()), QString::fromUtf8(filter.c_str()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            answer = answerFrom(dialog.selectedFiles().constFirst());
+        }
+    }
+    return answer;
+}
+
 void setFolderDialogHook(FolderDialogHook hook) {
     folderHook() = std::move(hook);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The two file dialogs: choose a folder, and choose a file to save to. Both are Qt's own
-// (non-native) dialogs owned by the owner window, and neither changes the process's current
+// The file dialogs: choose a folder, a file to save to, or a file to open. All are Qt's own
+// (non-native) dialogs owned by the owner window, and none changes the process's current
 // folder. An answer is a full path; cancelling gives no answer.
 //
 // Tests install hooks: no dialog is then shown and the hook gives the answer.
@@ -18,6 +18,11 @@ std::optional<std::string> chooseFolderDialog(const std::string& title);
 // file asks before it is overwritten.
 std::optional<std::string> chooseSaveFileDialog(const std::string& title,
                                                 const std::string& proposed, bool textFilter);
+
+// filter: the dialog's name filters ("Pictures (*.png *.jpg);;All files (*)"); folder: where the
+// dialog opens. Only an existing file is an answer.
+std::optional<std::string> chooseOpenFileDialog(const std::string& title, const std::string& filter,
+                                                const std::string& folder);
 
 using FolderDialogHook = std::function<std::optional<std::string>(const std::string& title)>;
 using SaveDialogHook = std::function<std::optional<std::string>(

@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -88,21 +87,17 @@ QIcon iconOf(const std::string& png) {
 
 // A teacher's own pictures and word lists are in their documents (or home) folder, never in the
 // program's folder, which is the current one.
-QString openFolder() {
-    const QString documents = QString::fromStdString(userDocumentsFolder());
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+std::string openFolder() {
+    const std::string documents = userDocumentsFolder();
+    return QFileInfo(QFile::decodeName(documents.c_str())).isDir()
+               ? documents
+               : std::string(QFile::encodeName(QDir::homePath()).constData());
 }
 
-std::optional<std::string> chooseOpenFile(const std::string& title, const QString& filter) {
+std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& filter) {
     if (gOpenFileHook)
         return gOpenFileHook(title);
-    ModalScope scope;
-    QFileDialog dialog(ownerWindow(), QString::fromStdString(title), openFolder(), filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return chooseOpenFileDialog(title, filter, openFolder());
 }
 
 } // namespace
@@ -551,7 +546,7 @@ void ListsWindow::Impl::paste() {
 
 void ListsWindow::Impl::importFile() {
     const std::optional<std::string> path =
-        chooseOpenFile("Import words", QStringLiteral("Text (*.txt);;All files (*)"));
+        chooseOpenFile("Import words", "Text (*.txt);;All files (*)");
     if (!path)
         return;
     const QFileInfo info(QString::fromStdString(*path));
@@ -641,8 +636,8 @@ void ListsWindow::Impl::pictureFile() {
         say("Choose the word the picture is for first.");
         return;
     }
-    const std::optional<std::string> path = chooseOpenFile(
-        "Picture for the word", QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)"));
+    const std::optional<std::string> path =
+        chooseOpenFile("Picture for the word", "Pictures (*.png *.jpg *.jpeg *.gif *.bmp)");
     if (!path)
         return;
     ListWord& word = draft.words[size_t(row)];

@@ -97,3 +97,21 @@ TEST_F(RealFileDialog, SavingOverAnExistingFileAsksFirst) {
         EXPECT_EQ(answer.has_value(), replace);
     }
 }
+
+TEST_F(RealFileDialog, OpeningStartsInTheFolderGivenAndTakesOnlyAnExistingFile) {
+    std::ofstream(root / "moon.png") << "picture";
+    const std::string filter = "Pictures (*.png *.jpg);;All files (*)";
+    answerModal<QFileDialog>([&](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(root.string()));
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Pictures (*.png *.jpg)", "All files (*)"}));
+        dialog->selectFile(QStringLiteral("moon.png"));
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept checks the name
+    });
+    EXPECT_EQ(platform::chooseOpenFileDialog("Picture", filter, root.string()),
+              (root / "moon.png").string());
+
+    answerModal<QFileDialog>([&](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(platform::chooseOpenFileDialog("Picture", filter, root.string()), std::nullopt);
+}
