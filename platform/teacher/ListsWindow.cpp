@@ -171,7 +171,6 @@ QPushButton* ListsWindow::Impl::button(const char* objectName, const char* capti
 
 void ListsWindow::Impl::build() {
     frame->setWindowTitle(QString::fromLatin1(kCaption));
-    frame->resize(980, 640);
 
     // The lists of the class.
     lists = new QListWidget;
@@ -282,6 +281,7 @@ void ListsWindow::Impl::build() {
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(splitter);
 
+    frame->placeOnScreen(QSize(980, 640));
     WidgetMap::install(frame, "lists");
 
     const std::string listen = framedPicture(keeper.listenPicture(), "listen", true);

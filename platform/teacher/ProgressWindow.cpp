@@ -6,7 +6,6 @@
 #include "platform/window/OwnerWindow.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -15,7 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolTip>
@@ -139,28 +137,6 @@ QTreeWidget* wordList(const QString& name, const QString& second, const QString&
     list->setRootIsDecorated(false);
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return list;
-}
-
-// Centred on the stage's screen (the screen's free area: no task bar under it) and sized for it:
-// most of a large screen, the whole of a small one. A screen smaller than the window's least
-// size gets the window at its top left, so the title bar stays in reach.
-void placeOnScreen(QWidget& frame) {
-    QScreen* screen = nullptr;
-    if (QWidget* owner = ownerWindow())
-        screen = owner->screen();
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        frame.resize(960, 680);
-        return;
-    }
-    const QRect area = screen->availableGeometry();
-    const QSize size = QSize(std::min(area.width(), std::max(960, area.width() * 3 / 4)),
-                             std::min(area.height(), std::max(680, area.height() * 4 / 5)))
-                           .expandedTo(frame.minimumSizeHint());
-    frame.setGeometry(QRect(QPoint(area.x() + std::max(0, (area.width() - size.width()) / 2),
-                                   area.y() + std::max(0, (area.height() - size.height()) / 2)),
-                            size));
 }
 
 // The newest test on a teacher's list, "Week 12: 80 %", sorted by its percentage; the tooltip
@@ -288,7 +264,7 @@ void ProgressWindow::Impl::build() {
     auto* layout = new QVBoxLayout(frame);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
-    placeOnScreen(*frame);
+    frame->placeOnScreen(QSize(960, 680));
     WidgetMap::install(frame, "progress");
 
     TeacherFrame* owner = frame;

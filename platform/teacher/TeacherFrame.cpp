@@ -1,7 +1,13 @@
 #include "platform/teacher/TeacherFrame.h"
 
+#include "platform/window/OwnerWindow.h"
+
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -22,6 +28,26 @@ void TeacherFrame::dispose() {
 void TeacherFrame::bringToFront() {
     raise();
     activateWindow();
+}
+
+void TeacherFrame::placeOnScreen(QSize least) {
+    QScreen* screen = nullptr;
+    if (QWidget* owner = ownerWindow())
+        screen = owner->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        resize(least);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size =
+        QSize(std::min(area.width(), std::max(least.width(), area.width() * 3 / 4)),
+              std::min(area.height(), std::max(least.height(), area.height() * 4 / 5)))
+            .expandedTo(minimumSizeHint());
+    setGeometry(QRect(QPoint(area.x() + std::max(0, (area.width() - size.width()) / 2),
+                             area.y() + std::max(0, (area.height() - size.height()) / 2)),
+                      size));
 }
 
 void TeacherFrame::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,11 @@ class TeacherFrame : public QWidget {
     void detach() { closed_ = nullptr; }
     void dispose();
     void bringToFront();
+    // Centred on the stage's screen (the screen's free area: no task bar under it) and sized for
+    // it: most of a large screen, at least `least`, the whole of a small one. A screen smaller
+    // than the window's least size gets the window at its top left, so the title bar stays in
+    // reach.
+    void placeOnScreen(QSize least);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

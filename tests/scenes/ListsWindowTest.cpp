@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -129,7 +130,13 @@ TEST_F(ListsWindowTest, TheOptionsButtonOpensTheWindowAndCloseGivesTheDialogBack
     EXPECT_EQ(lists->geometry(), QRect(258, 204, 70, 20));
     QTest::mouseClick(lists, Qt::LeftButton);
     ASSERT_NE(scene.listsWindow(), nullptr);
-    EXPECT_TRUE(scene.listsWindow()->frame()->isVisible());
+    QWidget* frame = scene.listsWindow()->frame();
+    EXPECT_TRUE(frame->isVisible());
+    // On the screen, its title bar in reach, no wider than the screen unless it cannot be.
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->geometry().topLeft())) << frame->x() << "," << frame->y();
+    EXPECT_LE(frame->width(), std::max(screen.width(), frame->minimumSizeHint().width()));
+    EXPECT_LE(frame->height(), std::max(screen.height(), frame->minimumSizeHint().height()));
     QTest::mouseClick(scene.listsWindow()->frame()->findChild<QPushButton*>("close"),
                       Qt::LeftButton);
     EXPECT_EQ(scene.listsWindow(), nullptr);
