@@ -88,10 +88,10 @@ cute	1F431|1F430|1F425|1F43C|1F496	scene=36,36,44/84,36,44/36,84,44/84,84,44/60,
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F9D2|26BD	draw=dodge scene=88,48,34,-40/44,31,24 zoom=0.94 shift=1,1
+dodge	1F623	draw=dodge scene=60,79,28 zoom=0.96 shift=2,-2
 drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
-early	1F971|23F0	draw=early scene=28,70,30/101,79,28 zoom=0.85
+early	1F413	draw=early scene=22,46,30 mirror=0 zoom=0.95
 eight		draw=eight
 elk	1FACE	single
 employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
@@ -868,24 +868,33 @@ def _draw_porch(c, phase, bg):
     c.rect((66, 52, 90, 60), (240, 120, 120), radius=3)  # a cushion
 
 
+def _rubber_ball(c, x, y, r):
+    """A shiny red rubber ball, no pattern on it."""
+    red, dark = (230, 50, 50), (160, 24, 30)
+    c.circle(x, y, r, red, outline=dark, width=1.5)
+    c.ellipse((x - r * 0.6, y - r * 0.65, x - r * 0.05, y - r * 0.25), art.mix(red, art.WHITE, 0.55))
+
+
 def _draw_dodge(c, phase, bg):
-    # The child bends sideways out of the way, feet still planted, and the ball whizzes past
-    # the spot where the head was, streaks behind it, missing.
-    edge, shirt = art.mix(bg, art.INK, 0.45), art.ORANGE
+    # The child crouches low, knees out, hands flat on the head and eyes screwed shut, and the
+    # ball has already flown over, well clear, streaks trailing back over the head.
+    edge = art.mix(bg, art.INK, 0.45)
+    shirt, trousers = art.ORANGE, (70, 80, 120)
     if phase == "under":
-        for x in (54, 68):  # the legs and feet stay where they were
-            c.line([(x, 80), (x - 2, 104)], (90, 96, 120), 8)
-            c.ellipse((x - 9, 101, x + 3, 109), art.INK)
-        c.line([(61, 82), (67, 68), (78, 58)], shirt, 20)  # the body bends over to the right
-        _sleeve(c, [(70, 62), (58, 56), (46, 62)], shirt, 6)  # the arms fly out
-        _sleeve(c, [(80, 62), (92, 72), (100, 84)], shirt, 6)
-        _hand(c, 44, 64, 4)
-        _hand(c, 101, 86, 4)
-    elif phase == "over":
-        for y, x0, x1 in ((26, 12, 30), (32, 10, 32), (38, 14, 30)):
+        for side in (-1, 1):
+            c.line([(60 + side * 10, 100), (60 + side * 28, 92), (60 + side * 26, 106)],
+                   trousers, 10)
+            c.ellipse((60 + side * 26 - 9, 102, 60 + side * 26 + 7, 111), art.INK)
+        _body(c, 40, 84, 80, 106, shirt)
+        for y, x0, x1 in ((24, 24, 66), (32, 20, 68), (40, 26, 66)):
             c.line([(x0, y), (x1, y)], edge, 2.5)
-        for y, x0, x1 in ((20, 56, 64), (42, 56, 64)):  # the whoosh as it goes by
-            c.line([(x0, y), (x1, y)], edge, 1.5)
+    elif phase == "over":
+        for side in (-1, 1):  # elbows out, hands on top of the head
+            _sleeve(c, [(60 + side * 16, 90), (60 + side * 30, 74), (60 + side * 9, 64)], shirt,
+                    8)
+            c.ellipse((60 + side * 9 - 6, 59, 60 + side * 9 + 6, 67), SKIN,
+                      outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        _rubber_ball(c, 84, 32, 12)
 
 
 def _draw_ceiling(c, phase, bg):
@@ -944,27 +953,46 @@ def _draw_whip(c, phase, bg):
     _star(c, ex, ey + 4, 11, art.YELLOW, art.ORANGE)
 
 
+def _profile_child(c, flip, shirt, hair, long_hair):
+    """A child seen from the side with arms folded, facing left (flip: facing right), the back
+    flat along the line x = 60."""
+    def X(x):
+        return 120 - x if flip else x
+
+    def P(points):
+        return [(X(x), y) for x, y in points]
+
+    def box(x0, y0, x1, y1):
+        return (min(X(x0), X(x1)), y0, max(X(x0), X(x1)), y1)
+
+    trousers = (70, 80, 120)
+    for x, shade in ((42, 0.2), (50, 0.0)):  # the far leg a little darker
+        c.line(P([(x, 84), (x, 104)]), art.mix(trousers, art.INK, shade), 10)
+        c.ellipse(box(x - 14, 100, x + 5, 111), art.INK)
+    c.polygon(P([(60, 44), (60, 88), (32, 88), (30, 58), (36, 47), (46, 42)]), shirt,
+              outline=art.mix(shirt, art.INK, 0.35), width=1.5)
+    c.rect(box(31, 80, 60, 90), trousers, radius=3)
+    c.rect(box(40, 34, 50, 46), SKIN)  # the neck
+    if long_hair:
+        c.polygon(P([(44, 14), (60, 16), (60, 50), (52, 52), (48, 30)]), hair)
+    c.circle(X(42), 25, 16, SKIN)
+    c.polygon(P([(27, 24), (22, 31), (28, 32)]), SKIN)  # the nose
+    c.polygon(P([(27, 20), (30, 11), (40, 7), (52, 8), (59, 16), (59, 32), (52, 36), (50, 26),
+                 (42, 20), (34, 20)]), hair)
+    c.circle(X(48), 28, 4, SKIN, outline=art.mix(SKIN, art.INK, 0.3), width=1)  # the ear
+    c.circle(X(32), 25, 2.2, art.INK)
+    c.line(P([(29, 33), (32, 35.5), (36, 34)]), art.INK, 1.5)
+    _sleeve(c, P([(48, 50), (46, 66), (30, 62)]), shirt, 8)
+    _hand(c, X(28), 61, 4.5)
+
+
 def _draw_backs(c, phase, bg):
-    # Three children seen from behind, side by side: the backs of their heads and the numbers
-    # on the backs of their shirts.
+    # Two children stand back to back, arms folded, seen from the side: their backs pressed
+    # together in the middle, their faces turned away from each other.
     if phase != "under":
         return
-    kids = ((30, art.CORAL, (92, 58, 33), "7"), (60, art.BLUE, (40, 32, 30), "3"),
-            (90, art.GREEN, (200, 140, 60), "5"))
-    for x, shirt, hair, number in kids:
-        for side in (-1, 1):  # the legs, then the shoes seen from behind
-            c.line([(x + side * 5, 82), (x + side * 5, 98)], (70, 80, 120), 7)
-            c.ellipse((x + side * 5 - 5, 96, x + side * 5 + 5, 103), art.INK)
-        for side in (-1, 1):
-            _sleeve(c, [(x + side * 11, 48), (x + side * 14, 64), (x + side * 14, 74)], shirt, 6)
-            _hand(c, x + side * 14, 76, 3.5)
-        c.rect((x - 12, 42, x + 12, 86), shirt, radius=8, outline=art.mix(shirt, art.INK, 0.35),
-               width=1.5)
-        c.text(x, 62, number, 16, art.WHITE)
-        c.rect((x - 4, 34, x + 4, 44), SKIN)  # the neck
-        for side in (-1, 1):  # the ears
-            c.circle(x + side * 11, 28, 3.5, SKIN)
-        c.circle(x, 26, 11, hair)
+    _profile_child(c, False, art.CORAL, (92, 58, 33), True)
+    _profile_child(c, True, art.BLUE, (40, 32, 30), False)
 
 
 class _Moved:
@@ -1484,34 +1512,47 @@ def _rings(c, centre, radii, spans, edge, width):
             c.arc((x - r, y - r, x + r, y + r), a0, a1, edge, width)
 
 
+def _dawn_sky(c, horizon):
+    """The sky at sunrise, pale blue above and warm at the horizon, over green hills."""
+    top, low, grass = (176, 214, 250), (255, 208, 150), (124, 203, 91)
+    for y in range(0, horizon, 2):
+        c.rect((0, y, 120, y + 2.2), art.mix(top, low, (y / horizon) ** 1.5))
+    c.rect((0, horizon, 120, 120), art.mix(grass, art.INK, 0.1))
+    c.ellipse((-30, horizon - 6, 60, horizon + 20), grass)
+    c.ellipse((50, horizon - 4, 150, horizon + 22), grass)
+
+
+def _alarm_at_six(c, x, y, r, bg):
+    """A red alarm clock ringing, its hands at six o'clock."""
+    red, dark = (230, 60, 60), (160, 30, 36)
+    for side in (-1, 1):
+        c.circle(x + side * r * 0.7, y - r * 0.85, r * 0.38, red, outline=dark, width=1)
+        c.line([(x + side * r * 0.6, y + r * 0.8), (x + side * r * 0.8, y + r * 1.15)], dark, 2)
+    c.circle(x, y, r, red, outline=dark, width=1.5)
+    c.circle(x, y, r * 0.78, art.WHITE)
+    c.line([(x, y), (x, y - r * 0.62)], art.INK, 2)
+    c.line([(x, y), (x, y + r * 0.45)], art.INK, 2.5)
+    c.circle(x, y, 1.6, art.INK)
+    _rings(c, (x, y), (r + 5, r + 9), ((300, 340), (200, 240)), art.mix(bg, art.INK, 0.5), 1.8)
+
+
 def _draw_early(c, phase, bg):
-    # The sun is only just up in the window, the alarm rings and the child in bed yawns.
+    # The sun only half up over the hills, the rooster crowing on a post and the alarm clock
+    # ringing at six.
+    horizon = 72
     if phase == "back":
-        c.rect((0, 0, 120, 120), (236, 228, 250))
-        return
-    wood, dark = (150, 98, 58), (104, 64, 36)
-    if phase == "under":
-        c.rect((30, 8, 98, 50), (255, 250, 240), radius=3)
-        c.rect((34, 12, 94, 46), (255, 206, 170))
-        c.rect((34, 12, 94, 24), (255, 180, 160))
-        for i in range(7):
-            a = np.pi * (1 + (i + 1) / 8)
-            c.line([(64 + 14 * np.cos(a), 42 + 14 * np.sin(a)),
-                    (64 + 21 * np.cos(a), 42 + 21 * np.sin(a))], art.ORANGE, 2.5)
-        c.polygon(_half_disc(64, 42, 10, 10), art.YELLOW, outline=art.ORANGE, width=1.5)
-        c.rect((34, 40, 94, 46), (124, 196, 92))
-        c.line([(64, 12), (64, 46)], (255, 250, 240), 2.5)
-        c.rect((8, 58, 16, 106), wood, radius=3, outline=dark, width=1.5)
-        c.rect((78, 78, 84, 106), wood, radius=2, outline=dark, width=1.5)
-        c.rect((12, 80, 84, 94), (250, 250, 252), outline=(190, 190, 205), width=1.5)
-        c.ellipse((14, 66, 44, 84), art.WHITE, outline=(190, 190, 205), width=1.5)
-        c.rect((90, 92, 112, 98), wood, radius=2, outline=dark, width=1.5)
-        c.rect((98, 98, 104, 108), wood)
+        _dawn_sky(c, horizon)
+    elif phase == "under":
+        for a in np.linspace(np.pi * 1.08, np.pi * 1.92, 7):
+            c.line([(60 + 36 * np.cos(a), horizon + 36 * np.sin(a)),
+                    (60 + 46 * np.cos(a), horizon + 46 * np.sin(a))], art.ORANGE, 3.5)
+        c.polygon(_half_disc(60, horizon, 30, 30), art.YELLOW, outline=art.ORANGE, width=2)
+        c.rect((18, 60, 26, 94), art.WOOD, radius=2, outline=art.mix(art.WOOD, art.INK, 0.35),
+               width=1)
     elif phase == "over":
-        c.polygon([(38, 74), (82, 72), (86, 94), (36, 94)], (120, 170, 240),
-                  outline=(70, 120, 200), width=1.5)
-        c.line([(40, 78), (82, 77)], art.mix((120, 170, 240), art.WHITE, 0.4), 3)
-        _rings(c, (101, 79), (18, 23), ((300, 340), (200, 240)), art.mix(bg, art.INK, 0.5), 2)
+        for k in range(3):  # the crow
+            c.arc((34 - 4 * k, 34 - 4 * k, 42 + 4 * k, 46 + 4 * k), -50, 50, art.INK, 2)
+        _alarm_at_six(c, 94, 86, 12, bg)
 
 
 def _draw_bridge(c, phase, bg):
