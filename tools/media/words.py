@@ -84,7 +84,7 @@ cone		draw=cone
 cook	1F9D1 200D 1F373	single
 crayon	1F58D FE0F	single
 cup	2615	single
-cute	1F431|1F430|1F425|1F43C|1F496	scene=36,36,44/84,36,44/36,84,44/84,84,44/60,60,26
+cute		draw=cute zoom=0.92
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
@@ -116,7 +116,7 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
 go	1F697	draw=go scene=88,84,40 zoom=0.92 shift=-6,-2
 goat	1F410	single
-got	1F467|1F3C6	draw=got scene=60,66,38/60,24,40 zoom=0.92
+got	1F9D2|26BD	draw=got scene=60,68,34/60,28,24 zoom=0.92 shift=6,2
 grapes	1F347	single
 green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
@@ -124,7 +124,7 @@ guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F642	draw=halo scene=60,80,54
 hatch		draw=hatch
-have	1F9D2|1F436	draw=have scene=60,28,40/60,76,42 zoom=0.92
+have	1F9D2|1F9F8	draw=have scene=52,46,34/52,88,38 zoom=0.92
 hawk		draw=hawk
 he	1F467|1F466|1F449|1F466	draw=he scene=38,66,38/97,68,24/70,64,26/42,22,22 zoom=0.96
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
@@ -164,7 +164,7 @@ music	1F3B6	single
 no	1F645	draw=no scene=60,64,84
 noise	1F4E2|1F941	draw=noise scene=40,42,50/62,84,44
 not	1F34E|1F34C	draw=not scene=24,60,42/96,60,42
-notch		draw=notch zoom=0.96
+notch	1F52A	draw=notch scene=72,34,44,-40 zoom=0.94
 olive	1FAD2	single
 page	1F4C4	single
 pearl		draw=pearl
@@ -1234,27 +1234,30 @@ def _draw_lodge(c, phase, bg):
 
 
 
+def _notched_plank(c, top, bottom):
+    """A plank across the picture with a fresh V cut into the middle of its top edge; gives its
+    wood, edge and fresh-cut colours."""
+    wood, dark, fresh = (214, 160, 100), (120, 76, 36), (252, 226, 176)
+    c.rect((6, top, 114, bottom), dark, radius=4)
+    c.rect((8, top + 2, 112, bottom - 2), wood, radius=3)
+    for y in (top + 10, top + 18):
+        c.line([(14, y), (40, y + 1)], art.mix(wood, art.INK, 0.25), 1.2)
+        c.line([(84, y + 1), (106, y)], art.mix(wood, art.INK, 0.25), 1.2)
+    return wood, dark, fresh
+
+
 def _draw_notch(c, phase, bg):
-    # A stick with one big V cut into it, an arrow pointing into the cut, chips fallen below.
-    if phase == "over":
-        c.line([(60, 18), (60, 32)], art.CORAL, 4)
-        c.polygon([(52, 30), (60, 40), (68, 30)], art.CORAL)
+    # A knife has just cut one big V into the edge of a plank; shavings lie below. Flat sawn
+    # wood, not a round log with a twig, which read as a log being chopped.
     if phase != "under":
         return
-    bark, dark, fresh = (150, 98, 54), (90, 56, 28), (250, 222, 170)
-    top, bottom = 48, 72
-    c.line([(86, 50), (98, 34)], bark, 5)  # a twig with a leaf
-    c.ellipse((94, 24, 110, 36), (110, 180, 80))
-    c.rect((6, top, 114, bottom), dark, radius=12)
-    c.rect((8, top + 2, 112, bottom - 2), bark, radius=10)
-    for y in (58, 65):
-        c.line([(18, y), (36, y + 1)], art.mix(bark, art.INK, 0.3), 1.2)
-        c.line([(82, y + 1), (102, y)], art.mix(bark, art.INK, 0.3), 1.2)
-    c.polygon([(44, top - 1), (76, top - 1), (60, top + 18)], bg)
-    c.polygon([(45, top + 1), (60, top + 17), (60, top + 1)], fresh)
-    c.polygon([(75, top + 1), (60, top + 17), (60, top + 1)], art.mix(fresh, bark, 0.4))
-    c.line([(45, top + 1), (60, top + 17), (75, top + 1)], dark, 1.5)
-    for x, y, a in ((36, 88, 20), (50, 94, -10), (70, 91, 30), (84, 96, -25)):
+    top = 52
+    wood, dark, fresh = _notched_plank(c, top, 84)
+    c.polygon([(40, top - 1), (80, top - 1), (60, top + 24)], bg)
+    c.polygon([(41, top + 1), (60, top + 23), (60, top + 1)], fresh)
+    c.polygon([(79, top + 1), (60, top + 23), (60, top + 1)], art.mix(fresh, wood, 0.5))
+    c.line([(41, top + 1), (60, top + 23), (79, top + 1)], dark, 2)
+    for x, y, a in ((30, 100, 20), (46, 106, -10), (78, 102, 30), (92, 98, -25)):
         dx, dy = 5 * np.cos(np.radians(a)), 5 * np.sin(np.radians(a))
         c.line([(x - dx, y - dy), (x + dx, y + dy)], fresh, 3.5)
 
@@ -1348,16 +1351,28 @@ def _draw_join(c, phase, bg):
             c.line([(x0, y0), (x0 + (x0 - 77) * 0.3, y0 - 6)], edge, 1.8)
 
 
+def _words_bubble(c, box, words, size, tail, bg):
+    """A speech bubble with a short word or two in it, its tail pointing at tail."""
+    edge = art.mix(bg, art.INK, 0.5)
+    x0, y0, x1, y1 = box
+    mx = (x0 + x1) / 2
+    c.polygon([(mx - 6, y1 - 3), (mx + 4, y1 - 3), tail], art.WHITE, outline=edge, width=1.5)
+    c.ellipse(box, art.WHITE, outline=edge, width=1.5)
+    c.polygon([(mx - 5, y1 - 4), (mx + 3, y1 - 4), (tail[0] * 0.3 + mx * 0.7, y1 + 1)], art.WHITE)
+    c.text(mx, (y0 + y1) / 2 + 1, words, size, (220, 50, 70))
+
+
 def _draw_have(c, phase, bg):
-    # A child holds a puppy of their own close in both arms: mine!
+    # A child hugs their own teddy tight in both arms and tells everyone it is theirs.
     shirt = art.TEAL
     if phase == "under":
-        _body(c, 30, 46, 90, 108, shirt)
+        _body(c, 24, 64, 80, 112, shirt)
     elif phase == "over":
         for side in (-1, 1):
-            _sleeve(c, [(60 + side * 26, 54), (60 + side * 30, 80), (60 + side * 12, 96)], shirt,
+            _sleeve(c, [(52 + side * 24, 72), (52 + side * 28, 92), (52 + side * 11, 104)], shirt,
                     8)
-            _hand(c, 60 + side * 9, 95, 6)
+            _hand(c, 52 + side * 9, 103, 6)
+        _words_bubble(c, (50, 4, 102, 34), "MINE!", 13, (56, 40), bg)
 
 
 def _draw_we(c, phase, bg):
@@ -1403,19 +1418,24 @@ def _draw_he(c, phase, bg):
 
 
 def _draw_got(c, phase, bg):
-    # A girl holds up the cup she has just won, both arms high, bits of paper falling round her.
-    shirt = art.CORAL
+    # Got it! A child jumps and closes both hands on the ball that came flying along the dots.
+    # (A cup held high read as winning, not getting.)
+    shirt, edge = art.CORAL, art.mix(bg, art.INK, 0.45)
     if phase == "under":
-        _body(c, 38, 82, 82, 112, shirt)
+        _body(c, 38, 78, 82, 108, shirt)
+        for i in range(7):
+            t = (i + 0.5) / 7
+            c.circle(8 + 40 * t, 40 - 60 * t * (1 - t), 1.8, edge)
         for side in (-1, 1):
-            c.line([(60 + side * 18, 88), (60 + side * 24, 60), (60 + side * 14, 36)], shirt, 8)
-        for i, (x, y, colour) in enumerate(((20, 40, art.CORAL), (100, 36, art.BLUE),
-                                            (18, 72, art.YELLOW), (104, 70, art.GREEN),
-                                            (30, 18, art.TEAL), (92, 14, art.ORANGE))):
-            c.rect((x - 3, y - 2, x + 3, y + 2), colour, radius=1)
+            _sleeve(c, [(60 + side * 18, 84), (60 + side * 24, 66), (60 + side * 10, 40)], shirt,
+                    8)
     elif phase == "over":
         for side in (-1, 1):
-            _hand(c, 60 + side * 14, 36, 6)
+            c.ellipse((60 + side * 9 - 6, 30, 60 + side * 9 + 6, 46), SKIN,
+                      outline=art.mix(SKIN, art.INK, 0.3), width=1)
+        for a in (200, 240, 300, 340):
+            dx, dy = np.cos(np.radians(a)), np.sin(np.radians(a))
+            c.line([(60 + 20 * dx, 30 + 20 * dy), (60 + 27 * dx, 30 + 27 * dy)], edge, 2)
 
 
 def _note(c, x, y, s, colour, double=False):
@@ -1654,6 +1674,46 @@ def _sparkles(c, points):
         w = r * 0.28
         c.polygon([(cx, cy - r), (cx + w, cy), (cx, cy + r), (cx - w, cy)], art.YELLOW)
         c.polygon([(cx - r, cy), (cx, cy - w), (cx + r, cy), (cx, cy + w)], art.YELLOW)
+
+
+def _pink_heart(c, cx, cy, r, fill):
+    """A heart about 2r wide, centred at cx, cy."""
+    c.circle(cx - r * 0.5, cy - r * 0.2, r * 0.55, fill)
+    c.circle(cx + r * 0.5, cy - r * 0.2, r * 0.55, fill)
+    c.polygon([(cx - r * 1.02, cy - r * 0.05), (cx + r * 1.02, cy - r * 0.05), (cx, cy + r)], fill)
+
+
+def _draw_cute(c, phase, bg):
+    # The sweetest kitten face: huge shining eyes, pink cheeks, a bow on one ear, hearts and
+    # sparkles all round. (Four animals side by side read as "animals", not as cute.)
+    if phase != "under":
+        return
+    fur, eye, blush = (255, 214, 160), (40, 30, 50), (255, 150, 170)
+    m = _Moved(c, 60 - 60 * 0.82, 64 - 60 * 0.82, 0.82)
+    dark = art.mix(fur, art.INK, 0.45)
+    for side in (-1, 1):  # the ears
+        m.polygon([(60 + side * 18, 28), (60 + side * 36, 2), (60 + side * 40, 40)], fur,
+                  outline=dark, width=2)
+        m.polygon([(60 + side * 23, 28), (60 + side * 35, 11), (60 + side * 36, 34)],
+                  (255, 170, 190))
+    m.ellipse((14, 20, 106, 100), fur, outline=dark, width=2)
+    for side in (-1, 1):
+        ex = 60 + side * 20
+        m.ellipse((ex - 12, 42, ex + 12, 72), eye)
+        m.circle(ex - 4, 51, 5.5, art.WHITE)
+        m.circle(ex + 5, 64, 2.5, art.WHITE)
+        m.ellipse((60 + side * 34 - 8, 72, 60 + side * 34 + 8, 80), blush)
+    m.polygon([(56, 74), (64, 74), (60, 78)], (240, 110, 140))  # the nose, then a tiny mouth
+    m.arc((52, 74, 60, 84), 20, 160, dark, 2)
+    m.arc((60, 74, 68, 84), 20, 160, dark, 2)
+    bow = (240, 70, 120)
+    m.polygon([(82, 14), (72, 2), (70, 24)], bow)
+    m.polygon([(82, 14), (96, 6), (94, 26)], bow)
+    m.circle(82, 14, 5, art.mix(bow, art.INK, 0.2))
+    for x, y, r, colour in ((16, 34, 9, (255, 120, 170)), (104, 56, 8, (255, 90, 120)),
+                            (20, 88, 7, (255, 90, 120)), (98, 96, 9, (255, 120, 170))):
+        _pink_heart(c, x, y, r, colour)
+    _sparkles(c, ((104, 24, 8), (14, 62, 6), (60, 110, 6)))
 
 
 def _draw_king(c, phase, bg):
