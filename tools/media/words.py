@@ -94,7 +94,7 @@ duck	1F986	single
 early	1F413	draw=early scene=22,46,30 mirror=0 zoom=0.95
 eight		draw=eight
 elk	1FACE	single
-employ	1F3EA|1F9D1 200D 1F4BC|1F91D|1F9D1 200D 1F527	scene=60,38,58/30,82,46/60,88,30/90,82,46 zoom=0.94 shift=0,3
+employ	1F9D1|1F469|1F466	draw=employ scene=28,70,26/60,70,26/92,70,26 zoom=0.9 shift=0,-3
 fatter		draw=fatter zoom=0.9 shift=0,-12
 fern	1FAB4	single
 field		draw=field
@@ -136,7 +136,7 @@ hotter		draw=hotter zoom=0.92 shift=0,-1
 huge	1F995|1F9CD	draw=huge scene=50,58,96/86,91,38 zoom=0.84 shift=-2,0
 jam	1F353	draw=jam scene=57,71,22
 jazz	1F3B7|1F941|1F3B6	draw=jazz scene=62,62,52/94,84,40/72,22,36 zoom=0.88 shift=0,1
-join	1F467|1F466|1F9D2	draw=join scene=21,50,32/53,50,32/99,48,32 zoom=0.9
+join	270F FE0F	draw=join scene=92,46,32 zoom=0.97
 joy	1F606	draw=joy scene=60,34,36
 judge	1F9D1 200D 2696 FE0F	single
 kettle		draw=kettle zoom=0.8 shift=2,0
@@ -180,7 +180,7 @@ porch		draw=porch
 puppies	1F436	draw=puppies scene=0@30,52,38/0@90,52,38/0@60,44,40 zoom=0.92 shift=0,-4
 puppy	1F436	single
 receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
-receive	2709|1F9D2	draw=receive scene=60,42,44/60,82,40 zoom=0.92
+receive	1F468|1F4E6|1F604	draw=receive scene=25,62,28/58,74,26/92,56,32 zoom=0.94 shift=0,-6
 receiver	1F4DE	single
 red	1F353|1F41E|1F692|1F345	scene=36,38,40/84,38,40/36,84,44/84,84,38
 redder		draw=redder
@@ -217,7 +217,7 @@ walk	1F6B6	single
 watch	231A	single
 wave	1F30A	single
 wax		draw=wax zoom=0.86 shift=0,3
-we	1F467|1F9D2|1F466	draw=we scene=29,52,34/60,50,36/91,52,34
+we	1F467|1F9D2|1F466|1F467|1F9D2|1F466	draw=we scene=27,70,30/60,70,30/93,70,30/38,24,21/60,24,21/82,24,21 zoom=0.92 shift=0,-1
 weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28 zoom=0.9 shift=0,-8
 wet	1F415	draw=wet scene=60,62,68 zoom=0.9
 whale	1F40B	single
@@ -919,18 +919,28 @@ def _draw_ceiling(c, phase, bg):
 
 
 def _draw_receive(c, phase, bg):
-    # A letter drops from above into the child's raised hands: it has come to him.
-    edge = art.mix(bg, art.INK, 0.45)
+    # The postman, cap on and bag of letters at his side, passes a parcel across to the glad
+    # child, who takes it in both hands; the arrow over it shows which way it goes.
+    blue, dark, red = (70, 110, 200), (40, 60, 130), (220, 60, 60)
     if phase == "under":
-        for x in (48, 60, 72):
-            c.line([(x, 6), (x, 16)], edge, 2)
-        _body(c, 36, 92, 84, 116, art.TEAL)
-        for side in (-1, 1):
-            _sleeve(c, [(60 + side * 20, 100), (60 + side * 34, 80), (60 + side * 24, 62)],
-                    art.TEAL, 8)
+        _body(c, 8, 76, 42, 104, blue)
+        _body(c, 74, 72, 112, 104, art.CORAL)
+        _sleeve(c, [(36, 84), (48, 80)], blue, 7)
+        _sleeve(c, [(82, 82), (72, 90), (66, 88)], art.CORAL, 7)
+        _sleeve(c, [(104, 82), (84, 96), (72, 92)], art.CORAL, 7)
     elif phase == "over":
-        for side in (-1, 1):
-            _hand(c, 60 + side * 22, 62, 6)
+        c.line([(36, 78), (20, 92)], red, 3)  # the bag's strap across his chest
+        c.rect((12, 86, 32, 102), red, radius=3, outline=art.mix(red, art.INK, 0.35), width=1)
+        c.rect((15, 89, 29, 98), art.WHITE, radius=1)
+        c.line([(15, 89), (22, 94), (29, 89)], (150, 156, 170), 1)
+        c.ellipse((11, 37, 39, 50), blue, outline=dark, width=1)
+        c.line([(12, 47), (38, 47)], red, 2.5, rounded=False)
+        c.rect((14, 48, 42, 52), dark, radius=2)
+        for x, y in ((48, 80), (66, 88), (72, 92)):
+            _hand(c, x, y, 4.5)
+        edge = art.mix(bg, art.INK, 0.5)
+        c.arc((34, 38, 82, 74), 215, 325, edge, 2.5)
+        c.polygon([(76, 41), (82, 49), (72, 50)], edge)
 
 
 def _draw_whip(c, phase, bg):
@@ -1332,23 +1342,50 @@ def _sleeve(c, points, shirt, width):
     c.line(points, shirt, width)
 
 
+def _numbered_dots(c, points, joined, size, page):
+    """A page of a dot-to-dot puzzle: the points numbered from 1, each number just outside the
+    shape, and the first `joined` of them already joined by a pencil line."""
+    c.rect(page, art.WHITE, radius=6, outline=(170, 176, 196), width=1.5)
+    for a, b in zip(points[:joined - 1], points[1:joined]):
+        c.line([a, b], (70, 74, 96), 2.2)
+    cx = sum(x for x, _ in points) / len(points)
+    cy = sum(y for _, y in points) / len(points)
+    for i, (x, y) in enumerate(points):
+        c.circle(x, y, 2.6, art.INK)
+        dx, dy = x - cx, y - cy
+        n = max(1e-6, np.hypot(dx, dy))
+        c.text(x + dx / n * size * 0.95, y + dy / n * size * 0.85, str(i + 1), size,
+               (200, 50, 60))
+
+
 def _draw_join(c, phase, bg):
-    # Two friends hold hands in a line and a third comes up, hand out, to take the free hand.
-    edge = art.mix(bg, art.INK, 0.45)
+    # A dot-to-dot star on its page: the dots from 1 to 7 are joined, the pencil has just got to
+    # 7 and the rest wait to be joined.
+    if phase != "under":
+        return
+    points = [(56 + (34 if i % 2 == 0 else 15) * np.cos(np.radians(126 + 36 * i)),
+               66 + (34 if i % 2 == 0 else 15) * np.sin(np.radians(126 + 36 * i)))
+              for i in range(10)]  # clockwise from the bottom left point
+    _numbered_dots(c, points, 7, 11, (18, 20, 102, 104))
+
+
+def _draw_employ(c, phase, bg):
+    # A big board says JOBS; three people line up under it, each with a paper about themselves
+    # in hand, hoping to be taken on.
     if phase == "under":
-        for (x0, x1), shirt in (((8, 34), art.PURPLE), ((40, 66), art.ORANGE),
-                                ((86, 112), art.TEAL)):
-            _body(c, x0, 66, x1, 100, shirt)
+        for x in (38, 82):
+            c.line([(x, 40), (x, 60)], (120, 90, 60), 3.5)
+        c.rect((16, 14, 104, 46), art.YELLOW, radius=8, outline=(200, 140, 20), width=2.5)
+        c.text(60, 31, "JOBS", 25, (200, 50, 60))
+        for x, shirt in ((28, art.BLUE), (60, art.GREEN), (92, art.PURPLE)):
+            _body(c, x - 14, 84, x + 14, 106, shirt)
     elif phase == "over":
-        _sleeve(c, [(30, 72), (37, 92)], art.PURPLE, 6)
-        _sleeve(c, [(44, 72), (37, 92)], art.ORANGE, 6)
-        _sleeve(c, [(62, 72), (72, 84)], art.ORANGE, 6)
-        _sleeve(c, [(90, 72), (82, 82)], art.TEAL, 6)
-        _hand(c, 37, 94)
-        _hand(c, 73, 86)
-        _hand(c, 81, 83)
-        for x0, y0 in ((72, 72), (77, 70), (82, 72)):
-            c.line([(x0, y0), (x0 + (x0 - 77) * 0.3, y0 - 6)], edge, 1.8)
+        for x in (28, 60, 92):
+            c.rect((x + 2, 86, x + 14, 100), art.WHITE, radius=1, outline=(150, 156, 170),
+                   width=1)
+            for y in (90, 93, 96):
+                c.line([(x + 5, y), (x + 11, y)], (170, 176, 196), 0.8, rounded=False)
+            _hand(c, x + 3, 97, 3)
 
 
 def _words_bubble(c, box, words, size, tail, bg):
@@ -1376,15 +1413,20 @@ def _draw_have(c, phase, bg):
 
 
 def _draw_we(c, phase, bg):
-    # Three friends side by side, arms round each other's shoulders.
+    # Three friends, arms round each other's shoulders, say a bubble with all three of their
+    # own faces in it: they talk about themselves.
     shirts = (art.PURPLE, art.ORANGE, art.TEAL)
+    edge = art.mix(bg, art.INK, 0.45)
     if phase == "under":
-        for (x0, x1), shirt in zip(((14, 44), (45, 75), (76, 106)), shirts):
-            _body(c, x0, 68, x1, 100, shirt)
+        for (x0, x1), shirt in zip(((12, 42), (45, 75), (78, 108)), shirts):
+            _body(c, x0, 84, x1, 108, shirt)
+        c.ellipse((18, 6, 102, 42), art.WHITE, outline=edge, width=1.5)
+        c.polygon([(52, 40), (62, 40), (58, 52)], art.WHITE)
+        c.line([(52, 41), (58, 52), (62, 41)], edge, 1.5)
     elif phase == "over":
-        c.line([(22, 76), (40, 72), (60, 74)], shirts[0], 6)
-        c.line([(98, 76), (80, 72), (60, 74)], shirts[2], 6)
-        c.circle(60, 74, 3.5, SKIN)
+        c.line([(22, 92), (40, 88), (60, 90)], shirts[0], 6)
+        c.line([(98, 92), (80, 88), (60, 90)], shirts[2], 6)
+        c.circle(60, 90, 3.5, SKIN)
 
 
 def _draw_hem(c, phase, bg):
