@@ -189,8 +189,13 @@ void addAnswers(const Player& player, ChildProgress& child) {
     if (player.answersFile(file))
         child.answersUnreadable = readAnswers(file, answers) == AnswersRead::Unreadable;
     KeptRead keptRead = KeptRead::Missing;
-    const std::vector<KeptTest> kept = player.keptTests(&keptRead);
+    std::vector<KeptTest> kept = player.keptTests(&keptRead);
     child.keptUnreadable = keptRead == KeptRead::Unreadable;
+    // A test another machine saved is merged in at the end of the kept file, perhaps after newer
+    // ones: taken in time order, the last list is the newest and the answers stay in order.
+    std::stable_sort(kept.begin(), kept.end(), [](const KeptTest& a, const KeptTest& b) {
+        return secondsOf(a.finishedAt) < secondsOf(b.finishedAt);
+    });
     std::vector<Answer> listAnswers;
     addKeptTests(kept, child, listAnswers);
     sortPoints(child);

@@ -343,37 +343,43 @@ TEST_F(ClassRows, ClassWordsCountChildren) {
 
 // Tests on a teacher's list are kept beside the player file: points of their own kind under the
 // list's name, counted apart from the lesson tests, and their words among the words to practise
-// in time order with the answers file's.
+// in time order with the answers file's, also where a test merged in from another machine's
+// save stands after a newer one in the kept file.
 TEST_F(ClassRows, TestsOnTeachersListsAreTheirOwnPointsAndTheirWordsCount) {
     const uint32_t t1 = packDateTime(2026, 10, 2, 9, 0, 0), t2 = t1 + (1 << 17),
                    t3 = t1 + (2 << 17), t4 = t1 + (3 << 17);
-    makeChild("Lee", {test(t1, kPreTestList, 10, 20), test(t3, 2, 15, 20)},
-              {answer(t1, "ship", "shp"), answer(t3, "ship", "chip")});
-    Player lee;
-    lee.open("Lee");
-    KeptTest week{t2, KeptKind::TeacherList, "k12", "Week 12", 3, 4, 9000, {}};
-    week.answers = {answer(t2, "night", "nite"), answer(t2, "ship", "sip")};
-    KeptTest semaine{t4, KeptKind::TeacherList, "k3", "Semaine 3", 1, 2, 5000, {}};
-    semaine.answers = {answer(t4, "\xE9t\xE9", "ete"), answer(t4, "chat", "chat")};
-    ASSERT_TRUE(lee.keepTest(week) && lee.keepTest(semaine));
-    lee.close();
+    for (const bool newerFirst : {false, true}) {
+        SCOPED_TRACE(newerFirst ? "the newer test first in the file" : "in time order");
+        const char* name = newerFirst ? "Mo" : "Lee";
+        makeChild(name, {test(t1, kPreTestList, 10, 20), test(t3, 2, 15, 20)},
+                  {answer(t1, "ship", "shp"), answer(t3, "ship", "chip")});
+        Player player;
+        player.open(name);
+        KeptTest week{t2, KeptKind::TeacherList, "k12", "Week 12", 3, 4, 9000, {}};
+        week.answers = {answer(t2, "night", "nite"), answer(t2, "ship", "sip")};
+        KeptTest semaine{t4, KeptKind::TeacherList, "k3", "Semaine 3", 1, 2, 5000, {}};
+        semaine.answers = {answer(t4, "\xE9t\xE9", "ete"), answer(t4, "chat", "chat")};
+        ASSERT_TRUE(newerFirst ? player.keepTest(semaine) && player.keepTest(week)
+                               : player.keepTest(week) && player.keepTest(semaine));
+        player.close();
 
-    const ChildProgress child = childProgress(String("Lee"));
-    EXPECT_EQ(kindsAndNames(child), (std::vector<std::pair<ProgressPoint::Kind, std::string>>{
-                                        {ProgressPoint::Kind::PreTest, "Pre-Test"},
-                                        {ProgressPoint::Kind::TeacherList, "Week 12"},
-                                        {ProgressPoint::Kind::Lesson, "#3"},
-                                        {ProgressPoint::Kind::TeacherList, "Semaine 3"}}));
-    EXPECT_EQ(child.testsTaken, 2);
-    EXPECT_EQ(child.lastPercent, 75);
-    EXPECT_EQ(child.listTestsTaken, 2);
-    EXPECT_EQ(child.lastListName, "Semaine 3");
-    EXPECT_EQ(child.lastListPercent, 50);
-    EXPECT_EQ(child.answersKept, 6);
-    ASSERT_EQ(child.words.size(), 3u);
-    EXPECT_EQ(child.words[0].word, "ship");
-    EXPECT_EQ(child.words[0].lastTyped, (std::vector<std::string>{"shp", "sip", "chip"}));
-    EXPECT_EQ(child.words[1].timesWrong + child.words[2].timesWrong, 2);
+        const ChildProgress child = childProgress(String(name));
+        EXPECT_EQ(kindsAndNames(child), (std::vector<std::pair<ProgressPoint::Kind, std::string>>{
+                                            {ProgressPoint::Kind::PreTest, "Pre-Test"},
+                                            {ProgressPoint::Kind::TeacherList, "Week 12"},
+                                            {ProgressPoint::Kind::Lesson, "#3"},
+                                            {ProgressPoint::Kind::TeacherList, "Semaine 3"}}));
+        EXPECT_EQ(child.testsTaken, 2);
+        EXPECT_EQ(child.lastPercent, 75);
+        EXPECT_EQ(child.listTestsTaken, 2);
+        EXPECT_EQ(child.lastListName, "Semaine 3");
+        EXPECT_EQ(child.lastListPercent, 50);
+        EXPECT_EQ(child.answersKept, 6);
+        ASSERT_EQ(child.words.size(), 3u);
+        EXPECT_EQ(child.words[0].word, "ship");
+        EXPECT_EQ(child.words[0].lastTyped, (std::vector<std::string>{"shp", "sip", "chip"}));
+        EXPECT_EQ(child.words[1].timesWrong + child.words[2].timesWrong, 2);
+    }
 
     const platform::ClassProgress both = classProgress({String("Lee"), String("Lee")});
     EXPECT_EQ(both.words.size(), 3u) << "the class's words count the lists' too";
