@@ -14,6 +14,7 @@
 #include "TempFolder.h"
 
 #include "support/AlertRecorder.h"
+#include "support/PlayerPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 
 #include "support/AlertRecorder.h"
 #include "support/ChildProcess.h"
+#include "support/PlayerPrint.h"
 
 #include <gtest/gtest.h>
 

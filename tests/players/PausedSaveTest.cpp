@@ -17,6 +17,7 @@
 #include "PlayerFileBytes.h"
 #include "TempFolder.h"
 #include "support/AlertRecorder.h"
+#include "support/PlayerPrint.h"
 
 #include <gtest/gtest.h>
 
