@@ -94,7 +94,7 @@ duck	1F986	single
 early	1F413	draw=early scene=22,46,30 mirror=0 zoom=0.95
 eight		draw=eight
 elk	1FACE	single
-employ	1F9D1|1F469|1F466	draw=employ scene=28,70,26/60,70,26/92,70,26 zoom=0.9 shift=0,-3
+employ	1F9D1|1F469|1F466|1F4BC|1F9F0|1F3A8	draw=employ scene=0@28,70,26/1@60,70,26/2@92,70,26/3@34,30,24/4@60,30,24/5@86,30,24 zoom=0.9 shift=0,-3
 fatter		draw=fatter zoom=0.9 shift=0,-12
 fern	1FAB4	single
 field		draw=field
@@ -124,7 +124,7 @@ guppy	1F420	single
 gypsy	1F40E	draw=gypsy scene=100,72,40 mirror=0 zoom=0.92 shift=-3,4
 halo	1F642	draw=halo scene=60,80,54
 hatch		draw=hatch
-have	1F9D2|1F9F8	draw=have scene=52,46,34/52,88,38 zoom=0.92
+have	1F9D2|1F9F8	draw=have scene=70,50,34/70,92,38/1@38,23,25 zoom=0.92 shift=2,-4
 hawk		draw=hawk
 he	1F467|1F466|1F449|1F466	draw=he scene=38,66,38/97,68,24/70,64,26/42,22,22 zoom=0.96
 hello	1F467|1F466|1F44B|1F44B	draw=hello scene=27,64,40/93,64,40/37,22,26/73,46,26 zoom=0.82 shift=1,3
@@ -180,7 +180,7 @@ porch		draw=porch
 puppies	1F436	draw=puppies scene=0@30,52,38/0@90,52,38/0@60,44,40 zoom=0.92 shift=0,-4
 puppy	1F436	single
 receipt	1F9FE|1F6D2	scene=46,56,90/92,88,40
-receive	1F468|1F4E6|1F604	draw=receive scene=25,62,28/58,74,26/92,56,32 zoom=0.94 shift=0,-6
+receive	1F468|1F4E6|1F604	draw=receive scene=26,40,24/54,80,28/80,52,40 zoom=0.9 shift=0,-2
 receiver	1F4DE	single
 red	1F353|1F41E|1F692|1F345	scene=36,38,40/84,38,40/36,84,44/84,84,38
 redder		draw=redder
@@ -919,28 +919,29 @@ def _draw_ceiling(c, phase, bg):
 
 
 def _draw_receive(c, phase, bg):
-    # The postman, cap on and bag of letters at his side, passes a parcel across to the glad
-    # child, who takes it in both hands; the arrow over it shows which way it goes.
-    blue, dark, red = (70, 110, 200), (40, 60, 130), (220, 60, 60)
+    # The child in front takes a parcel in both hands, glad to get it; behind, smaller, the
+    # postman in his red cap and jacket, his bag of letters at his side, has just handed it over.
+    red, dark, coral = (214, 50, 50), (130, 24, 30), art.CORAL
     if phase == "under":
-        _body(c, 8, 76, 42, 104, blue)
-        _body(c, 74, 72, 112, 104, art.CORAL)
-        _sleeve(c, [(36, 84), (48, 80)], blue, 7)
-        _sleeve(c, [(82, 82), (72, 90), (66, 88)], art.CORAL, 7)
-        _sleeve(c, [(104, 82), (84, 96), (72, 92)], art.CORAL, 7)
+        _body(c, 10, 52, 42, 76, red)
+        _sleeve(c, [(38, 60), (46, 70)], red, 6)
+        _body(c, 54, 72, 106, 112, coral)
+        _sleeve(c, [(60, 84), (52, 90), (46, 88)], coral, 8)
+        _sleeve(c, [(102, 84), (78, 98), (64, 94)], coral, 8)
     elif phase == "over":
-        c.line([(36, 78), (20, 92)], red, 3)  # the bag's strap across his chest
-        c.rect((12, 86, 32, 102), red, radius=3, outline=art.mix(red, art.INK, 0.35), width=1)
-        c.rect((15, 89, 29, 98), art.WHITE, radius=1)
-        c.line([(15, 89), (22, 94), (29, 89)], (150, 156, 170), 1)
-        c.ellipse((11, 37, 39, 50), blue, outline=dark, width=1)
-        c.line([(12, 47), (38, 47)], red, 2.5, rounded=False)
-        c.rect((14, 48, 42, 52), dark, radius=2)
-        for x, y in ((48, 80), (66, 88), (72, 92)):
-            _hand(c, x, y, 4.5)
+        c.line([(38, 56), (22, 70)], (120, 80, 40), 2.5)  # the bag's strap across his chest
+        c.rect((10, 64, 26, 78), (150, 100, 50), radius=3, outline=(90, 60, 30), width=1)
+        c.rect((13, 67, 23, 74), art.WHITE, radius=1)
+        c.line([(13, 67), (18, 71), (23, 67)], (150, 156, 170), 1)
+        c.ellipse((14, 21, 38, 32), red, outline=dark, width=1)
+        c.rect((15, 29, 39, 33), dark, radius=2)
+        c.ellipse((17, 31, 47, 37), (40, 30, 30))
+        _hand(c, 46, 70, 3.5)
+        for x, y in ((46, 88), (64, 94)):
+            _hand(c, x, y, 5)
         edge = art.mix(bg, art.INK, 0.5)
-        c.arc((34, 38, 82, 74), 215, 325, edge, 2.5)
-        c.polygon([(76, 41), (82, 49), (72, 50)], edge)
+        c.arc((34, 44, 66, 72), 200, 320, edge, 2.5)
+        c.polygon([(62, 45), (67, 52), (58, 52)], edge)
 
 
 def _draw_whip(c, phase, bg):
@@ -1370,13 +1371,14 @@ def _draw_join(c, phase, bg):
 
 
 def _draw_employ(c, phase, bg):
-    # A big board says JOBS; three people line up under it, each with a paper about themselves
-    # in hand, hoping to be taken on.
+    # A big board shows the jobs going (a briefcase, a toolbox, a painter's palette); three
+    # people line up under it, each with a paper about themselves in hand, hoping to be taken on.
     if phase == "under":
         for x in (38, 82):
             c.line([(x, 40), (x, 60)], (120, 90, 60), 3.5)
-        c.rect((16, 14, 104, 46), art.YELLOW, radius=8, outline=(200, 140, 20), width=2.5)
-        c.text(60, 31, "JOBS", 25, (200, 50, 60))
+        c.rect((16, 14, 104, 46), art.WHITE, radius=8, outline=(200, 140, 20), width=3)
+        for x in (47, 73):
+            c.line([(x, 20), (x, 40)], (230, 200, 120), 1.5)
         for x, shirt in ((28, art.BLUE), (60, art.GREEN), (92, art.PURPLE)):
             _body(c, x - 14, 84, x + 14, 106, shirt)
     elif phase == "over":
@@ -1400,16 +1402,26 @@ def _words_bubble(c, box, words, size, tail, bg):
 
 
 def _draw_have(c, phase, bg):
-    # A child hugs their own teddy tight in both arms and tells everyone it is theirs.
-    shirt = art.TEAL
+    # A child hugs their own teddy tight in both arms and turns it away from a hand reaching in
+    # to take it: it is theirs.
+    shirt, other = art.TEAL, art.ORANGE
     if phase == "under":
-        _body(c, 24, 64, 80, 112, shirt)
+        _body(c, 42, 68, 98, 116, shirt)
+        edge = art.mix(bg, art.INK, 0.5)
+        c.polygon([(48, 34), (56, 32), (58, 44)], art.WHITE, outline=edge, width=1.5)
+        c.ellipse((20, 6, 68, 40), art.WHITE, outline=edge, width=1.5)
+        c.polygon([(49, 33), (55, 31), (57, 40)], art.WHITE)
+        _sleeve(c, [(8, 66), (20, 72), (32, 76)], other, 10)  # the other child's arm
+        for dx, dy in ((3, -8), (8, -4), (9, 1), (7, 6)):  # the grabbing fingers
+            c.line([(34, 76), (34 + dx, 76 + dy)], art.mix(SKIN, art.INK, 0.3), 4.4)
+            c.line([(34, 76), (34 + dx, 76 + dy)], SKIN, 3)
+        _hand(c, 33, 76, 6)
     elif phase == "over":
         for side in (-1, 1):
-            _sleeve(c, [(52 + side * 24, 72), (52 + side * 28, 92), (52 + side * 11, 104)], shirt,
-                    8)
-            _hand(c, 52 + side * 9, 103, 6)
-        _words_bubble(c, (50, 4, 102, 34), "MINE!", 13, (56, 40), bg)
+            _sleeve(c, [(70 + side * 24, 72), (70 + side * 28, 92), (70 + side * 11, 104)],
+                    shirt, 8)
+            _hand(c, 70 + side * 9, 107, 6)
+        c.line([(50, 25), (54, 30), (62, 18)], (40, 160, 70), 3.5)  # the tick by the teddy
 
 
 def _draw_we(c, phase, bg):
@@ -2027,18 +2039,47 @@ def _sewn_cloth(c, bg, stitches, tip):
     x, y = stitches[-1][2:]
     eye = (tip[0] + 8, tip[1] - 54)
     c.line([(x, y), (x - 10, y - 28), (eye[0] - 2, eye[1] - 8), eye], thread, 3)
-    steel, dark = (226, 230, 238), (96, 102, 116)
-    c.polygon([tip, (eye[0] + 3.5, eye[1] + 4), (eye[0] + 1.5, eye[1] - 6),
-               (eye[0] - 2.5, eye[1] - 6.5), (eye[0] - 3.5, eye[1] + 4)], steel, outline=dark,
-              width=1.5)
-    c.line([(eye[0] - 0.6, eye[1] - 3), (eye[0] + 0.2, eye[1] + 4)], art.mix(bg, dark, 0.2), 2)
+    _needle(c, bg, tip, eye, 1)
     c.circle(tip[0], tip[1], 3, hole)
 
 
+def _needle(c, bg, tip, eye, k):
+    """A sewing needle from its point at tip to its eye, k times as thick as the usual one."""
+    steel, dark = (226, 230, 238), (96, 102, 116)
+    c.polygon([tip, (eye[0] + 3.5 * k, eye[1] + 4 * k), (eye[0] + 1.5 * k, eye[1] - 6 * k),
+               (eye[0] - 2.5 * k, eye[1] - 6.5 * k), (eye[0] - 3.5 * k, eye[1] + 4 * k)], steel,
+              outline=dark, width=1.5)
+    c.line([(eye[0] - 0.6 * k, eye[1] - 3 * k), (eye[0] + 0.2 * k, eye[1] + 4 * k)],
+           art.mix(bg, dark, 0.2), 2 * k)
+
+
 def _draw_stitch(c, phase, bg):
-    # One big stitch of red thread on a cloth, the needle going down into the cloth for the next.
-    if phase == "under":
-        _sewn_cloth(c, bg, [(30, 84, 64, 84)], (74, 84))
+    # Cloth seen close up, filling the picture below its pinked top edge, its weave showing; one
+    # fat stitch of red thread lies across it and runs on to the eye of a big needle that goes
+    # down into the cloth a little further on.
+    cloth, weave, edge, thread = (150, 200, 240), (128, 180, 226), (70, 120, 180), (220, 40, 50)
+    if phase == "back":
+        top = [(x, 44 if (x // 6) % 2 else 40) for x in range(0, 126, 6)]
+        c.polygon(top + [(120, 120), (0, 120)], cloth)
+        for v in range(4, 120, 8):
+            c.line([(v, 46), (v, 120)], weave, 1, rounded=False)
+        for v in range(52, 120, 8):
+            c.line([(0, v), (120, v)], weave, 1, rounded=False)
+        c.line(top, edge, 2)
+        return
+    if phase != "under":
+        return
+    hole = art.mix(edge, art.INK, 0.5)
+    x0, x1, y = 22, 70, 90
+    for x in (x0, x1):
+        c.circle(x, y, 4, hole)
+    c.line([(x0, y), (x1, y)], art.mix(thread, art.INK, 0.4), 13)
+    c.line([(x0, y - 1), (x1, y - 1)], thread, 9)
+    c.line([(x0 + 4, y - 3), (x1 - 4, y - 3)], art.mix(thread, art.WHITE, 0.4), 2)
+    tip, eye = (86, 90), (94, 27)
+    c.line([(x1, y), (64, 62), (80, 32), (eye[0] - 2, eye[1] + 2)], thread, 4)
+    _needle(c, bg, tip, eye, 1.4)
+    c.circle(tip[0], tip[1], 4, hole)
 
 
 def _draw_stitches(c, phase, bg):
