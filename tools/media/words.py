@@ -1402,20 +1402,14 @@ def _words_bubble(c, box, words, size, tail, bg):
 
 
 def _draw_have(c, phase, bg):
-    # A child hugs their own teddy tight in both arms and turns it away from a hand reaching in
-    # to take it: it is theirs.
-    shirt, other = art.TEAL, art.ORANGE
+    # A child hugs their own teddy tight in both arms and thinks of it with a tick: it is theirs.
+    shirt = art.TEAL
     if phase == "under":
         _body(c, 42, 68, 98, 116, shirt)
         edge = art.mix(bg, art.INK, 0.5)
         c.polygon([(48, 34), (56, 32), (58, 44)], art.WHITE, outline=edge, width=1.5)
         c.ellipse((20, 6, 68, 40), art.WHITE, outline=edge, width=1.5)
         c.polygon([(49, 33), (55, 31), (57, 40)], art.WHITE)
-        _sleeve(c, [(8, 66), (20, 72), (32, 76)], other, 10)  # the other child's arm
-        for dx, dy in ((3, -8), (8, -4), (9, 1), (7, 6)):  # the grabbing fingers
-            c.line([(34, 76), (34 + dx, 76 + dy)], art.mix(SKIN, art.INK, 0.3), 4.4)
-            c.line([(34, 76), (34 + dx, 76 + dy)], SKIN, 3)
-        _hand(c, 33, 76, 6)
     elif phase == "over":
         for side in (-1, 1):
             _sleeve(c, [(70 + side * 24, 72), (70 + side * 28, 92), (70 + side * 11, 104)],
