@@ -1390,17 +1390,6 @@ def _draw_employ(c, phase, bg):
             _hand(c, x + 3, 97, 3)
 
 
-def _words_bubble(c, box, words, size, tail, bg):
-    """A speech bubble with a short word or two in it, its tail pointing at tail."""
-    edge = art.mix(bg, art.INK, 0.5)
-    x0, y0, x1, y1 = box
-    mx = (x0 + x1) / 2
-    c.polygon([(mx - 6, y1 - 3), (mx + 4, y1 - 3), tail], art.WHITE, outline=edge, width=1.5)
-    c.ellipse(box, art.WHITE, outline=edge, width=1.5)
-    c.polygon([(mx - 5, y1 - 4), (mx + 3, y1 - 4), (tail[0] * 0.3 + mx * 0.7, y1 + 1)], art.WHITE)
-    c.text(mx, (y0 + y1) / 2 + 1, words, size, (220, 50, 70))
-
-
 def _draw_have(c, phase, bg):
     # A child hugs their own teddy tight in both arms and thinks of it with a tick: it is theirs.
     shirt = art.TEAL
