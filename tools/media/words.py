@@ -144,7 +144,7 @@ king	1FAC5	draw=king scene=60,38,54 zoom=0.88
 kiss	1F48F	single
 kite	1FA81	single
 kitten	1F408|1F9F6	scene=50,60,82/92,88,34
-kitty	1F408	draw=kitty scene=66,56,70 tint=a8a8b8 zoom=0.88 shift=2,0
+kitty	1F408	draw=kitty scene=50,52,86 mirror=0 tint=a8a8b8 zoom=0.86 shift=1,2
 knife	1F52A	single
 knives	1F52A	copies=3
 ladder	1FA9C	single
@@ -436,29 +436,31 @@ def _draw_kitty(c, phase, bg):
     red = (214, 48, 62)
     if phase == "under":
         plum = (150, 90, 190)
-        c.ellipse((34, 82, 108, 104), plum, outline=art.mix(plum, art.INK, 0.35), width=1.5)
-        c.ellipse((42, 84, 100, 96), art.mix(plum, art.WHITE, 0.3))
-        for x, y in ((36, 98), (106, 98)):
-            c.circle(x, y, 3, art.YELLOW)
+        c.ellipse((8, 84, 90, 108), plum, outline=art.mix(plum, art.INK, 0.35), width=1.5)
+        c.ellipse((16, 86, 82, 98), art.mix(plum, art.WHITE, 0.3))
         blue = (90, 150, 230)
-        c.ellipse((8, 88, 44, 98), art.WHITE, outline=art.mix(blue, art.INK, 0.3), width=1.5)
-        c.polygon([(8, 93), (44, 93), (39, 106), (13, 106)], blue,
+        c.ellipse((80, 86, 108, 95), art.WHITE, outline=art.mix(blue, art.INK, 0.3), width=1.5)
+        c.polygon([(80, 90.5), (108, 90.5), (104, 102), (84, 102)], blue,
                   outline=art.mix(blue, art.INK, 0.3), width=1.5)
-        c.ellipse((11, 89, 41, 96), art.WHITE)
+        c.ellipse((83, 87, 105, 93.5), art.WHITE)
     elif phase == "over":
-        c.line([(40, 50), (48, 54), (56, 52)], red, 4)
-        c.circle(48, 58, 4, art.YELLOW, outline=(180, 130, 20), width=1)
+        c.line([(56, 52), (64, 57), (73, 54)], red, 5)
+        c.circle(64, 62, 5, art.YELLOW, outline=(180, 130, 20), width=1.2)
 
 
 def _draw_giant(c, phase, bg):
-    # A friendly giant, smiling and waving, stands taller than the house and the tree at his
-    # feet; a child no higher than his boot waves back up at him.
+    # A friendly giant, smiling and waving, his chest up among the clouds, stands far taller
+    # than the house and the tree at his feet; a child no higher than his boot waves back up
+    # at him.
     shirt, trousers, boots = (70, 150, 90), (80, 90, 140), (110, 70, 40)
     if phase == "back":
         c.rect((0, 104, 120, 120), art.GRASS)
         return
     if phase != "under":
         return
+    for x, y, k in ((22, 40, 1), (102, 56, 0.8)):  # clouds no higher than his chest
+        for dx, dy, r in ((-8, 2, 6), (0, -2, 8), (9, 2, 6)):
+            c.circle(x + dx * k, y + dy * k, r * k, art.WHITE)
     for x in (52, 68):  # legs and boots
         c.rect((x - 7, 70, x + 7, 104), trousers, radius=3,
                outline=art.mix(trousers, art.INK, 0.35), width=1.5)
@@ -470,12 +472,12 @@ def _draw_giant(c, phase, bg):
     _sleeve(c, [(74, 38), (86, 28), (90, 12)], shirt, 9)  # the other waving
     _hand(c, 90, 10, 5.5)
     kid = (255, 120, 120)  # the child by his boot, waving up at him
-    c.line([(84, 96), (90, 90)], SKIN, 2)
-    c.rect((79, 96, 86, 106), kid, radius=2)
-    c.line([(80, 106), (80, 110)], art.INK, 2)
-    c.line([(85, 106), (85, 110)], art.INK, 2)
-    c.circle(82.5, 92, 4, SKIN)
-    c.arc((78.5, 87, 86.5, 95), 180, 360, (92, 58, 33), 2.5)
+    c.line([(84, 100), (89, 95)], SKIN, 1.8)
+    c.rect((79.5, 99, 85, 106), kid, radius=2)
+    c.line([(80.5, 106), (80.5, 110)], art.INK, 1.8)
+    c.line([(84, 106), (84, 110)], art.INK, 1.8)
+    c.circle(82.25, 96, 3.2, SKIN)
+    c.arc((79, 92.8, 85.5, 99.2), 180, 360, (92, 58, 33), 2)
 
 
 def _draw_penny(c, phase, bg):
