@@ -48,7 +48,7 @@ big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
 bigger	26BD	draw=bigger scene=0@12,78,20/0@50,74,28/0@98,68,40 zoom=0.94 shift=0,-8
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
-bite	1F601	draw=bite scene=32,60,50 zoom=0.92
+bite	1F601	draw=bite scene=38,58,54 zoom=0.92
 black	1F408 200D 2B1B|1F3A9|1F3B1|1F577	scene=36,38,44/84,38,40/36,84,38/84,84,44
 boil	1F525	draw=boil scene=60,98,36 shift=0,-4
 box	1F4E6	single
@@ -301,7 +301,7 @@ def _draw_bite(c, phase, bg):
     if phase != "over":
         return
     cookie = ImageOps.mirror(_bitten(ImageOps.mirror(art.emoji("1F36A", 64 * art.SS))))
-    art.paste_centre(c.im, cookie, 84 * art.SS, 58 * art.SS)
+    art.paste_centre(c.im, cookie, 88 * art.SS, 64 * art.SS)
     for x, y, r in ((56, 84, 2.4), (62, 90, 1.8), (52, 94, 2), (60, 99, 1.5), (48, 86, 1.6)):
         c.circle(x, y, r, (196, 128, 60))
 
