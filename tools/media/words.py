@@ -48,7 +48,7 @@ big	1F418|1F42D	draw=big scene=52,56,84/80,90,26 zoom=0.94 shift=-2,0
 bigger	26BD	draw=bigger scene=0@12,78,20/0@50,74,28/0@98,68,40 zoom=0.94 shift=0,-8
 bib	1F37C	draw=bib scene=60,80,26 zoom=0.9 shift=0,4
 bird	1F426	single
-bite	1F62C	draw=bite scene=28,56,46 zoom=0.92
+bite	1F601	draw=bite scene=38,58,54 zoom=0.92
 black	1F408 200D 2B1B|1F3A9|1F3B1|1F577	scene=36,38,44/84,38,40/36,84,38/84,84,44
 boil	1F525	draw=boil scene=60,98,36 shift=0,-4
 box	1F4E6	single
@@ -88,7 +88,7 @@ cute		draw=cute zoom=0.92
 cycle	1F6B4	single
 dinner	1F37D FE0F	single
 dive		draw=dive zoom=0.94 shift=-3,0
-dodge	1F623	draw=dodge scene=60,79,28 zoom=0.96 shift=2,-2
+dodge	1F606	draw=dodge scene=60,79,28 zoom=0.96 shift=2,-2
 drink	1F619|1F95B	draw=drink scene=40,56,70/88,80,46 shift=4,0
 duck	1F986	single
 early	1F413	draw=early scene=22,46,30 mirror=0 zoom=0.95
@@ -108,7 +108,7 @@ fudge		draw=fudge
 gate		draw=gate zoom=0.82
 gem	1F48E	single
 general	1F468|1F482	draw=general scene=0@60,44,38/1@28,88,34/1@92,88,34 zoom=0.86 shift=0,2
-giant	1F9CC|1F3E0	scene=44,58,100/96,94,44
+giant	1F604|1F3E0|1F333	draw=giant scene=60,21,30/22,92,28/100,94,26 zoom=0.86
 giraffe	1F992	single
 give	1F467|1F466|1F381	draw=give scene=32,46,36/88,46,36/60,78,30
 glass		draw=glass
@@ -144,7 +144,7 @@ king	1FAC5	draw=king scene=60,38,54 zoom=0.88
 kiss	1F48F	single
 kite	1FA81	single
 kitten	1F408|1F9F6	scene=50,60,82/92,88,34
-kitty	1F408|1F9F6	draw=kitty scene=72,62,76/30,88,36 zoom=0.9 shift=0,-6
+kitty	1F408	draw=kitty scene=50,52,86 mirror=0 tint=a8a8b8 zoom=0.86 shift=1,2
 knife	1F52A	single
 knives	1F52A	copies=3
 ladder	1FA9C	single
@@ -296,12 +296,13 @@ def _bitten(apple):
 
 
 def _draw_bite(c, phase, bg):
-    # Teeth bared at a cookie that has just lost a bite on the side facing them, crumbs falling.
-    if phase != "under":
+    # A big grin with its teeth right up against a cookie that has just lost a bite to them,
+    # crumbs falling.
+    if phase != "over":
         return
-    cookie = ImageOps.mirror(_bitten(ImageOps.mirror(art.emoji("1F36A", 68 * art.SS))))
-    art.paste_centre(c.im, cookie, 86 * art.SS, 56 * art.SS)
-    for x, y, r in ((56, 82, 2.4), (62, 88, 1.8), (52, 92, 2), (60, 96, 1.5)):
+    cookie = ImageOps.mirror(_bitten(ImageOps.mirror(art.emoji("1F36A", 64 * art.SS))))
+    art.paste_centre(c.im, cookie, 88 * art.SS, 64 * art.SS)
+    for x, y, r in ((56, 84, 2.4), (62, 90, 1.8), (52, 94, 2), (60, 99, 1.5), (48, 86, 1.6)):
         c.circle(x, y, r, (196, 128, 60))
 
 
@@ -430,13 +431,53 @@ def _draw_wagon(c, phase, bg):
 
 
 def _draw_kitty(c, phase, bg):
-    # A kitten plays with a ball of wool, the loose thread running off under its paws.
+    # A grey pet cat with a red collar and a gold bell, standing on its cushion by a bowl of
+    # milk.
+    red = (214, 48, 62)
+    if phase == "under":
+        plum = (150, 90, 190)
+        c.ellipse((8, 84, 90, 108), plum, outline=art.mix(plum, art.INK, 0.35), width=1.5)
+        c.ellipse((16, 86, 82, 98), art.mix(plum, art.WHITE, 0.3))
+        blue = (90, 150, 230)
+        c.ellipse((80, 86, 108, 95), art.WHITE, outline=art.mix(blue, art.INK, 0.3), width=1.5)
+        c.polygon([(80, 90.5), (108, 90.5), (104, 102), (84, 102)], blue,
+                  outline=art.mix(blue, art.INK, 0.3), width=1.5)
+        c.ellipse((83, 87, 105, 93.5), art.WHITE)
+    elif phase == "over":
+        c.line([(56, 52), (64, 57), (73, 54)], red, 5)
+        c.circle(64, 62, 5, art.YELLOW, outline=(180, 130, 20), width=1.2)
+
+
+def _draw_giant(c, phase, bg):
+    # A friendly giant, smiling and waving, his chest up among the clouds, stands far taller
+    # than the house and the tree at his feet; a child no higher than his boot waves back up
+    # at him.
+    shirt, trousers, boots = (70, 150, 90), (80, 90, 140), (110, 70, 40)
+    if phase == "back":
+        c.rect((0, 104, 120, 120), art.GRASS)
+        return
     if phase != "under":
         return
-    c.ellipse((18, 100, 104, 110), art.mix(bg, art.INK, 0.12))
-    thread = [(30 + t * 64, 104 - 6 * np.sin(t * 3 * np.pi) - t * 6)
-              for t in np.linspace(0, 1, 30)]
-    c.line(thread, (226, 60, 120), 2)
+    for x, y, k in ((22, 40, 1), (102, 56, 0.8)):  # clouds no higher than his chest
+        for dx, dy, r in ((-8, 2, 6), (0, -2, 8), (9, 2, 6)):
+            c.circle(x + dx * k, y + dy * k, r * k, art.WHITE)
+    for x in (52, 68):  # legs and boots
+        c.rect((x - 7, 70, x + 7, 104), trousers, radius=3,
+               outline=art.mix(trousers, art.INK, 0.35), width=1.5)
+        c.ellipse((x - 9, 98, x + 9, 110), boots)
+    _body(c, 42, 32, 78, 76, shirt)
+    c.rect((42, 66, 78, 72), (120, 80, 40), radius=2)  # belt
+    _sleeve(c, [(46, 38), (38, 56), (40, 70)], shirt, 9)  # one arm down
+    _hand(c, 40, 72, 5)
+    _sleeve(c, [(74, 38), (86, 28), (90, 12)], shirt, 9)  # the other waving
+    _hand(c, 90, 10, 5.5)
+    kid = (255, 120, 120)  # the child by his boot, waving up at him
+    c.line([(84, 100), (89, 95)], SKIN, 1.8)
+    c.rect((79.5, 99, 85, 106), kid, radius=2)
+    c.line([(80.5, 106), (80.5, 110)], art.INK, 1.8)
+    c.line([(84, 106), (84, 110)], art.INK, 1.8)
+    c.circle(82.25, 96, 3.2, SKIN)
+    c.arc((79, 92.8, 85.5, 99.2), 180, 360, (92, 58, 33), 2)
 
 
 def _draw_penny(c, phase, bg):
