@@ -2078,32 +2078,9 @@ def _needle(c, bg, tip, eye, k):
 
 
 def _draw_stitch(c, phase, bg):
-    # Cloth seen close up, filling the picture below its pinked top edge, its weave showing; one
-    # fat stitch of red thread lies across it and runs on to the eye of a big needle that goes
-    # down into the cloth a little further on.
-    cloth, weave, edge, thread = (150, 200, 240), (128, 180, 226), (70, 120, 180), (220, 40, 50)
-    if phase == "back":
-        top = [(x, 44 if (x // 6) % 2 else 40) for x in range(0, 126, 6)]
-        c.polygon(top + [(120, 120), (0, 120)], cloth)
-        for v in range(4, 120, 8):
-            c.line([(v, 46), (v, 120)], weave, 1, rounded=False)
-        for v in range(52, 120, 8):
-            c.line([(0, v), (120, v)], weave, 1, rounded=False)
-        c.line(top, edge, 2)
-        return
-    if phase != "under":
-        return
-    hole = art.mix(edge, art.INK, 0.5)
-    x0, x1, y = 22, 70, 90
-    for x in (x0, x1):
-        c.circle(x, y, 4, hole)
-    c.line([(x0, y), (x1, y)], art.mix(thread, art.INK, 0.4), 13)
-    c.line([(x0, y - 1), (x1, y - 1)], thread, 9)
-    c.line([(x0 + 4, y - 3), (x1 - 4, y - 3)], art.mix(thread, art.WHITE, 0.4), 2)
-    tip, eye = (86, 90), (94, 27)
-    c.line([(x1, y), (64, 62), (80, 32), (eye[0] - 2, eye[1] + 2)], thread, 4)
-    _needle(c, bg, tip, eye, 1.4)
-    c.circle(tip[0], tip[1], 4, hole)
+    # One big stitch of red thread on a cloth, the needle going down into the cloth for the next.
+    if phase == "under":
+        _sewn_cloth(c, bg, [(30, 84, 64, 84)], (74, 84))
 
 
 def _draw_stitches(c, phase, bg):
