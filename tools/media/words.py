@@ -116,7 +116,7 @@ glasses	1F453	single
 glove	1F9E4	single crop=0,0,0.5,1 shift=0,10
 go	1F697	draw=go scene=88,84,40 zoom=0.92 shift=-6,-2
 goat	1F410	single
-got	1F9D2|26BD	draw=got scene=60,68,34/60,28,24 zoom=0.92 shift=6,2
+got	1F929|1F996	draw=got scene=60,30,36/58,66,28 zoom=0.94 shift=5,2
 grapes	1F347	single
 green	1F438|1F966|1F34F|1F952	scene=36,38,44/84,38,40/36,84,38/84,84,44
 grief	1F622|1F940	row
@@ -1495,25 +1495,47 @@ def _draw_he(c, phase, bg):
         c.line([(36, 35), (39, 46), (44, 35)], edge, 1.5)
 
 
-def _draw_got(c, phase, bg):
-    # Got it! A child jumps and closes both hands on the ball that came flying along the dots.
-    # (A cup held high read as winning, not getting.)
-    shirt, edge = art.CORAL, art.mix(bg, art.INK, 0.45)
+def _open_present(c, phase, x0, top, x1, bottom):
+    """A present just opened: its red box with the yellow ribbon down the front and the inside
+    showing dark; in 'under' the inside, in 'over' the front (over what sits in it)."""
+    red, dark, ribbon = (226, 60, 70), (150, 30, 44), art.YELLOW
+    mid = (x0 + x1) / 2
     if phase == "under":
-        _body(c, 38, 78, 82, 108, shirt)
-        for i in range(7):
-            t = (i + 0.5) / 7
-            c.circle(8 + 40 * t, 40 - 60 * t * (1 - t), 1.8, edge)
-        for side in (-1, 1):
-            _sleeve(c, [(60 + side * 18, 84), (60 + side * 24, 66), (60 + side * 10, 40)], shirt,
-                    8)
+        c.rect((x0 + 2, top - 6, x1 - 2, top + 6), art.mix(red, art.INK, 0.55), radius=2)
     elif phase == "over":
+        c.rect((x0, top, x1, bottom), red, radius=3, outline=dark, width=1.5)
+        c.rect((mid - 5, top, mid + 5, bottom), ribbon, outline=art.mix(ribbon, art.INK, 0.3),
+               width=1)
+
+
+def _draw_got(c, phase, bg):
+    # I got a present! A child beams over the box just opened: its lid lifted off to one side, a
+    # new toy looking out and glints rising from inside.
+    shirt, red, dark = art.BLUE, (226, 60, 70), (150, 30, 44)
+    if phase == "under":
+        _body(c, 36, 48, 84, 96, shirt)
+        _open_present(c, phase, 34, 74, 86, 104)
+    elif phase == "over":
+        _open_present(c, phase, 34, 74, 86, 104)
+        a = np.radians(28)
+        u, v = np.array([np.cos(a), -np.sin(a)]), np.array([np.sin(a), np.cos(a)])
+        mid = np.array([22.0, 52.0])
+
+        def at(du, dv):
+            p = mid + du * u + dv * v
+            return (float(p[0]), float(p[1]))
+
+        c.polygon([at(-17, -5), at(17, -5), at(17, 5), at(-17, 5)], red, outline=dark, width=1.5)
+        c.polygon([at(-4, -5), at(4, -5), at(4, 5), at(-4, 5)], art.YELLOW)
         for side in (-1, 1):
-            c.ellipse((60 + side * 9 - 6, 30, 60 + side * 9 + 6, 46), SKIN,
-                      outline=art.mix(SKIN, art.INK, 0.3), width=1)
-        for a in (200, 240, 300, 340):
-            dx, dy = np.cos(np.radians(a)), np.sin(np.radians(a))
-            c.line([(60 + 20 * dx, 30 + 20 * dy), (60 + 27 * dx, 30 + 27 * dy)], edge, 2)
+            c.ellipse((at(side * 6, -9)[0] - 5, at(side * 6, -9)[1] - 3.5,
+                       at(side * 6, -9)[0] + 5, at(side * 6, -9)[1] + 3.5), art.YELLOW,
+                      outline=art.mix(art.YELLOW, art.INK, 0.3), width=1)
+        for side in (-1, 1):
+            _sleeve(c, [(60 + side * 20, 58), (60 + side * 28, 70), (60 + side * 27, 80)],
+                    shirt, 8)
+            _hand(c, 60 + side * 27, 81, 5)
+        _sparkles(c, [(96, 48, 7), (74, 66, 5), (46, 66, 4)])
 
 
 def _note(c, x, y, s, colour, double=False):
