@@ -1464,7 +1464,7 @@ def _draw_we(c, phase, bg):
         for x, shirt in zip((28, 60, 92), shirts):
             _body(c, x - 17, 64, x + 17, 100, shirt)
         for x, shirt in zip((28, 60, 92), shirts):
-            _sleeve(c, [(x + 13, 70), (x + 13, 92), (x + 8, 90)], shirt, 6)
+            _sleeve(c, [(x + 13, 72), (x + 12, 95), (x + 4, 95)], shirt, 6)
 
 
 def _draw_hem(c, phase, bg):
