@@ -217,7 +217,7 @@ walk	1F6B6	single
 watch	231A	single
 wave	1F30A	single
 wax		draw=wax zoom=0.86 shift=0,3
-we	1F467|1F9D2|1F466|1F467|1F9D2|1F466	draw=we scene=27,70,30/60,70,30/93,70,30/38,24,21/60,24,21/82,24,21 zoom=0.92 shift=0,-1
+we	1F467|1F9D2|1F466|1F446	draw=we scene=0@28,44,32/1@60,42,32/2@92,44,32/3@31,80,26/3@63,78,26/3@95,80,26 zoom=0.96 shift=-2,0
 weigh	1F34E|1F34F	draw=weigh scene=46,40,28/72,40,28 zoom=0.9 shift=0,-8
 wet	1F415	draw=wet scene=60,62,68 zoom=0.9
 whale	1F40B	single
@@ -1448,21 +1448,23 @@ def _draw_have(c, phase, bg):
         c.line([(50, 25), (54, 30), (62, 18)], (40, 160, 70), 3.5)  # the tick by the teddy
 
 
+def _dashed_ring(c, box, colour, width, dashes):
+    """An oval drawn in `dashes` even dashes, gaps between them as long as the dashes."""
+    step = 360 / dashes
+    for i in range(dashes):
+        c.arc(box, i * step, i * step + step / 2, colour, width)
+
+
 def _draw_we(c, phase, bg):
-    # Three friends, arms round each other's shoulders, say a bubble with all three of their
-    # own faces in it: they talk about themselves.
+    # Us three: three friends stand close together, each pointing up at themselves, and a
+    # dashed ring goes round the three of them as one group.
     shirts = (art.PURPLE, art.ORANGE, art.TEAL)
-    edge = art.mix(bg, art.INK, 0.45)
     if phase == "under":
-        for (x0, x1), shirt in zip(((12, 42), (45, 75), (78, 108)), shirts):
-            _body(c, x0, 84, x1, 108, shirt)
-        c.ellipse((18, 6, 102, 42), art.WHITE, outline=edge, width=1.5)
-        c.polygon([(52, 40), (62, 40), (58, 52)], art.WHITE)
-        c.line([(52, 41), (58, 52), (62, 41)], edge, 1.5)
-    elif phase == "over":
-        c.line([(22, 92), (40, 88), (60, 90)], shirts[0], 6)
-        c.line([(98, 92), (80, 88), (60, 90)], shirts[2], 6)
-        c.circle(60, 90, 3.5, SKIN)
+        _dashed_ring(c, (6, 12, 114, 108), art.mix(bg, art.INK, 0.55), 2.5, 22)
+        for x, shirt in zip((28, 60, 92), shirts):
+            _body(c, x - 17, 64, x + 17, 100, shirt)
+        for x, shirt in zip((28, 60, 92), shirts):
+            _sleeve(c, [(x + 13, 72), (x + 12, 95), (x + 4, 95)], shirt, 6)
 
 
 def _draw_hem(c, phase, bg):
