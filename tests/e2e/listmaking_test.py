@@ -152,6 +152,7 @@ class MakingRun(ListRun):
         self.session.type(keyword)
         self.session.key("Return")
         self.use_first_picture(keyword)
+        self.keep("02-pictures-found-named")
 
         # The teacher's drawing is in their documents folder, where the dialog opens: its name
         # alone is typed.
